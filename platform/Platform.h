@@ -1,0 +1,114 @@
+// The few operating-system services the portable core asks for. One
+// implementation per system (platform/posix, platform/win32); tests replace
+// the process-wide instance with one that injects failures.
+//
+// Path texts are in the core's DOS form (backslash separators). The POSIX
+// implementation turns backslashes into slashes at the system call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// A moment as local civil time, as the file system reports it.
+struct LocalTime {
+    int year = 0;   // e.g. 1996
+    int month = 0;  // 1..12
+    int day = 0;    // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+struct FileStatus {
+    bool isDirectory = false;
+    uint64_t size = 0;
+    LocalTime lastWrite;  // local time of the last write
+};
+
+// One item of a directory search.
+struct FoundItem {
+    char name[260] = {};       // long name as the system reports it
+    char shortName[14] = {};   // 8.3 name, empty when the system keeps none
+    bool isDirectory = false;
+    bool hasLastWrite = false; // false when the last-write time is zero
+    LocalTime lastWrite;
+    LocalTime creation;
+    uint64_t size = 0;
+};
+
+// Open modes of openFile, as the file streams use them.
+enum OpenMode : int {
+    kOpenRead = 0,       // read only; the file must exist
+    kOpenReadWrite = 1,  // read and write; created when missing, never truncated
+    kOpenAppend = 2,     // read and write, every write at the end; must exist
+};
+
+enum SeekOrigin : int { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // File status of a path. Returns false when nothing exists there.
+    // Wildcards are not expanded here (see findFirst).
+    virtual bool fileStatus(const char* path, FileStatus& status) = 0;
+
+    // Directory search with Windows wildcard rules (case-insensitive,
+    // "*.*" matches every name, also names without a dot). findFirst returns
+    // a search handle (>= 0) and the first item, or -1 when nothing matches.
+    virtual long findFirst(const char* pattern, FoundItem& item) = 0;
+    virtual bool findNext(long search, FoundItem& item) = 0;
+    virtual void findClose(long search) = 0;
+
+    // Current directory, GetCurrentDirectoryA semantics: returns the length
+    // copied (without NUL) when it fits in size, else the size needed
+    // including the NUL; 0 on failure. The text is in DOS form.
+    virtual unsigned long currentDirectory(char* buffer, unsigned long size) = 0;
+    virtual bool setCurrentDirectory(const char* path) = 0;
+    virtual bool removeFile(const char* path) = 0;
+    virtual bool renameFile(const char* from, const char* to) = 0;
+    // The directory for temporary files, ending in a backslash.
+    virtual bool temporaryDirectory(char* buffer, unsigned long size) = 0;
+
+    // Handle-based binary file I/O. openFile returns a handle > 0, or a
+    // negative value on failure. read/write return the byte count or -1;
+    // seek returns the new position or -1; close returns 0 or -1.
+    virtual int openFile(const char* path, int mode) = 0;
+    virtual int readFile(int handle, void* buffer, unsigned count) = 0;
+    virtual int writeFile(int handle, const void* buffer, unsigned count) = 0;
+    virtual long seekFile(int handle, long offset, int origin) = 0;
+    virtual int closeFile(int handle) = 0;
+
+    // Private-profile INI access with the semantics of the Windows profile
+    // functions: sections and keys match case-insensitively, writing keeps
+    // the rest of the file, a bare file name resolves to the system's place
+    // for INI files.
+    virtual unsigned profileInt(const char* section, const char* key, int defaultValue,
+                                const char* file) = 0;
+    virtual unsigned long profileString(const char* section, const char* key,
+                                        const char* defaultValue, char* buffer,
+                                        unsigned long size, const char* file) = 0;
+    virtual bool writeProfileString(const char* section, const char* key, const char* value,
+                                    const char* file) = 0;
+
+    // The version-information block of a program file, exactly as the
+    // Windows version API returns it (GetFileVersionInfoA). False when the
+    // file has none.
+    virtual bool versionInfo(const char* path, std::vector<uint8_t>& block) = 0;
+    // The name of a language id (VerLanguageNameA); returns its length.
+    virtual unsigned long languageName(unsigned long languageId, char* buffer,
+                                       unsigned long size) = 0;
+};
+
+// The process-wide platform: the system's own unless a test installed another.
+Platform& system();
+// Installs a replacement (tests); none restores the system's own. Returns the
+// previous one.
+Platform* install(Platform* replacement);
+// The system's own implementation, for replacements that delegate to it.
+Platform& native();
+
+}  // namespace platform
