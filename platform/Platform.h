@@ -104,7 +104,7 @@ public:
 };
 
 // The process-wide platform: the system's own unless a test installed another.
-Platform& system();
+Platform& os();
 // Installs a replacement (tests); none restores the system's own. Returns the
 // previous one.
 Platform* install(Platform* replacement);
