@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what building and testing Talve needs on Debian 12, when missing.
+# Runs apt-get as root, or through sudo for another user.
+set -euo pipefail
+
+packages=(cmake g++ make python3 googletest libgtest-dev
+          g++-mingw-w64-i686 wine wine32:i386 fonts-wine
+          xvfb xdotool imagemagick x11-utils zip unzip clang libclang-rt-14-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" dpkg --add-architecture i386
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs every test of Talve: installs what is missing, builds the native core
+# and its tests, the same again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the Win32 build whose tests run under Wine.
+# Exits non-zero on any failure; ends with each suite's CTest summary.
+set -uo pipefail
+cd "$(dirname "$0")"
+top=$PWD
+
+scripts/install-deps.sh || { echo "test.sh: installing the build tools failed" >&2; exit 2; }
+
+jobs=$(nproc 2>/dev/null || echo 2)
+status=0
+summary=()
+
+# suite NAME CMAKE-ARGS...: configure, build and test one build directory.
+suite() {
+  local name=$1; shift
+  local dir=$top/build/$name log=$top/build/$name.ctest.log
+  echo "== $name: build"
+  if ! cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$top/build/$name.cmake.log" 2>&1; then
+    cat "$top/build/$name.cmake.log"
+    summary+=("$name: configure FAILED"); status=1; return
+  fi
+  if ! cmake --build "$dir" -j"$jobs" >"$top/build/$name.build.log" 2>&1; then
+    grep -E -B2 -A8 'error|Error' "$top/build/$name.build.log" | head -80
+    summary+=("$name: build FAILED"); status=1; return
+  fi
+  echo "== $name: test"
+  ctest --test-dir "$dir" -j"$jobs" --no-tests=error --output-on-failure --timeout 300 >"$log" 2>&1
+  local rc=$?
+  grep -E -A40 'The following tests FAILED|\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' "$log" | head -120
+  [ $rc -eq 0 ] || status=1
+  summary+=("$name: $(grep -E 'tests passed|No tests were found' "$log" | tail -1)")
+  summary+=("$name: $(grep -E 'Total Test time' "$log" | tail -1)")
+}
+
+mkdir -p build
+suite native
+suite sanitize -DTALVE_SANITIZE=ON -DTALVE_BUILD_BENCH=OFF
+
+winprefix=$top/build/win32/wineprefix
+mkdir -p "$top/build/win32"
+if scripts/wine-prefix.sh "$winprefix" null; then
+  WINEPREFIX=$winprefix WINEARCH=win32 wineserver -p 2>/dev/null
+  suite win32 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake"
+  WINEPREFIX=$winprefix wineserver -k 2>/dev/null
+else
+  summary+=("win32: making the Wine prefix FAILED"); status=1
+fi
+
+if [ -x scripts/e2e.sh ]; then
+  echo "== end to end"
+  if scripts/e2e.sh >build/e2e.log 2>&1; then summary+=("e2e: passed"); else
+    tail -40 build/e2e.log; summary+=("e2e: FAILED (build/e2e.log)"); status=1; fi
+fi
+if [ -x scripts/fuzz.sh ]; then
+  echo "== fuzz corpus replay"
+  if scripts/fuzz.sh --replay >build/fuzz.log 2>&1; then summary+=("fuzz: replay passed"); else
+    tail -40 build/fuzz.log; summary+=("fuzz: FAILED (build/fuzz.log)"); status=1; fi
+fi
+
+echo
+printf '%s\n' "${summary[@]}"
+[ $status -eq 0 ] && echo "ALL TESTS PASSED" || echo "SOME TESTS FAILED"
+exit $status
