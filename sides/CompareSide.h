@@ -1,0 +1,105 @@
+// One side of a comparison: the path the user named, the content built from
+// it (a text file, a version listing or a directory list), and what it takes
+// to show and clean up after it. Also the dispatch that compares two opened
+// sides into a document's aligned rows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "strings/DynString.h"
+#include "strings/FilePath.h"
+
+class LineList;
+class Settings;
+class ProgressMonitor;
+class CompareDocument;
+
+class CompareSide {
+public:
+    // Status values of the operations below.
+    static constexpr int kOk = 0;
+    static constexpr int kFailed = -1;  // failed or cancelled
+
+    // A side on the given path text (none reads as the empty text), with no
+    // display name, no archive folder, no error text and no content.
+    explicit CompareSide(const char* pathText = nullptr);
+    // A side on the other's path text with copies of its display name and
+    // archive folder; no error text, not temporary, no content.
+    CompareSide(const CompareSide& other);
+    CompareSide& operator=(const CompareSide&) = delete;
+    // Closes the content, deletes the temporary file this side owns, then
+    // releases the content.
+    ~CompareSide();
+
+    // Takes the other's path (parsed again), archive folder and display name.
+    // The temporary flag is cleared without deleting anything (the file stays
+    // with whoever owns it), the content is released, errorText stays.
+    void assignFrom(const CompareSide& other);
+
+    // Builds the content from the path: a DirectoryContent for a directory,
+    // a wildcard pattern, a .ZIP or a .DIR file (a directory's path becomes
+    // its "*.*" pattern); a VersionInfoContent for .DLL, .EXE and .DRV; a
+    // TextContent for any other file. A temporary file is judged by its
+    // shown name. Returns kOk, or kFailed when the path names nothing, the
+    // scan or load failed, or the monitor cancelled (the partial content
+    // stays).
+    [[nodiscard]] int open(const Settings& settings, ProgressMonitor* monitor);
+
+    // Makes this side the entry of one row of the parent's directory-style
+    // comparison. entryName is the parent content's itemName of the row (a
+    // directory entry ends in a backslash), or none when the row has no entry
+    // on this side, which makes this side the whole parent. A file member of
+    // a ZIP archive is extracted to a temporary file that this side then owns.
+    // Returns kOk when the new path names something, else kFailed; an
+    // extraction failure leaves its message in errorText.
+    [[nodiscard]] int openEntry(DynStringPtr entryName, const CompareSide& parent,
+                                ProgressMonitor* monitor);
+
+    // On an archive side: extracts the member (a name relative to
+    // archiveFolder) to a new temporary file and points target at it; target
+    // then owns the file (isTemporary) and shows the member as archive path,
+    // backslash, folder and member name. Returns kOk, or kFailed with the
+    // reason in this side's errorText (no member name, no free temporary
+    // name, extraction failed or cancelled).
+    [[nodiscard]] int extractToTemporary(const char* memberName, CompareSide& target,
+                                         ProgressMonitor* monitor);
+    // The same into a new side; none on failure.
+    std::unique_ptr<CompareSide> extractToTemporary(const char* memberName,
+                                                    ProgressMonitor* monitor);
+
+    // Destroys the content; the side has none afterwards.
+    void releaseContent();
+    // Asks the content to close its source; then, when this side owns a
+    // temporary file, forgets that and deletes the file: 0 deleted, -1 the
+    // delete failed. 0 when there was no temporary file.
+    [[nodiscard]] int closeAndRemoveTemporary();
+
+    // displayName when it is not empty, else the path's text. Never none.
+    const char* shownName() const;
+
+    // Forwarded to the content; the value after the arrow is the answer
+    // without content.
+    [[nodiscard]] int reopen();              // -> 0
+    void closeSource();                      // -> nothing
+    DynStringPtr lineText(int32_t index);    // -> none
+    DynStringPtr itemName(int32_t index);    // -> none
+    [[nodiscard]] int removeInsertedLine(int32_t id);  // -> -1
+    int32_t lineCount() const;               // -> 0
+
+    FilePath path;             // what the side names; a directory side ends in
+                               // "*.*" once opened; for a member, the temporary file
+    int16_t isTemporary = 0;   // path names a temporary file this side must delete
+    DynString displayName;     // name to show when it is not simply the path
+    DynString archiveFolder;   // archive/listing side: the folder shown, empty for
+                               // the top level, else relative and ending in '\'
+    std::unique_ptr<LineList> content;  // built by open, or none
+    DynString errorText;       // message of the last failed extraction
+};
+
+// Fills the document's aligned rows from two opened sides: two text lists
+// through the line matcher, two directory lists by entry name, and a text
+// against a directory list row by row (every row differing). Returns 0 done,
+// -1 cancelled (the rows appended so far stay).
+[[nodiscard]] int compareSides(CompareSide& left, CompareSide& right, CompareDocument& document,
+                               const Settings& settings, ProgressMonitor* monitor);
