@@ -53,7 +53,7 @@ public:
     // a ZIP archive is extracted to a temporary file that this side then owns.
     // Returns kOk when the new path names something, else kFailed; an
     // extraction failure leaves its message in errorText.
-    [[nodiscard]] int openEntry(DynStringPtr entryName, const CompareSide& parent,
+    [[nodiscard]] int openEntry(DynStringPtr entryName, CompareSide& parent,
                                 ProgressMonitor* monitor);
 
     // On an archive side: extracts the member (a name relative to
