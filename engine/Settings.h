@@ -1,0 +1,125 @@
+// Settings: the one process-wide record of user choices (comparison and
+// directory options, sort key, colours, font, window placement, remembered
+// paths) and its INI file "talve.ini", section "TALVE". The application
+// creates it, loads it and installs it with setSettings(); everyone else
+// reads it through settings().
+#pragma once
+
+#include <cstdint>
+
+#include "strings/DynString.h"
+
+// Options bits.
+constexpr int32_t kOptNoLineNumbers = 0x02;   // line numbers are not shown
+constexpr int32_t kOptShowMatching = 0x04;    // matching areas shown (hiding off)
+constexpr int32_t kOptIgnoreCase = 0x08;      // case-insensitive comparison
+constexpr int32_t kOptIgnoreBlanks = 0x10;    // spaces and tabs ignored
+constexpr int32_t kOptIgnoreTrailing = 0x20;  // trailing blanks ignored
+constexpr int32_t kOptExpandTabs = 0x40;      // tabs expanded before comparison
+constexpr int32_t kOptInlineDiffs = 0x100;    // inline differences shown
+constexpr int32_t kDefaultOptions = 102;      // 0x02 | 0x04 | 0x20 | 0x40
+
+// SortMode values.
+constexpr int32_t kSortName = 1;
+constexpr int32_t kSortExtension = 2;
+constexpr int32_t kSortDate = 3;
+constexpr int32_t kSortSize = 4;
+
+// DirOptions bits.
+constexpr uint16_t kDirIgnoreSubdirs = 0x01;
+constexpr uint16_t kDirIgnoreSingles = 0x02;
+constexpr uint16_t kDirIgnoreDates = 0x04;
+constexpr uint16_t kDirIgnoreSizes = 0x08;
+constexpr uint16_t kDirLongNames = 0x10;
+constexpr uint16_t kDirSortRight = 0x20;
+
+constexpr int32_t kDefaultTabsize = 8;
+
+// The font record, laid out exactly as Win32's LOGFONTA so that the window
+// layer can copy it to and from the GDI structure.
+struct LogFont {
+    int32_t lfHeight = 0;
+    int32_t lfWidth = 0;
+    int32_t lfEscapement = 0;
+    int32_t lfOrientation = 0;
+    int32_t lfWeight = 400;
+    uint8_t lfItalic = 0;
+    uint8_t lfUnderline = 0;
+    uint8_t lfStrikeOut = 0;
+    uint8_t lfCharSet = 1;  // DEFAULT_CHARSET
+    uint8_t lfOutPrecision = 0;
+    uint8_t lfClipPrecision = 0;
+    uint8_t lfQuality = 0;
+    uint8_t lfPitchAndFamily = 0;
+    char lfFaceName[32] = "Fixedsys";
+};
+
+// The screen facts the default window size comes from. The core cannot ask
+// the screen: the Win32 application passes GetSystemMetrics(SM_CXSCREEN),
+// (SM_CYSCREEN) and (SM_CYICONSPACING); elsewhere these defaults stand in.
+struct ScreenMetrics {
+    int32_t cxScreen = 640;
+    int32_t cyScreen = 480;
+    int32_t cyIconSpacing = 0;
+};
+
+class Settings {
+public:
+    // Every default; the INI file name is the current directory's
+    // "talve.ini" when such a file exists there, else the bare "talve.ini"
+    // (which the profile functions resolve to the system's place for INI
+    // files). The four paths default to the current directory + "*.*".
+    explicit Settings(const ScreenMetrics& screen = ScreenMetrics());
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    // Reads every key from section "TALVE"; a missing key keeps the current
+    // value. Strings are cut to 512 characters, "FaceName" to 31.
+    void load();
+    // Writes every key; "LeftPath"/"RightPath" from the document's leftBase
+    // and rightBase, "LeftFile"/"RightFile" from its side paths (none is
+    // written as the empty text). A failed write goes unnoticed.
+    void save(const char* leftBase, const char* rightBase, const char* leftFile,
+              const char* rightFile);
+
+    // 1 when the value changed, else 0.
+    int setSortMode(int32_t value);
+    int setDirOption(uint16_t bit, bool on);
+
+    int32_t Tabsize = kDefaultTabsize;
+    int32_t contextRows = 0;            // equal rows kept around differences; no INI key
+    int32_t Options = kDefaultOptions;
+    int32_t SortMode = kSortDate;
+    uint16_t DirOptions = 0;
+    // Win32 colour values: red in the low byte, then green, then blue.
+    uint32_t NormForeground = 0x000000;
+    uint32_t NormBackground = 0xFFFFFF;
+    uint32_t DiffForeground = 0x000000;
+    uint32_t DiffBackground = 0x00FFFF;
+    uint32_t InlineForeground = 0x0000FF;
+    uint32_t InlineBackground = 0x00FFFF;
+    LogFont font;
+    int32_t cxWidth = 640;
+    int32_t cyHeight = 480;
+    int32_t xLeft = 0;
+    int32_t yTop = 0;
+    DynString iniFile;   // the file every read and write uses
+    DynString LeftPath;  // remembered left base path
+    DynString LeftFile;  // left side path
+    DynString RightPath;
+    DynString RightFile;
+
+private:
+    int32_t readInt(const char* key, int32_t current);
+    void readString(const char* key, DynString& value);
+    void readColour(const char* key, uint32_t& colour);
+    void writeInt(const char* key, int32_t value);
+    void writeColour(const char* key, uint32_t colour);
+
+    char textBuffer_[513] = {};  // work buffer for strings read from the file
+};
+
+// The process-wide record, or nullptr before the application installed one.
+Settings* settings();
+// Installs the process-wide record (not owned); returns the previous one.
+Settings* setSettings(Settings* record);

@@ -1,0 +1,58 @@
+// DirEntry: one file or directory as the file system, a ZIP archive or a
+// saved listing reports it. Times and dates are packed into four bytes each
+// so that comparing them as integers orders them in time.
+#pragma once
+
+#include <cstdint>
+
+#include "strings/DynString.h"
+
+namespace platform {
+struct FoundItem;
+}
+
+// A DOS time word and date word, as ZIP headers store them.
+struct DosStamp {
+    uint16_t time = 0;  // bits 0-4 seconds/2, 5-10 minutes, 11-15 hours
+    uint16_t date = 0;  // bits 0-4 day, 5-8 month, 9-15 year - 1980
+};
+
+constexpr uint16_t kAttrDirectory = 0x10;  // the entry is a directory
+constexpr uint16_t kAttrNoPartner = 0x40;  // no same-named entry in the other list
+
+struct DirEntry {
+    // Packed values, stored unchanged.
+    DirEntry(uint16_t attributes, uint32_t time, uint32_t date, uint32_t size, const char* name);
+    // From DOS words: seconds = (time & 0x1F) * 2, minutes = (time >> 5) & 0x3F,
+    // hours = (time >> 11) & 0x1F, day = date & 0x1F, month = (date >> 5) & 0x0F,
+    // year byte = (date >> 9) + 60.
+    DirEntry(uint16_t attributes, DosStamp stamp, uint32_t size, const char* name);
+    // From a file-system search result: 0x10 for a directory, else 0; the
+    // last-write time, or the creation time when the last-write time is zero;
+    // the low 32 bits of the size; the given name (the caller chooses long or
+    // short).
+    DirEntry(const platform::FoundItem& item, const char* name);
+    // Copies get their own name (and ext pointing into it) and no next entry.
+    DirEntry(const DirEntry& other);
+    DirEntry& operator=(const DirEntry& other);
+
+    // Packing rules. packTime: hundredths 0, seconds, minutes, hours from the
+    // least significant byte. packDate: day, month, (year - 1920) mod 256, 0.
+    static uint32_t packTime(int hour, int minute, int second);
+    static uint32_t packDate(int year, int month, int day);
+
+    // Next entry of a directory content's chain, in scan order. Not owning:
+    // the content that builds the chain owns its entries.
+    DirEntry* nextEntry = nullptr;
+    uint16_t attributes = 0;  // kAttrDirectory, kAttrNoPartner
+    uint32_t time = 0;        // see packTime
+    uint32_t date = 0;        // see packDate
+    uint32_t size = 0;        // bytes; 0 for directories in most sources
+    DynString name;           // whole name, base name and extension
+    // Points into name at its last '.', or to the constant text "." when the
+    // name has no dot. Never null.
+    const char* ext = ".";
+
+private:
+    void setExtFromName();
+};
