@@ -61,6 +61,7 @@ enum DialogResourceId : int {
 };
 
 // Names of the resources.
-#define TALVE_RESOURCE_NAME "TALVE"          // class, menu, accelerators, icon
-#define TALVE_CURSOR_DRAG "CURSOR_DRAG"
-#define TALVE_CURSOR_NO "CURSOR_NO"
+inline constexpr char kResourceName[] = "TALVE";  // class, menu, accelerators, icon
+inline constexpr char kCursorDrag[] = "CURSOR_DRAG";
+inline constexpr char kCursorNo[] = "CURSOR_NO";
+inline constexpr char kGaugeClassName[] = "Talve_Gauge";
