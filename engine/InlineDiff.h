@@ -1,0 +1,56 @@
+// Inline differences: the characters of two differing display texts become
+// token lists whose entries share their token's checksums, and the line
+// matcher aligns them one row per character, trying coarser or finer tokens
+// in successive rounds.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/EntryList.h"
+#include "strings/DynString.h"
+
+class Settings;
+class PairList;
+class PairCursor;
+
+// One display text as a list of character entries.
+class TokenList : public EntryList {
+public:
+    // text = textFromColumn(tabSize, lineText, startColumn); nothing hashed
+    // yet. Case folding follows Options bit 0x08.
+    TokenList(const Settings& settings, const char* lineText, int32_t startColumn);
+    TokenList(int32_t tabSize, uint32_t options, const char* lineText, int32_t startColumn);
+    ~TokenList() override;
+
+    // One entry per character, grouped into round-0 tokens (words of letters
+    // and digits, runs of other bytes, single spaces), hashed as they are.
+    // Records the whole text as hashed for round 0. Returns 0 (1 when memory
+    // ran out; the list is then incomplete).
+    int tokenise();
+    // Rehashes entries low..high-1 with the tokens of the round (0 words,
+    // 1 letters/digits apart, 2 case classes apart or single characters when
+    // folding case, 3 single characters), folding case when Options bit 0x08
+    // is set. 0 after hashing (or when that range and round are already
+    // hashed), 1 for a round above 3.
+    [[nodiscard]] int rehash(int32_t low, int32_t high, int round) override;
+    // Tokenises again, so that a second matching starts as the first did.
+    void startMatching() override;
+
+    int32_t cachedLow = 0;    // first index of the range last hashed
+    int32_t cachedHigh = 0;   // end of that range (exclusive)
+    int16_t cachedRound = 0;  // round of that hashing
+    DynString text;           // the display text (tabs expanded)
+    uint32_t options = 0;     // Options bits (0x08 folds case)
+};
+
+// Tokenises both lists and aligns them into pairs (a new, empty PairList)
+// without monitor, trying up to `rounds` rounds: 3 for a file comparison's
+// row, 2 for a directory comparison's. Returns 0, or -1 when a row could not
+// be stored.
+[[nodiscard]] int compareTokens(TokenList& left, TokenList& right, PairList& pairs, int rounds);
+
+// From the cursor on, the character index on `side` (1 left, 2 right) of the
+// first row whose index on that side is 0 or more and whose differs bit
+// (0x01) equals `state` (0 or 1); -1 when the rows run out or the cursor is
+// off the list. The cursor is left on the row after the one found.
+int nextChange(PairCursor& cursor, int side, int state);

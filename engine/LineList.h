@@ -1,0 +1,51 @@
+// The abstract base of every side's content: an ordered list of lines that
+// can be counted and fetched as text, with the hooks that editing, saving
+// and the view need. Text files, version listings and directory lists derive
+// from it; each subclass replaces what it supports and inherits the rest.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/ColumnSpec.h"
+#include "strings/DynString.h"
+
+struct PairBlock;
+
+class LineList {
+public:
+    LineList() = default;
+    LineList(const LineList&) = delete;
+    LineList& operator=(const LineList&) = delete;
+    virtual ~LineList() = default;
+
+    // Makes the line source readable again: 0 ready. Base: -1.
+    [[nodiscard]] virtual int reopen();
+    // Releases the file behind the list: 0 closed. Base: -1.
+    virtual int closeSource();
+    // Text of line i, or none. Base: formatRow(*this, i).
+    virtual DynStringPtr lineText(int32_t i);
+    // Text of one column of line i, or none. Base: none.
+    virtual DynStringPtr cellText(int32_t i, int column);
+    // Name of the item shown on line i, or none. Base: none.
+    virtual DynStringPtr itemName(int32_t i);
+    // Path of the file behind the list, or none (nullptr). Base: none.
+    virtual const char* sourcePath() const;
+    // Number of lines. Base: 0.
+    virtual int32_t lineCount() const;
+    // Drops a line inserted by an edit. Base: -1 (nothing to drop).
+    [[nodiscard]] virtual int removeInsertedLine(int32_t id);
+    // True for directory contents. Base: false.
+    virtual bool isDirectory() const;
+    // Writes this side as the aligned rows show it (rows: the first block of
+    // the document's pair list; side: the side's edit bit, 0x04 or 0x10) to a
+    // new file and returns it, or none. Base: none.
+    virtual std::unique_ptr<LineList> writeMerged(const PairBlock* rows, int side);
+    // Makes the written file the source, keeping a backup: 0 done, 1 failed.
+    // Base: 1.
+    [[nodiscard]] virtual int replaceSource(LineList& written);
+    // The column layout for formatRow, starting at column `layout`; ends with
+    // a width of 0. Base: an empty table (its first width is 0). The table
+    // lives as long as the list.
+    virtual const ColumnSpec* columnTable(int layout) const;
+};

@@ -1,0 +1,45 @@
+// The line matcher: decides which lines of a left EntryList correspond to
+// which lines of a right one (writing partner indices into the keys), and
+// the pair builder that turns the correspondence into aligned rows.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/EntryList.h"
+#include "engine/OccurrenceTable.h"
+
+class PairList;
+class ProgressMonitor;
+
+// Fills the list's occurrence table with, per CRC-16, 0 (absent from the
+// counted lines low..high-1), 1 (once) or 2 (more often) and returns it;
+// none when the table cannot be allocated.
+OccurrenceTable* countOccurrences(EntryList& list, int32_t low, int32_t high);
+
+// The number of CRC-16 values that occur once among the list's counted lines
+// low..high-1 and once in otherTable (as countOccurrences filled it).
+// Afterwards the list's own table holds 1 exactly for those values; the
+// other table holds 3 for values it had once and this range had more often.
+// 0 when the own table cannot be allocated or otherTable is none.
+int32_t countUniqueCommon(EntryList& list, int32_t low, int32_t high,
+                          OccurrenceTable* otherTable);
+
+// Matches the left list's lines aLo..aHi-1 against the right list's lines
+// bLo..bHi-1, nested gaps included: unique common lines anchor the matching,
+// matches grow forwards and backwards from them, the gaps between are matched
+// again with uniqueness counted within the gap, and a range without anchors
+// is matched greedily. Matched entries get their partner's index as key;
+// matches never cross. rounds: the most rehash rounds to try (0 = as many as
+// the lists offer). Returns 0, or -1 when the monitor cancelled (the keys
+// written so far stay).
+[[nodiscard]] int matchRange(EntryList& a, EntryList& b, int32_t aLo, int32_t bLo,
+                             int32_t aHi, int32_t bHi, int rounds, ProgressMonitor* monitor);
+
+// Matches the two lists (starting afresh, whatever an earlier matching wrote)
+// and fills rows with the aligned result: equal rows for matched lines,
+// differing rows for the rest, paired where a left and a right line fall
+// between the same matches. Raises rows.maxWidth to the lists' widths.
+// Returns 0, or -1 when the monitor cancelled or a row could not be stored
+// (the rows are then empty or incomplete).
+[[nodiscard]] int compareLists(EntryList& left, EntryList& right, PairList& rows,
+                               ProgressMonitor* monitor, int rounds);

@@ -1,0 +1,123 @@
+// The content of a text file: read once at load time into line entries (an
+// offset, a width and two checksums of the normalised text per line), with
+// the line texts read back from the file on demand. TextContent adds the
+// lines that edits insert into the side.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/EntryList.h"
+#include "engine/FileStream.h"
+#include "strings/DynString.h"
+
+class Settings;
+class ProgressMonitor;
+
+// Size of the read buffer shared by every FileLineList (a NUL behind 8192).
+constexpr int kLoadChunk = 8192;
+
+// A list of lines that live in a file.
+class FileLineList : public EntryList {
+public:
+    FileLineList();
+    ~FileLineList() override;
+
+    // Load status values.
+    static constexpr int kLoaded = 0;
+    static constexpr int kLoadFailed = -1;   // missing, unreadable, 2 GiB or more,
+                                             // or the old file could not be closed
+    static constexpr int kLoadCancelled = 1; // the monitor cancelled; lines so far kept
+
+    // Reads the file once through the shared 8 KB buffer into entries,
+    // normalising each line by the Options bits and Tabsize of the settings
+    // (0x08 case, 0x10 spaces, 0x20 trailing blanks, 0x40 tabs) and hashing
+    // it. Reports step(file size, bytes consumed) to the monitor. Returns
+    // kLoaded, kLoadFailed (the list is empty) or kLoadCancelled. After a
+    // load the file stays open in the reader. A Tabsize below 1 counts as 1.
+    [[nodiscard]] int loadFile(const char* path, const Settings& settings,
+                               ProgressMonitor* monitor);
+    // The same with the options and tab size given directly.
+    [[nodiscard]] int loadFile(const char* path, uint32_t options, int32_t tabSize,
+                               ProgressMonitor* monitor);
+
+    // 0 when the reader is open. Otherwise -1 without a snapshot, 1 when the
+    // file is gone, 2 when its date, time or size changed; else the result of
+    // opening it again for reading (0 on success).
+    [[nodiscard]] int reopen() override;
+    // Closes the reader: 0, or 1 when it was not open or the close failed.
+    int closeSource() override;
+    // Line i read back from the file, or none (i < 0, out of range, the file
+    // cannot be reopened, a seek or read fails). Reading line i + 1 after line
+    // i continues without a seek.
+    DynStringPtr lineText(int32_t i) override;
+    const char* sourcePath() const override;  // the reader's path text
+    // Records a line inserted by an edit and returns its id (-2 or less);
+    // 0 here: a plain file list keeps no inserted lines.
+    virtual int32_t addInsertedLine(const char* text);
+
+    LineReader reader;     // the file, its path and snapshot, position and line state
+    uint32_t options = 0;  // Options bits in force at load time
+    int32_t tabSize = 8;   // Tabsize in force at load time
+
+    // The buffer shared by all live FileLineLists (kLoadChunk + 1 bytes), or
+    // none while no FileLineList exists.
+    static char* readBuffer();
+
+private:
+    static int16_t instances_;
+    static std::unique_ptr<char[]> readBuffer_;
+};
+
+// The texts of lines copied into a side by edits. Ids are negative and count
+// down from -2; an id is never reused while the store lives.
+class InsertedLineStore {
+public:
+    InsertedLineStore();
+    ~InsertedLineStore();
+    InsertedLineStore(const InsertedLineStore&) = delete;
+    InsertedLineStore& operator=(const InsertedLineStore&) = delete;
+
+    // Stores a copy of the text (none stores the empty text) and returns its
+    // id, or 0 when memory runs out or the ids are used up.
+    int32_t add(const char* text);
+    // The text of the line with that id, or none.
+    const char* find(int32_t id) const;
+    // -1 when there is no line with that id; otherwise drops it and returns
+    // 1 when the store is now empty, else 0.
+    int remove(int32_t id);
+    bool empty() const { return liveCount_ == 0; }
+
+private:
+    struct Node {
+        int32_t id;
+        DynString text;
+    };
+    // Slot k holds the line with id -2 - k, none once removed: lookups are
+    // constant time however many lines a paste inserted.
+    std::vector<std::unique_ptr<Node>> nodes_;
+    int32_t lastId_ = -1;  // the id handed out last; the next is one below
+    int32_t liveCount_ = 0;
+};
+
+class TextContent : public FileLineList {
+public:
+    TextContent();
+    ~TextContent() override;
+
+    // i >= 0: as FileLineList; i <= -2: a copy of the inserted line's text, or
+    // none when there is no such line; -1: none.
+    DynStringPtr lineText(int32_t i) override;
+    // -1 without a store or without that line; else 1 when the store is now
+    // empty, 0 otherwise.
+    [[nodiscard]] int removeInsertedLine(int32_t id) override;
+    // Creates the store on first use and returns the new line's id (-2 or
+    // less), or 0 when it cannot be stored.
+    int32_t addInsertedLine(const char* text) override;
+    // Saving (defined with the merged file).
+    std::unique_ptr<LineList> writeMerged(const PairBlock* rows, int side) override;
+    [[nodiscard]] int replaceSource(LineList& written) override;
+
+    std::unique_ptr<InsertedLineStore> insertedLines;  // none until the first insert
+};
