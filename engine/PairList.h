@@ -58,8 +58,9 @@ public:
     PairList(const PairList&) = delete;
     PairList& operator=(const PairList&) = delete;
 
-    // Frees every block; pairCount and maxWidth become 0. rowKind,
-    // contextRows, lastKind and contextLeft keep their values.
+    // Frees every block; pairCount and maxWidth become 0 and generation
+    // grows by one. rowKind, contextRows, lastKind and contextLeft keep their
+    // values.
     void clear();
 
     // Appends a row, flagged by the rules below; rows are appended only while
@@ -97,6 +98,7 @@ public:
     int32_t contextRows = 0;                // equal rows kept visible around a differing stretch
     uint8_t lastKind = 0;                   // rowKind of the previous append
     int32_t contextLeft = 0;                // equal rows after a differing stretch still to flag visible
+    uint32_t generation = 0;                // grows with every clear(): a new comparison's rows
 
 private:
     int32_t currentBase = 0;  // index of the first row of currentBlock (valid while currentPair is set)

@@ -1,0 +1,208 @@
+// One comparison as the window shows it: the two sides, their aligned rows,
+// and the per-comparison view and edit state (first row shown, current row,
+// mark, split mode, the undo state of the last paste). Also the navigation
+// questions the window asks, editing with undo, and the comparison as text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/PairList.h"
+#include "sides/CompareSide.h"
+#include "strings/DynString.h"
+#include "strings/FilePath.h"
+
+class DocumentOwner;
+class ProgressMonitor;
+class Settings;
+struct ColumnSpec;
+
+class CompareDocument {
+public:
+    // Both sides without a path, both base paths empty, no rows, no mark,
+    // no undo state. owner may be none (tests, the console front end): then
+    // operations that would show progress run without a monitor.
+    explicit CompareDocument(DocumentOwner* owner = nullptr);
+    // Discards the undo state, then destroys the sides (their contents are
+    // released and their temporary files removed), the base paths and rows.
+    ~CompareDocument();
+    CompareDocument(const CompareDocument&) = delete;
+    CompareDocument& operator=(const CompareDocument&) = delete;
+
+    // --- sides and comparison ---
+
+    // leftBase and rightBase become LeftPath and RightPath; each side is
+    // closed, takes LeftFile (RightFile) as its path and shows that text as
+    // its display name.
+    void takePathsFromSettings(const Settings& record);
+    // Loads both sides and compares them (defined with the sides). Discards
+    // the undo state first. 0 done, -1 a side failed or the user cancelled.
+    [[nodiscard]] int reloadAndCompare(ProgressMonitor* monitor);
+    // Compares the loaded contents again, or reloads when a side has none
+    // (defined with the sides). Discards the undo state first. 0 or -1.
+    [[nodiscard]] int compareAgain();
+    // Exchanges the sides (path, archive folder, display name; each side's
+    // content released) and the two base paths. The caller refreshes.
+    void swapSides();
+    // The left content's reopen() when nonzero, else the right's; 0 for a
+    // side without content. 2 a file was modified, 1 (or -1) it is gone.
+    [[nodiscard]] int16_t checkChanges();
+    // Closes both sides and removes their temporary files (defined with the
+    // sides).
+    void closeSides();
+    // The document of the pair of a row of a directory-style comparison
+    // (defined with the sides), or none with the reason in errorText. When
+    // monitor holds none a progress monitor is made for the owner and left
+    // in it; after a failure the slot is empty.
+    std::unique_ptr<CompareDocument> openPair(int32_t row, std::unique_ptr<ProgressMonitor>& monitor);
+    // The side content's itemName of the row's line on side 0 (left) or 1
+    // (right), or none (defined with the sides).
+    DynStringPtr itemNameOf(int32_t row, int side);
+    // The side content's column table, an empty table without content
+    // (defined with the sides).
+    const ColumnSpec* columnTableOf(int side, int layout);
+    // The larger of the two sides' line counts.
+    int32_t maxLineCount() const;
+    // topRow = min(topRow, limit).
+    void clampTopRow(int32_t limit);
+
+    // --- rows shown ---
+
+    // True when matching areas are hidden (Options bit 0x04 clear in the
+    // process-wide settings; without settings nothing is hidden).
+    static bool matchingHidden();
+    // A row is shown when matching areas are not hidden or its flags hold
+    // 0x01 or 0x40.
+    static bool isShown(const AlignedPair& pair);
+
+    // --- mark ---
+
+    int32_t markLow() const { return markAnchor < markEnd ? markAnchor : markEnd; }
+    int32_t markHigh() const { return markAnchor < markEnd ? markEnd : markAnchor; }
+    // For i < 0: whether a mark exists (markAnchor >= 0); else whether i lies
+    // in markLow() .. markHigh().
+    bool isMarked(int32_t i) const;
+    // Swaps anchor and end when the end lies before the anchor.
+    void normaliseMark();
+    // No mark: markAnchor = markEnd = -1, markSides = 0.
+    void removeMark();
+
+    // --- navigation ---
+    // A row is differing when its flags hold 0x01, else equal. mode > 0
+    // seeks differing rows and passes over equal ones, mode < 0 the reverse,
+    // mode 0 passes over nothing.
+
+    // From start on: with count > 0 the count-th row of the sought kind after
+    // start, with count 0 start itself when it is of the sought kind (or mode
+    // is 0), else the next such row; with count < 0 the first row of the next
+    // stretch of the sought kind. A negative start counts as 0; start itself
+    // when there is no row start. At the end of the rows: -1 for count 0,
+    // else the last row found (start when none).
+    int32_t nextOfKind(int32_t start, int32_t count, int mode);
+    // The same backwards; with count < 0 the first row of the previous
+    // stretch of the sought kind. 0 for start 0; the last row found (start
+    // when none) when the walk reaches row 0.
+    int32_t previousOfKind(int32_t start, int32_t count, int mode);
+    // The number of rows not of the passed-over kind between from and to,
+    // counting to and not from, negative upwards; 0 when there is no row from.
+    int32_t distanceOfKind(int32_t from, int32_t to, int mode);
+    // distanceOfKind(topRow, row, 1 when matching areas are hidden, else 0).
+    int32_t distanceFromTop(int32_t row);
+
+    // --- editing and undo ---
+
+    // Status of paste.
+    static constexpr int kEditDone = 0;
+    static constexpr int kEditNotPossible = 1;  // no content, or a directory list: nothing changed
+    static constexpr int kEditStopped = -1;     // memory ran short: the rows changed so far stay
+
+    // Replaces, on side (1 left, 2 right), the lines of count rows from row
+    // by the lines of text (adopted; CR or CR LF ends a line, a lone LF is
+    // part of its line, a final line end starts no empty line). Rows beyond
+    // the given ones are reused while they have no line on that side, else
+    // new rows are inserted; surplus rows lose their line on that side. Every
+    // row touched gets 0x01 and the side's edit flag. The previous undo state
+    // is discarded and this paste becomes the one undo() takes back.
+    [[nodiscard]] int paste(int side, int32_t row, int32_t count, DynStringPtr text);
+    // Puts newRows' lines of side into the rows from start (see paste; count
+    // rows are overwritten first). Returns the size of the edited window
+    // afterwards: the rows overwritten plus twice the rows inserted (each
+    // inserted row also pushes a row of the old window down). When memory
+    // runs short the insertion stops there, the rows behind are kept.
+    int32_t applyRows(int side, int32_t start, int32_t count, PairList& newRows);
+    // Copies the saved rows (lines and flags) over count rows from start,
+    // inserting the rest behind them, or removing the surplus when fewer
+    // rows are saved. Returns the number of saved rows written.
+    int32_t restoreRows(int32_t start, int32_t count, PairList& rows);
+    // Copies of up to count rows from start, or none when memory is short.
+    std::unique_ptr<PairList> saveRows(int32_t start, int32_t count);
+    // Undoes the last paste; called again, redoes it. 1 done, 0 when there is
+    // nothing to undo (also when the rows were compared anew since the
+    // paste: the saved rows describe another comparison and are dropped).
+    [[nodiscard]] int16_t undo();
+    // Drops the undo state; inserted lines that only it referred to are
+    // removed from the edit side's store.
+    void discardUndo();
+    // Clear: every marked row that is shown loses its line on each marked
+    // side (an inserted line is removed from the store) and gets that side's
+    // edit flag (not 0x01); then the mark is removed. Not recorded for undo.
+    void clearMarked();
+
+    // --- the comparison as text ---
+
+    // The text of the marked rows, or of every row when there is no mark,
+    // leaving out rows that are not shown; CR LF line ends. With one side
+    // marked: that side's line texts. Otherwise a header with both shown
+    // names, a separator, then per row the left and right part (a five-digit
+    // line number, a blank and the text with tabs expanded, or six blanks)
+    // joined by "+ " for differing and context rows and "| " for equal rows.
+    // width 0 (clipboard) keeps every part whole; a nonzero width (printing)
+    // cuts the two columns so that each line has at most width characters.
+    // None when memory runs out.
+    DynStringPtr textOfRows(int32_t width);
+
+    // --- fields ---
+
+    PairList pairs;                  // the aligned rows
+    FilePath leftBase;               // remembered left path (Select dialog; "LeftPath")
+    FilePath rightBase;              // the same for the right ("RightPath")
+    CompareDocument* parent = nullptr;  // the document this one was opened from, not owned
+    DocumentOwner* owner = nullptr;  // the window; progress monitors are made for it
+    CompareSide left;
+    CompareSide right;
+    int32_t topRow = 0;              // pair index shown in the first row of the view
+    int32_t cursorRow = -1;          // the current pair
+    int16_t markSides = 0;           // 0 none, 1 left, 2 right, 3 both
+    int16_t splitMode = 0;           // 0 both panes, 1 left only, 2 right only
+    int32_t markAnchor = -1;         // pair where the mark began, -1 for no mark
+    int32_t markEnd = -1;            // pair where the mark ends
+    DynString errorText;             // message of the last failed openPair
+
+    // Undo state of the last paste.
+    std::unique_ptr<PairList> undoPairs;  // copies of the rows the edit replaced, or none
+    int32_t editRow = 0;                  // first row of the edited window
+    int16_t editSide = 0;                 // 1 left, 2 right
+    int32_t oldRowCount = 0;              // rows the window had before the last change
+    int32_t newRowCount = 0;              // rows the window has now
+
+private:
+    CompareSide& sideOf(int side) { return side == 1 ? left : right; }
+    // The rows' generation when the undo state was recorded.
+    uint32_t undoGeneration_ = 0;
+};
+
+// Walks the marked rows that are shown: from markLow() (when a mark exists)
+// on while isMarked holds.
+class MarkedPairs {
+public:
+    explicit MarkedPairs(CompareDocument& document);
+    // The next marked row that is shown, or none at the end of the mark.
+    AlignedPair* next();
+    // Index of the row next() returned last.
+    int32_t index() const { return index_; }
+
+private:
+    CompareDocument& document_;
+    int32_t index_ = -1;
+    int32_t nextIndex_ = 0;
+};
