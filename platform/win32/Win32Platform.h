@@ -1,0 +1,46 @@
+// The platform services on Win32, through the ANSI kernel functions and the
+// run time's handle-based file functions in binary mode. This header keeps
+// windows.h out of its users.
+#pragma once
+
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+class Win32Platform : public Platform {
+public:
+    Win32Platform();
+    ~Win32Platform() override;
+
+    bool fileStatus(const char* path, FileStatus& status) override;
+    long findFirst(const char* pattern, FoundItem& item) override;
+    bool findNext(long search, FoundItem& item) override;
+    void findClose(long search) override;
+    unsigned long currentDirectory(char* buffer, unsigned long size) override;
+    bool setCurrentDirectory(const char* path) override;
+    bool removeFile(const char* path) override;
+    bool renameFile(const char* from, const char* to) override;
+    bool temporaryDirectory(char* buffer, unsigned long size) override;
+    int openFile(const char* path, int mode) override;
+    int readFile(int handle, void* buffer, unsigned count) override;
+    int writeFile(int handle, const void* buffer, unsigned count) override;
+    long seekFile(int handle, long offset, int origin) override;
+    int closeFile(int handle) override;
+    unsigned profileInt(const char* section, const char* key, int defaultValue,
+                        const char* file) override;
+    unsigned long profileString(const char* section, const char* key, const char* defaultValue,
+                                char* buffer, unsigned long size, const char* file) override;
+    bool writeProfileString(const char* section, const char* key, const char* value,
+                            const char* file) override;
+    // Defined in Win32Version.cpp.
+    bool versionInfo(const char* path, std::vector<uint8_t>& block) override;
+    unsigned long languageName(unsigned long languageId, char* buffer,
+                               unsigned long size) override;
+
+private:
+    std::vector<void*> searches_;  // search handles by slot; nullptr = free slot
+};
+
+}  // namespace platform
