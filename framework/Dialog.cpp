@@ -1,0 +1,112 @@
+// The dialog base: the stack of dialog objects, modal and modeless runs,
+// and the routing of commands to control wrappers.
+#include "framework/Dialog.h"
+
+#include <vector>
+
+#include "framework/DialogControl.h"
+#include "framework/Window.h"
+
+namespace {
+// The most recently constructed dialog object still alive.
+Dialog* current = nullptr;
+constexpr int kTextStep = 80;  // itemText reads in steps of this many characters
+}  // namespace
+
+Dialog* currentDialog() { return current; }
+
+Dialog::Dialog(Window* parent, uint16_t templateId)
+    : templateNumber(templateId), parent(parent), previous(current) {
+    current = this;
+}
+
+Dialog::~Dialog() {
+    // A modeless window left behind would go on receiving messages through
+    // dialogProcedure, routed to whichever object is current by then.
+    destroy();
+    current = previous;
+}
+
+HINSTANCE Dialog::moduleOfParent() const {
+    return parent ? parent->moduleInstance() : GetModuleHandleA(nullptr);
+}
+
+HWND Dialog::ownerWindow() const { return parent ? parent->windowHandle() : nullptr; }
+
+DLGPROC Dialog::procedureToUse() const { return procedure ? procedure : dialogProcedure; }
+
+INT_PTR Dialog::runModal() {
+    return DialogBoxParamA(moduleOfParent(), MAKEINTRESOURCEA(templateNumber), ownerWindow(),
+                           procedureToUse(), 0);
+}
+
+bool Dialog::createModeless() {
+    if (!created) {
+        HWND window = CreateDialogParamA(moduleOfParent(), MAKEINTRESOURCEA(templateNumber),
+                                         ownerWindow(), procedureToUse(), 0);
+        if (window) {
+            hwnd = window;
+            created = true;
+        }
+    }
+    return created;
+}
+
+void Dialog::show() {
+    if (hwnd) ShowWindow(hwnd, SW_SHOW);
+}
+
+void Dialog::destroy() {
+    if (created) {
+        created = false;
+        if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+        hwnd = nullptr;
+    }
+}
+
+void Dialog::end(INT_PTR result) {
+    if (hwnd) EndDialog(hwnd, result);
+}
+
+DynStringPtr Dialog::itemText(int id) const {
+    std::vector<char> buffer;
+    int size = 0;
+    do {
+        size += kTextStep;
+        buffer.assign(static_cast<size_t>(size), '\0');
+        if (!hwnd) break;
+        const UINT copied = GetDlgItemTextA(hwnd, id, buffer.data(), size);
+        // A text that fills the buffer may have been cut: read again.
+        if (static_cast<int>(copied) < size - 1) break;
+    } while (true);
+    return std::make_unique<DynString>(buffer.data());
+}
+
+INT_PTR Dialog::handleMessage(UINT message, WPARAM wParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return init();
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        const int code = HIWORD(wParam);
+        for (DialogControl* control = firstControl; control; control = control->next) {
+            if (control->id == id) {
+                if (control->notify(code) == 1) return 1;
+                break;
+            }
+        }
+        return command(id, code);
+    }
+    default:
+        return 0;
+    }
+}
+
+INT_PTR Dialog::command(int, int) { return 0; }
+INT_PTR Dialog::init() { return 1; }
+
+INT_PTR CALLBACK dialogProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+    if (!current) return 0;
+    current->hwnd = hwnd;
+    return current->handleMessage(message, wParam);
+}
