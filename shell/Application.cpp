@@ -1,0 +1,57 @@
+// The program's start-up and tear-down around the message loop.
+#include "shell/Application.h"
+
+#include "engine/Settings.h"
+#include "resources/CommandIds.h"
+#include "shell/CommandLine.h"
+#include "shell/GaugeWindow.h"
+#include "window/MainWindow.h"
+
+namespace {
+Application* theApplication = nullptr;
+}  // namespace
+
+Application* application() { return theApplication; }
+
+Application::Application() {
+    theApplication = this;
+    setSettings(nullptr);
+}
+
+Application::~Application() {
+    if (theApplication == this) theApplication = nullptr;
+}
+
+void Application::initFirstInstance() {
+    if (!MainWindow::registerClass(instance)) startupFailure = 1;
+    GaugeWindow::registerClass(instance);
+}
+
+int Application::initInstance() {
+    if (startupFailure != 0 || settings()) return 0;
+    ScreenMetrics screen;
+    screen.cxScreen = GetSystemMetrics(SM_CXSCREEN);
+    screen.cyScreen = GetSystemMetrics(SM_CYSCREEN);
+    screen.cyIconSpacing = GetSystemMetrics(SM_CYICONSPACING);
+    settingsRecord = std::make_unique<Settings>(screen);
+    settingsRecord->load();
+    setSettings(settingsRecord.get());
+
+    window = std::make_unique<MainWindow>(instance, showCommand);
+    if (!window->windowHandle()) return 0;
+    setAccelerators(LoadAcceleratorsA(instance, kResourceName), window->windowHandle());
+
+    const CommandLinePaths paths = commandLinePaths(commandLine);
+    window->setPaths(paths.left ? paths.left->str() : nullptr,
+                     paths.right ? paths.right->str() : nullptr);
+    (void)window->refresh();
+    return 1;
+}
+
+void Application::exitInstance() {
+    window.reset();
+    if (settingsRecord) {
+        setSettings(nullptr);
+        settingsRecord.reset();
+    }
+}
