@@ -1,0 +1,162 @@
+// Settings: the defaults, the INI file's location, and reading and writing
+// every key of section "TALVE" through the platform's profile services.
+#include "engine/Settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Platform.h"
+#include "strings/FilePath.h"
+
+namespace {
+
+constexpr const char* kSection = "TALVE";
+constexpr const char* kIniName = "talve.ini";
+constexpr unsigned long kFaceNameBuffer = 32;  // 31 characters and the NUL
+
+Settings* g_settings = nullptr;
+
+uint32_t makeColour(int red, int green, int blue) {
+    return static_cast<uint32_t>(red & 0xFF) | (static_cast<uint32_t>(green & 0xFF) << 8) |
+           (static_cast<uint32_t>(blue & 0xFF) << 16);
+}
+
+}  // namespace
+
+Settings* settings() { return g_settings; }
+
+Settings* setSettings(Settings* record) {
+    Settings* previous = g_settings;
+    g_settings = record;
+    return previous;
+}
+
+Settings::Settings(const ScreenMetrics& screen)
+    : cxWidth(screen.cxScreen), cyHeight(screen.cyScreen - screen.cyIconSpacing) {
+    FilePath here;
+    here.setToCurrentDir();
+    FilePath ini(here);
+    ini.setNameExt(kIniName);
+    // A talve.ini beside the current directory wins; otherwise the bare
+    // name lets the profile functions put it in the system's place.
+    if (FilePath::isExistingFile(ini.str()))
+        iniFile.assign(ini.str());
+    else
+        iniFile.assign(kIniName);
+
+    FilePath all(here);
+    all.setNameExt("*.*");
+    LeftPath.assign(all.str());
+    LeftFile.assign(all.str());
+    RightPath.assign(all.str());
+    RightFile.assign(all.str());
+}
+
+int32_t Settings::readInt(const char* key, int32_t current) {
+    return static_cast<int32_t>(platform::os().profileInt(kSection, key, current, iniFile.str()));
+}
+
+void Settings::readString(const char* key, DynString& value) {
+    platform::os().profileString(kSection, key, value.str(), textBuffer_, sizeof textBuffer_,
+                                 iniFile.str());
+    value.assign(textBuffer_);
+}
+
+void Settings::readColour(const char* key, uint32_t& colour) {
+    int rgb[3] = {static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF)};
+    char current[40];
+    std::snprintf(current, sizeof current, "%d %d %d", rgb[0], rgb[1], rgb[2]);
+    platform::os().profileString(kSection, key, current, textBuffer_, sizeof textBuffer_,
+                                 iniFile.str());
+    // Components the text does not give keep the current colour's values.
+    (void)std::sscanf(textBuffer_, "%d %d %d", &rgb[0], &rgb[1], &rgb[2]);
+    colour = makeColour(rgb[0], rgb[1], rgb[2]);
+}
+
+void Settings::load() {
+    Options = readInt("Options", Options);
+    Tabsize = readInt("Tabsize", Tabsize);
+    // A hand-edited tab size below 1 would make every tab stop meaningless.
+    if (Tabsize < 1) Tabsize = kDefaultTabsize;
+    SortMode = readInt("SortMode", SortMode);
+    DirOptions = static_cast<uint16_t>(readInt("DirOptions", DirOptions) & 0xFFFF);
+    xLeft = readInt("xLeft", xLeft);
+    yTop = readInt("yTop", yTop);
+    cxWidth = readInt("cxWidth", cxWidth);
+    cyHeight = readInt("cyHeight", cyHeight);
+    readString("LeftPath", LeftPath);
+    readString("LeftFile", LeftFile);
+    readString("RightPath", RightPath);
+    readString("RightFile", RightFile);
+    readColour("NormForeground", NormForeground);
+    readColour("NormBackground", NormBackground);
+    readColour("DiffForeground", DiffForeground);
+    readColour("DiffBackground", DiffBackground);
+    readColour("InlineForeground", InlineForeground);
+    readColour("InlineBackground", InlineBackground);
+
+    platform::os().profileString(kSection, "FaceName", font.lfFaceName, textBuffer_,
+                                 kFaceNameBuffer, iniFile.str());
+    std::memcpy(font.lfFaceName, textBuffer_, kFaceNameBuffer);
+    font.lfFaceName[kFaceNameBuffer - 1] = 0;
+    font.lfWeight = readInt("FaceWeight", font.lfWeight);
+    font.lfHeight = readInt("FaceHeight", font.lfHeight);
+    font.lfItalic = static_cast<uint8_t>(readInt("FaceItalic", font.lfItalic) & 0xFF);
+}
+
+void Settings::writeInt(const char* key, int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+    (void)platform::os().writeProfileString(kSection, key, text, iniFile.str());
+}
+
+void Settings::writeColour(const char* key, uint32_t colour) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%d %d %d", static_cast<int>(colour & 0xFF),
+                  static_cast<int>((colour >> 8) & 0xFF), static_cast<int>((colour >> 16) & 0xFF));
+    (void)platform::os().writeProfileString(kSection, key, text, iniFile.str());
+}
+
+void Settings::save(const char* leftBase, const char* rightBase, const char* leftFile,
+                    const char* rightFile) {
+    platform::Platform& sys = platform::os();
+    const char* file = iniFile.str();
+    writeInt("Options", Options);
+    writeInt("Tabsize", Tabsize);
+    writeInt("SortMode", SortMode);
+    writeInt("DirOptions", DirOptions);
+    // An empty text is written rather than none, which would delete the key.
+    (void)sys.writeProfileString(kSection, "LeftPath", leftBase ? leftBase : "", file);
+    (void)sys.writeProfileString(kSection, "RightPath", rightBase ? rightBase : "", file);
+    (void)sys.writeProfileString(kSection, "LeftFile", leftFile ? leftFile : "", file);
+    (void)sys.writeProfileString(kSection, "RightFile", rightFile ? rightFile : "", file);
+    writeInt("xLeft", xLeft);
+    writeInt("yTop", yTop);
+    writeInt("cxWidth", cxWidth);
+    writeInt("cyHeight", cyHeight);
+    writeColour("NormForeground", NormForeground);
+    writeColour("NormBackground", NormBackground);
+    writeColour("DiffForeground", DiffForeground);
+    writeColour("DiffBackground", DiffBackground);
+    writeColour("InlineForeground", InlineForeground);
+    writeColour("InlineBackground", InlineBackground);
+    (void)sys.writeProfileString(kSection, "FaceName", font.lfFaceName, file);
+    writeInt("FaceWeight", font.lfWeight);
+    writeInt("FaceHeight", font.lfHeight);
+    writeInt("FaceItalic", font.lfItalic);
+}
+
+int Settings::setSortMode(int32_t value) {
+    if (SortMode == value) return 0;
+    SortMode = value;
+    return 1;
+}
+
+int Settings::setDirOption(uint16_t bit, bool on) {
+    const uint16_t next = on ? static_cast<uint16_t>(DirOptions | bit)
+                             : static_cast<uint16_t>(DirOptions & ~bit);
+    if (next == DirOptions) return 0;
+    DirOptions = next;
+    return 1;
+}

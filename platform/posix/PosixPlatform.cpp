@@ -1,0 +1,281 @@
+// File status, directory search, current directory, delete, rename, the
+// temporary directory and handle-based file I/O on POSIX. The profile (INI)
+// services live in PosixProfile.cpp, the version services in
+// PosixVersion.cpp.
+#include "platform/posix/PosixPlatform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/Wildcard.h"
+
+namespace platform {
+
+namespace {
+
+LocalTime localTimeOf(time_t t) {
+    LocalTime lt;
+    struct tm parts;
+    if (!localtime_r(&t, &parts)) return lt;
+    lt.year = parts.tm_year + 1900;
+    lt.month = parts.tm_mon + 1;
+    lt.day = parts.tm_mday;
+    lt.hour = parts.tm_hour;
+    lt.minute = parts.tm_min;
+    lt.second = parts.tm_sec;
+    return lt;
+}
+
+// Copies text into buffer, cutting it to fit; always NUL-terminated.
+void copyCut(char* buffer, size_t size, const char* text) {
+    if (size == 0) return;
+    size_t n = std::strlen(text);
+    if (n >= size) n = size - 1;
+    std::memcpy(buffer, text, n);
+    buffer[n] = 0;
+}
+
+// The path as the core writes it: slashes become backslashes.
+std::string dosForm(const std::string& path) {
+    std::string out = path;
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+void fillItem(const std::string& name, const struct stat& st, FoundItem& item) {
+    item = FoundItem();
+    copyCut(item.name, sizeof item.name, name.c_str());
+    item.shortName[0] = 0;  // POSIX file systems keep no 8.3 names
+    item.isDirectory = S_ISDIR(st.st_mode);
+    item.hasLastWrite = st.st_mtime != 0;
+    item.lastWrite = localTimeOf(st.st_mtime);
+    // POSIX keeps no creation time; the status-change time is the nearest.
+    item.creation = localTimeOf(st.st_ctime);
+    item.size = item.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+}
+
+}  // namespace
+
+struct PosixPlatform::Search {
+    DIR* dir = nullptr;
+    std::string directory;  // system form, ends in '/'
+    std::string pattern;    // name pattern, DOS wildcard rules
+    ~Search() {
+        if (dir) closedir(dir);
+    }
+};
+
+PosixPlatform::PosixPlatform() = default;
+PosixPlatform::~PosixPlatform() = default;
+
+bool PosixPlatform::systemPath(const char* path, std::string& out) {
+    out.clear();
+    if (!path) return false;
+    // "C:..." names a drive, which does not exist here.
+    if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+        path[1] == ':')
+        return false;
+    out = path;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return true;
+}
+
+bool PosixPlatform::fileStatus(const char* path, FileStatus& status) {
+    std::string sys;
+    if (!systemPath(path, sys) || sys.empty()) return false;
+    struct stat st;
+    if (stat(sys.c_str(), &st) != 0) return false;
+    status = FileStatus();
+    status.isDirectory = S_ISDIR(st.st_mode);
+    status.size = status.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+    status.lastWrite = localTimeOf(st.st_mtime);
+    return true;
+}
+
+bool PosixPlatform::nextMatch(Search& search, FoundItem& item) {
+    while (struct dirent* d = readdir(search.dir)) {
+        if (!matchesWildcard(search.pattern.c_str(), d->d_name)) continue;
+        if (std::strlen(d->d_name) >= sizeof item.name) continue;
+        struct stat st;
+        if (stat((search.directory + d->d_name).c_str(), &st) != 0) {
+            // A dangling link or an entry that vanished: report what lstat sees.
+            if (lstat((search.directory + d->d_name).c_str(), &st) != 0) continue;
+        }
+        fillItem(d->d_name, st, item);
+        return true;
+    }
+    return false;
+}
+
+long PosixPlatform::findFirst(const char* pattern, FoundItem& item) {
+    std::string sys;
+    if (!systemPath(pattern, sys) || sys.empty()) return -1;
+    auto search = std::make_unique<Search>();
+    const size_t slash = sys.rfind('/');
+    if (slash == std::string::npos) {
+        search->directory = "./";
+        search->pattern = sys;
+    } else {
+        search->directory = sys.substr(0, slash + 1);
+        search->pattern = sys.substr(slash + 1);
+    }
+    if (search->pattern.empty()) return -1;  // "dir\" names no item
+    search->dir = opendir(search->directory.c_str());
+    if (!search->dir) return -1;
+    if (!nextMatch(*search, item)) return -1;
+    for (size_t i = 0; i < searches_.size(); ++i) {
+        if (!searches_[i]) {
+            searches_[i] = std::move(search);
+            return static_cast<long>(i);
+        }
+    }
+    searches_.push_back(std::move(search));
+    return static_cast<long>(searches_.size() - 1);
+}
+
+bool PosixPlatform::findNext(long search, FoundItem& item) {
+    if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
+        return false;
+    return nextMatch(*searches_[search], item);
+}
+
+void PosixPlatform::findClose(long search) {
+    if (search < 0 || static_cast<size_t>(search) >= searches_.size()) return;
+    searches_[search].reset();
+}
+
+unsigned long PosixPlatform::currentDirectory(char* buffer, unsigned long size) {
+    std::string cwd(256, '\0');
+    for (;;) {
+        if (getcwd(&cwd[0], cwd.size())) break;
+        if (errno != ERANGE) return 0;
+        cwd.resize(cwd.size() * 2);
+    }
+    cwd.resize(std::strlen(cwd.c_str()));
+    cwd = dosForm(cwd);
+    const unsigned long length = static_cast<unsigned long>(cwd.size());
+    if (!buffer || length + 1 > size) return length + 1;
+    std::memcpy(buffer, cwd.c_str(), length + 1);
+    return length;
+}
+
+bool PosixPlatform::setCurrentDirectory(const char* path) {
+    std::string sys;
+    if (!systemPath(path, sys) || sys.empty()) return false;
+    return chdir(sys.c_str()) == 0;
+}
+
+bool PosixPlatform::removeFile(const char* path) {
+    std::string sys;
+    if (!systemPath(path, sys) || sys.empty()) return false;
+    struct stat st;
+    // Deleting removes files only, never directories.
+    if (lstat(sys.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return unlink(sys.c_str()) == 0;
+}
+
+bool PosixPlatform::renameFile(const char* from, const char* to) {
+    std::string a, b;
+    if (!systemPath(from, a) || !systemPath(to, b) || a.empty() || b.empty()) return false;
+    // Renaming never replaces an existing file. A hard link makes the new
+    // name atomically and fails when it exists; directories and file systems
+    // without links fall back to a check and rename.
+    struct stat st;
+    if (lstat(a.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) && link(a.c_str(), b.c_str()) == 0) {
+        if (unlink(a.c_str()) == 0) return true;
+        unlink(b.c_str());
+        return false;
+    }
+    if (errno == EEXIST) return false;
+    struct stat target;
+    if (lstat(b.c_str(), &target) == 0) return false;
+    return rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool PosixPlatform::temporaryDirectory(char* buffer, unsigned long size) {
+    const char* env = std::getenv("TMPDIR");
+    std::string dir = (env && *env) ? env : "/tmp";
+    dir = dosForm(dir);
+    if (dir.empty() || dir.back() != '\\') dir += '\\';
+    if (!buffer || dir.size() + 1 > size) return false;
+    std::memcpy(buffer, dir.c_str(), dir.size() + 1);
+    return true;
+}
+
+int PosixPlatform::openFile(const char* path, int mode) {
+    std::string sys;
+    if (!systemPath(path, sys) || sys.empty()) return -1;
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case kOpenRead: flags |= O_RDONLY; break;
+    case kOpenReadWrite: flags |= O_RDWR | O_CREAT; break;
+    case kOpenAppend: flags |= O_RDWR | O_APPEND; break;
+    default: return -1;
+    }
+    int fd;
+    do {
+        fd = open(sys.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return -1;  // a directory is not a file to open
+    }
+    if (fd == 0) {
+        // Handles are always above 0: 0 means "closed" to the streams.
+        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+        close(fd);
+        fd = moved;
+    }
+    return fd;
+}
+
+int PosixPlatform::readFile(int handle, void* buffer, unsigned count) {
+    ssize_t n;
+    do {
+        n = read(handle, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : static_cast<int>(n);
+}
+
+int PosixPlatform::writeFile(int handle, const void* buffer, unsigned count) {
+    // Writes everything unless the system refuses; a partial count means the
+    // disk is full or the file cannot grow.
+    const char* p = static_cast<const char*>(buffer);
+    unsigned done = 0;
+    while (done < count) {
+        const ssize_t n = write(handle, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? static_cast<int>(done) : -1;
+        }
+        if (n == 0) break;
+        done += static_cast<unsigned>(n);
+    }
+    return static_cast<int>(done);
+}
+
+long PosixPlatform::seekFile(int handle, long offset, int origin) {
+    int whence = SEEK_SET;
+    if (origin == kSeekCur) whence = SEEK_CUR;
+    else if (origin == kSeekEnd) whence = SEEK_END;
+    else if (origin != kSeekSet) return -1;
+    const off_t r = lseek(handle, static_cast<off_t>(offset), whence);
+    return r < 0 ? -1 : static_cast<long>(r);
+}
+
+int PosixPlatform::closeFile(int handle) { return close(handle) == 0 ? 0 : -1; }
+
+}  // namespace platform

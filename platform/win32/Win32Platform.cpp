@@ -1,0 +1,181 @@
+// The platform services on Win32: the ANSI kernel functions for status,
+// search, directories, delete, rename and profiles; the run time's
+// handle-based file functions in binary mode for file I/O.
+#include "platform/win32/Win32Platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+LocalTime localTimeOf(const FILETIME& utc) {
+    LocalTime lt;
+    FILETIME local;
+    SYSTEMTIME st;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &st)) return lt;
+    lt.year = st.wYear;
+    lt.month = st.wMonth;
+    lt.day = st.wDay;
+    lt.hour = st.wHour;
+    lt.minute = st.wMinute;
+    lt.second = st.wSecond;
+    return lt;
+}
+
+bool isZero(const FILETIME& t) { return t.dwLowDateTime == 0 && t.dwHighDateTime == 0; }
+
+void copyCut(char* buffer, size_t size, const char* text) {
+    if (size == 0) return;
+    size_t n = std::strlen(text);
+    if (n >= size) n = size - 1;
+    std::memcpy(buffer, text, n);
+    buffer[n] = 0;
+}
+
+void fillItem(const WIN32_FIND_DATAA& data, FoundItem& item) {
+    item = FoundItem();
+    copyCut(item.name, sizeof item.name, data.cFileName);
+    copyCut(item.shortName, sizeof item.shortName, data.cAlternateFileName);
+    item.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    item.hasLastWrite = !isZero(data.ftLastWriteTime);
+    item.lastWrite = localTimeOf(data.ftLastWriteTime);
+    item.creation = localTimeOf(data.ftCreationTime);
+    item.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform() = default;
+
+Win32Platform::~Win32Platform() {
+    for (void* h : searches_)
+        if (h) FindClose(static_cast<HANDLE>(h));
+}
+
+bool Win32Platform::fileStatus(const char* path, FileStatus& status) {
+    if (!path || !*path) return false;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+    status = FileStatus();
+    status.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    status.size = status.isDirectory
+                      ? 0
+                      : (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    status.lastWrite = localTimeOf(data.ftLastWriteTime);
+    return true;
+}
+
+long Win32Platform::findFirst(const char* pattern, FoundItem& item) {
+    if (!pattern || !*pattern) return -1;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(pattern, &data);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    fillItem(data, item);
+    // Search handles are kept in slots so that the value handed out is a
+    // small non-negative number whatever the handle's bits are.
+    for (size_t i = 0; i < searches_.size(); ++i) {
+        if (!searches_[i]) {
+            searches_[i] = h;
+            return static_cast<long>(i);
+        }
+    }
+    searches_.push_back(h);
+    return static_cast<long>(searches_.size() - 1);
+}
+
+bool Win32Platform::findNext(long search, FoundItem& item) {
+    if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
+        return false;
+    WIN32_FIND_DATAA data;
+    if (!FindNextFileA(static_cast<HANDLE>(searches_[search]), &data)) return false;
+    fillItem(data, item);
+    return true;
+}
+
+void Win32Platform::findClose(long search) {
+    if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
+        return;
+    FindClose(static_cast<HANDLE>(searches_[search]));
+    searches_[search] = nullptr;
+}
+
+unsigned long Win32Platform::currentDirectory(char* buffer, unsigned long size) {
+    return GetCurrentDirectoryA(size, buffer);
+}
+
+bool Win32Platform::setCurrentDirectory(const char* path) {
+    return path && *path && SetCurrentDirectoryA(path);
+}
+
+bool Win32Platform::removeFile(const char* path) { return path && *path && DeleteFileA(path); }
+
+bool Win32Platform::renameFile(const char* from, const char* to) {
+    return from && to && *from && *to && MoveFileA(from, to);
+}
+
+bool Win32Platform::temporaryDirectory(char* buffer, unsigned long size) {
+    const DWORD n = GetTempPathA(size, buffer);
+    return n > 0 && n < size;
+}
+
+int Win32Platform::openFile(const char* path, int mode) {
+    if (!path || !*path) return -1;
+    int flags = O_BINARY;
+    switch (mode) {
+    case kOpenRead: flags |= O_RDONLY; break;
+    case kOpenReadWrite: flags |= O_RDWR | O_CREAT; break;
+    case kOpenAppend: flags |= O_RDWR | O_APPEND; break;
+    default: return -1;
+    }
+    const int fd = _open(path, flags, _S_IREAD | _S_IWRITE);
+    if (fd == 0) {
+        // Handles are always above 0: 0 means "closed" to the streams.
+        const int moved = _dup(fd);
+        _close(fd);
+        return moved;
+    }
+    return fd;
+}
+
+int Win32Platform::readFile(int handle, void* buffer, unsigned count) {
+    return _read(handle, buffer, count);
+}
+
+int Win32Platform::writeFile(int handle, const void* buffer, unsigned count) {
+    return _write(handle, buffer, count);
+}
+
+long Win32Platform::seekFile(int handle, long offset, int origin) {
+    int whence = SEEK_SET;
+    if (origin == kSeekCur) whence = SEEK_CUR;
+    else if (origin == kSeekEnd) whence = SEEK_END;
+    else if (origin != kSeekSet) return -1;
+    return _lseek(handle, offset, whence);
+}
+
+int Win32Platform::closeFile(int handle) { return _close(handle) == 0 ? 0 : -1; }
+
+unsigned Win32Platform::profileInt(const char* section, const char* key, int defaultValue,
+                                   const char* file) {
+    return GetPrivateProfileIntA(section, key, defaultValue, file);
+}
+
+unsigned long Win32Platform::profileString(const char* section, const char* key,
+                                           const char* defaultValue, char* buffer,
+                                           unsigned long size, const char* file) {
+    if (!buffer || size == 0) return 0;
+    return GetPrivateProfileStringA(section, key, defaultValue, buffer, size, file);
+}
+
+bool Win32Platform::writeProfileString(const char* section, const char* key, const char* value,
+                                       const char* file) {
+    return WritePrivateProfileStringA(section, key, value, file) != FALSE;
+}
+
+}  // namespace platform
