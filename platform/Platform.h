@@ -69,7 +69,12 @@ public:
     virtual unsigned long currentDirectory(char* buffer, unsigned long size) = 0;
     virtual bool setCurrentDirectory(const char* path) = 0;
     virtual bool removeFile(const char* path) = 0;
+    // Renames a file or directory; fails when `to` exists already.
     virtual bool renameFile(const char* from, const char* to) = 0;
+    // Creates one directory (its parent must exist) / removes an empty one.
+    // The core does not need them; tests and tools building fixtures do.
+    virtual bool makeDirectory(const char* path) = 0;
+    virtual bool removeDirectory(const char* path) = 0;
     // The directory for temporary files, ending in a backslash.
     virtual bool temporaryDirectory(char* buffer, unsigned long size) = 0;
 

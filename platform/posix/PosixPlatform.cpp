@@ -203,6 +203,18 @@ bool PosixPlatform::renameFile(const char* from, const char* to) {
     return rename(a.c_str(), b.c_str()) == 0;
 }
 
+bool PosixPlatform::makeDirectory(const char* path) {
+    std::string sys;
+    if (!systemPath(path, sys) || sys.empty()) return false;
+    return mkdir(sys.c_str(), 0777) == 0;
+}
+
+bool PosixPlatform::removeDirectory(const char* path) {
+    std::string sys;
+    if (!systemPath(path, sys) || sys.empty()) return false;
+    return rmdir(sys.c_str()) == 0;
+}
+
 bool PosixPlatform::temporaryDirectory(char* buffer, unsigned long size) {
     const char* env = std::getenv("TMPDIR");
     std::string dir = (env && *env) ? env : "/tmp";

@@ -25,6 +25,8 @@ public:
     bool setCurrentDirectory(const char* path) override;
     bool removeFile(const char* path) override;
     bool renameFile(const char* from, const char* to) override;
+    bool makeDirectory(const char* path) override;
+    bool removeDirectory(const char* path) override;
     bool temporaryDirectory(char* buffer, unsigned long size) override;
     int openFile(const char* path, int mode) override;
     int readFile(int handle, void* buffer, unsigned count) override;

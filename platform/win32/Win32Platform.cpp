@@ -119,6 +119,14 @@ bool Win32Platform::renameFile(const char* from, const char* to) {
     return from && to && *from && *to && MoveFileA(from, to);
 }
 
+bool Win32Platform::makeDirectory(const char* path) {
+    return path && *path && CreateDirectoryA(path, nullptr);
+}
+
+bool Win32Platform::removeDirectory(const char* path) {
+    return path && *path && RemoveDirectoryA(path);
+}
+
 bool Win32Platform::temporaryDirectory(char* buffer, unsigned long size) {
     const DWORD n = GetTempPathA(size, buffer);
     return n > 0 && n < size;

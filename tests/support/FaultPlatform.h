@@ -32,6 +32,8 @@ enum class Service {
     SetCurrentDirectory,
     RemoveFile,
     RenameFile,
+    MakeDirectory,
+    RemoveDirectory,
     TemporaryDirectory,
     OpenFile,
     ReadFile,
@@ -105,6 +107,14 @@ public:
     bool renameFile(const char* from, const char* to) override {
         if (hit(Service::RenameFile, from, to)) return false;
         return sys().renameFile(from, to);
+    }
+    bool makeDirectory(const char* path) override {
+        if (hit(Service::MakeDirectory, path)) return false;
+        return sys().makeDirectory(path);
+    }
+    bool removeDirectory(const char* path) override {
+        if (hit(Service::RemoveDirectory, path)) return false;
+        return sys().removeDirectory(path);
     }
     bool temporaryDirectory(char* buffer, unsigned long size) override {
         if (hit(Service::TemporaryDirectory, nullptr)) return false;
