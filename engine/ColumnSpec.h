@@ -13,9 +13,12 @@ class LineList;
 struct ColumnSpec {
     int32_t width;        // column width in characters; 0 ends the table
     const char* caption;  // column header text (not used by formatRow)
-    uint16_t flags;       // kColumnRightAligned, kColumnNoSeparator
+    uint16_t flags;       // kColumn* bits
 };
 
+constexpr uint16_t kColumnSortable = 0x01;      // the header sorts the list when pressed
+constexpr uint16_t kColumnHighlighted = 0x02;   // the header cell is drawn sunken and highlighted
+constexpr uint16_t kColumnDrawnPressed = 0x04;  // the header cell is drawn pressed
 constexpr uint16_t kColumnRightAligned = 0x08;  // the cell is right-aligned
 constexpr uint16_t kColumnNoSeparator = 0x10;   // no separator blank in front
 

@@ -46,6 +46,7 @@ public:
     [[nodiscard]] virtual int replaceSource(LineList& written);
     // The column layout for formatRow, starting at column `layout`; ends with
     // a width of 0. Base: an empty table (its first width is 0). The table
-    // lives as long as the list.
-    virtual const ColumnSpec* columnTable(int layout) const;
+    // lives as long as the list; the window changes widths and the sort flags
+    // of its entries in place (never the terminating entry).
+    virtual ColumnSpec* columnTable(int layout);
 };

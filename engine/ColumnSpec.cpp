@@ -1,0 +1,128 @@
+// Row layout by column table, and the labels and column-cut texts that the
+// view, the clipboard copy and printing put in front of and around lines.
+#include "engine/ColumnSpec.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/LineList.h"
+
+namespace {
+
+// Writes into the row only below its last byte, which the terminator needs.
+void put(char* row, int at, char c) {
+    if (at >= 0 && at < kFormatRowBuffer - 1) row[at] = c;
+}
+
+char markerChar(int marker) { return marker ? '+' : ' '; }
+
+DynStringPtr makeText(const char* text) { return std::make_unique<DynString>(text); }
+
+// The text with its tabs expanded, as the view shows it.
+DynString expanded(int tabSize, const char* text) {
+    DynString copy(text);
+    copy.expandTabs(tabSize < 1 ? 1 : tabSize);
+    return copy;
+}
+
+}  // namespace
+
+DynStringPtr formatRow(LineList& list, int32_t i) {
+    char row[kFormatRowBuffer];
+    std::memset(row, ' ', sizeof row);
+    int pos = 0;
+    const ColumnSpec* column = list.columnTable(0);
+    for (int c = 0; column && column[c].width != 0; ++c) {
+        DynStringPtr cell = list.cellText(i, c);
+        if (!cell) break;
+        // A negative width gives the column no room rather than moving back.
+        const int width = column[c].width < 0 ? 0 : column[c].width;
+        const int nextPos = pos + width;
+        int usable = width;
+        if (!(column[c].flags & kColumnNoSeparator)) {
+            ++pos;
+            --usable;
+        }
+        if (usable < 0) usable = 0;
+        const char* text = cell->str();
+        const int length = static_cast<int>(std::strlen(text));
+        if (column[c].flags & kColumnRightAligned) {
+            if (length > usable) {
+                // The last characters, their first two shown as dots.
+                const char* shown = text + (length - usable);
+                for (int k = 0; k < usable; ++k) put(row, pos + k, k < 2 ? '.' : shown[k]);
+            } else {
+                for (int k = 0; k < length; ++k) put(row, pos + usable - length + k, text[k]);
+            }
+        } else {
+            if (length > usable) {
+                for (int k = 0; k < usable; ++k) put(row, pos + k, k >= usable - 2 ? '.' : text[k]);
+            } else {
+                for (int k = 0; k < length; ++k) put(row, pos + k, text[k]);
+            }
+        }
+        pos = nextPos;
+        if (pos >= kFormatRowBuffer - 1) {
+            pos = kFormatRowBuffer - 1;
+            break;
+        }
+    }
+    row[pos == 0 ? 1 : pos] = '\0';
+    return makeText(row + 1);
+}
+
+DynStringPtr lineLabel(int32_t i, int marker, int width) {
+    if (width < 0) width = 0;
+    if (width > 10) width = 10;
+    char label[32];
+    if (width != 0) {
+        const char c = marker == -1 ? ' ' : markerChar(marker);
+        if (i >= 0) {
+            std::snprintf(label, sizeof label, "%ld%c", static_cast<long>(i) + 1, c);
+        } else if (c == ' ') {
+            label[0] = '\0';
+        } else {
+            std::snprintf(label, sizeof label, "%*s%c", width, "", c);
+        }
+    } else if (marker == -1) {
+        label[0] = '\0';
+    } else {
+        label[0] = markerChar(marker);
+        label[1] = '\0';
+    }
+    return makeText(label);
+}
+
+DynStringPtr copyLabel(int32_t i, int marker, int width, int tabSize, const char* text,
+                       int32_t startColumn) {
+    if (width < 0) width = 0;
+    if (width > 10) width = 10;
+    char label[32];
+    if (width != 0) {
+        const char c = marker == -1 ? ' ' : markerChar(marker);
+        if (i >= 0) {
+            std::snprintf(label, sizeof label, "%0*ld%c", width, static_cast<long>(i) + 1, c);
+        } else {
+            std::snprintf(label, sizeof label, "%*s%c", width, "", c);
+        }
+    } else if (marker == -1) {
+        label[0] = '\0';
+    } else {
+        label[0] = markerChar(marker);
+        label[1] = '\0';
+    }
+    auto result = makeText(label);
+    if (!text || !*text) return result;
+    const DynString line = expanded(tabSize, text);
+    if (startColumn < 0) startColumn = 0;
+    if (line.length() > startColumn) result->append(line.str() + startColumn);
+    return result;
+}
+
+DynStringPtr textFromColumn(int tabSize, const char* text, int32_t startColumn) {
+    if (!text || !*text) return makeText("");
+    const DynString line = expanded(tabSize, text);
+    if (startColumn < 0) startColumn = 0;
+    if (line.length() <= startColumn) return makeText("");
+    return makeText(line.str() + startColumn);
+}

@@ -1,0 +1,172 @@
+// Loading a text file into line entries, and reading line texts back on
+// demand. The file is read once, front to back, in chunks of 8 KB through a
+// buffer shared by every list; per line only its offset, width and the two
+// checksums of its normalised text are kept.
+#include <cstring>
+#include <new>
+
+#include "engine/LineHasher.h"
+#include "engine/ProgressMonitor.h"
+#include "engine/Settings.h"
+#include "engine/TextContent.h"
+#include "platform/Platform.h"
+
+int16_t FileLineList::instances_ = 0;
+std::unique_ptr<char[]> FileLineList::readBuffer_;
+
+FileLineList::FileLineList() {
+    if (instances_++ == 0) readBuffer_.reset(new (std::nothrow) char[kLoadChunk + 1]);
+}
+
+FileLineList::~FileLineList() {
+    if (--instances_ == 0) readBuffer_.reset();
+}
+
+char* FileLineList::readBuffer() { return readBuffer_.get(); }
+
+int FileLineList::loadFile(const char* path, const Settings& settings, ProgressMonitor* monitor) {
+    return loadFile(path, static_cast<uint32_t>(settings.Options), settings.Tabsize, monitor);
+}
+
+namespace {
+
+// Offsets are signed 32-bit: a file must stay below 2 GiB.
+constexpr int64_t kLargestFile = 0x7FFFFFFF;
+
+// First byte at or after p that ends a line (CR, LF, Ctrl-Z, NUL), or end.
+// Eight bytes at a time: a word without any byte below 0x20 holds none.
+const char* findLineEnd(const char* p, const char* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        // Nonzero when some byte is below 0x20.
+        if (((w - kOnes * 0x20) & ~w & kHigh) != 0) break;
+        p += 8;
+    }
+    for (; p < end; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 && (c == '\r' || c == '\n' || c == 0x1A || c == 0)) return p;
+        if (c < 0x20 && end - p > 8) {
+            // Only a tab or another control byte: skip on by words again.
+            const char* q = p + 1;
+            while (end - q >= 8) {
+                uint64_t w;
+                std::memcpy(&w, q, 8);
+                if (((w - kOnes * 0x20) & ~w & kHigh) != 0) break;
+                q += 8;
+            }
+            p = q - 1;
+        }
+    }
+    return end;
+}
+
+}  // namespace
+
+int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, ProgressMonitor* monitor) {
+    clearEntries();
+    options = opts;
+    tabSize = tabs < 1 ? 1 : tabs;  // a tab always advances at least one column
+    if (reader.isOpen() && reader.closeFile() != 0) return kLoadFailed;
+
+    reader.path.parse(path);
+    const DirEntry* snapshot = reader.path.takeSnapshot();
+    if (!snapshot) return kLoadFailed;
+    platform::FileStatus status;
+    if (!platform::os().fileStatus(reader.path.str(), status) || status.isDirectory ||
+        status.size > static_cast<uint64_t>(kLargestFile))
+        return kLoadFailed;
+    char* buffer = readBuffer();
+    if (!buffer || reader.openFile(0) != 0) return kLoadFailed;
+    const int32_t total = static_cast<int32_t>(status.size);
+    if (reader.seekTo(0, 0) != 0) {
+        reader.closeFile();
+        return kLoadFailed;
+    }
+    reader.lineIndex = -1;  // the first lineText seeks
+
+    LineHasher hasher(options, tabSize);
+    int64_t chunkStart = 0;     // file offset of buffer[0]
+    int64_t lineStart = 0;      // offset of the open line's first byte
+    bool lineOpen = false;      // bytes of a line without terminator seen
+    bool afterCr = false;       // skipping the CRs and one LF behind a CR
+    auto failed = [&]() {
+        clearEntries();
+        reader.closeFile();
+        return kLoadFailed;
+    };
+    auto endLine = [&]() {
+        return appendEntry(static_cast<int32_t>(lineStart), hasher.width(), hasher.crc16(),
+                           hasher.crc32()) == 0;
+    };
+    for (;;) {
+        const int32_t n = reader.readBytes(buffer, kLoadChunk, -1);
+        if (n < 0) return failed();  // a read error is no end of file
+        if (n == 0) break;
+        if (chunkStart + n > kLargestFile) return failed();  // grew while loading
+        buffer[n] = '\0';
+        const char* p = buffer;
+        const char* end = buffer + n;
+        while (p < end) {
+            if (afterCr) {
+                if (*p == '\r') { ++p; continue; }
+                afterCr = false;
+                if (*p == '\n') { ++p; continue; }
+            }
+            if (!lineOpen) {
+                lineOpen = true;
+                lineStart = chunkStart + (p - buffer);
+                hasher.reset();
+            }
+            const char* stop = findLineEnd(p, end);
+            hasher.feed(p, static_cast<size_t>(stop - p));
+            p = stop;
+            if (stop < end) {
+                if (!endLine()) return failed();
+                lineOpen = false;
+                afterCr = *stop == '\r';
+                ++p;
+            }
+            // A cancelled load keeps the complete lines; a line cut by the
+            // cancel is not one.
+            if (monitor && monitor->step(total, static_cast<int32_t>(chunkStart + (p - buffer))) != 0)
+                return kLoadCancelled;
+        }
+        chunkStart += n;
+        if (n < kLoadChunk) break;
+    }
+    if (lineOpen && !endLine()) return failed();
+    return kLoaded;
+}
+
+int FileLineList::reopen() {
+    if (reader.isOpen()) return 0;
+    switch (reader.path.checkChanged()) {
+    case ChangeState::NoSnapshot: return -1;
+    case ChangeState::Missing: return 1;
+    case ChangeState::Modified: return 2;
+    case ChangeState::Unchanged: break;
+    }
+    return reader.openFile(0);
+}
+
+int FileLineList::closeSource() { return reader.closeFile() == 0 ? 0 : 1; }
+
+DynStringPtr FileLineList::lineText(int32_t i) {
+    if (i < 0) return nullptr;
+    if (!reader.isOpen() && reopen() != 0) return nullptr;
+    if (i == reader.lineIndex) {
+        // At line 0 with the handle elsewhere (a copy moved it): start again.
+        if (i == 0 && reader.position != 0 && reader.rewind() != 0) return nullptr;
+    } else {
+        const int32_t offset = lineOffset(i);
+        if (offset < 0 || reader.seekTo(offset, i) != 0) return nullptr;
+    }
+    return reader.readLine();
+}
+
+const char* FileLineList::sourcePath() const { return reader.path.str(); }
+
+int32_t FileLineList::addInsertedLine(const char*) { return 0; }

@@ -1,0 +1,223 @@
+// Checksums eight bytes at a time ("slicing"): table k maps a byte to its
+// effect on the register after k further zero bytes, so eight lookups fold
+// eight bytes at once and give exactly the byte-by-byte values.
+#include "engine/LineHasher.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+template <typename T, T Poly>
+struct SliceTables {
+    std::array<std::array<T, 256>, 8> t{};
+    constexpr SliceTables() {
+        for (unsigned i = 0; i < 256; ++i) {
+            T c = static_cast<T>(i);
+            for (int k = 0; k < 8; ++k) c = static_cast<T>((c & 1) ? (c >> 1) ^ Poly : (c >> 1));
+            t[0][i] = c;
+        }
+        for (unsigned i = 0; i < 256; ++i)
+            for (int k = 1; k < 8; ++k)
+                t[k][i] = static_cast<T>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
+    }
+};
+
+constexpr SliceTables<uint16_t, 0x8408> kCrc16Tables;
+constexpr SliceTables<uint32_t, 0xEDB88320u> kCrc32Tables;
+
+inline uint32_t load32(const unsigned char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap32(v);
+#endif
+    return v;
+}
+
+inline uint16_t step16(uint16_t c, unsigned char b) {
+    return static_cast<uint16_t>(kCrc16Tables.t[0][(c ^ b) & 0xFF] ^ (c >> 8));
+}
+inline uint32_t step32(uint32_t c, unsigned char b) {
+    return kCrc32Tables.t[0][(c ^ b) & 0xFF] ^ (c >> 8);
+}
+
+// Blanks for hashing pending spaces in pieces.
+constexpr int kSpaces = 64;
+const char kSpaceRun[kSpaces + 1] = "                                                                ";
+
+}  // namespace
+
+uint16_t crc16Update(uint16_t crc, const void* data, size_t n) {
+    uint32_t unused = kCrc32Initial;
+    crcUpdate(crc, unused, data, n);
+    return crc;
+}
+
+uint32_t crc32Update(uint32_t crc, const void* data, size_t n) {
+    const auto& t = kCrc32Tables.t;
+    const auto* p = static_cast<const unsigned char*>(data);
+    while (n >= 8) {
+        const uint32_t lo = load32(p) ^ crc;
+        const uint32_t hi = load32(p + 4);
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+        p += 8;
+        n -= 8;
+    }
+    while (n--) crc = step32(crc, *p++);
+    return crc;
+}
+
+void crcUpdate(uint16_t& crc16, uint32_t& crc32, const void* data, size_t n) {
+    const auto& s = kCrc16Tables.t;
+    const auto& t = kCrc32Tables.t;
+    const auto* p = static_cast<const unsigned char*>(data);
+    uint16_t c16 = crc16;
+    uint32_t c32 = crc32;
+    while (n >= 8) {
+        const uint32_t w0 = load32(p);
+        const uint32_t hi = load32(p + 4);
+        const uint32_t a = w0 ^ c16;
+        const uint32_t b = w0 ^ c32;
+        c16 = static_cast<uint16_t>(s[7][a & 0xFF] ^ s[6][(a >> 8) & 0xFF] ^ s[5][(a >> 16) & 0xFF] ^
+                                    s[4][a >> 24] ^ s[3][hi & 0xFF] ^ s[2][(hi >> 8) & 0xFF] ^
+                                    s[1][(hi >> 16) & 0xFF] ^ s[0][hi >> 24]);
+        c32 = t[7][b & 0xFF] ^ t[6][(b >> 8) & 0xFF] ^ t[5][(b >> 16) & 0xFF] ^ t[4][b >> 24] ^
+              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+        p += 8;
+        n -= 8;
+    }
+    while (n--) {
+        c16 = step16(c16, *p);
+        c32 = step32(c32, *p);
+        ++p;
+    }
+    crc16 = c16;
+    crc32 = c32;
+}
+
+LineHasher::LineHasher(uint32_t options, int32_t tabSize)
+    : options_(options), tabSize_(tabSize < 1 ? 1 : static_cast<uint64_t>(tabSize)) {}
+
+void LineHasher::reset() {
+    crc16_ = kCrc16Initial;
+    crc32_ = kCrc32Initial;
+    column_ = 0;
+    width_ = 0;
+    pending_ = 0;
+}
+
+void LineHasher::flushPending() {
+    while (pending_ > 0) {
+        const size_t k = pending_ > kSpaces ? kSpaces : static_cast<size_t>(pending_);
+        crcUpdate(crc16_, crc32_, kSpaceRun, k);
+        pending_ -= k;
+    }
+}
+
+void LineHasher::hashBytes(const char* p, size_t n) {
+    if (n == 0) return;
+    flushPending();
+    crcUpdate(crc16_, crc32_, p, n);
+}
+
+void LineHasher::tab() {
+    const uint64_t advance = tabSize_ - column_ % tabSize_;  // 1..tabSize
+    column_ += advance;
+    if (options_ & kOptionExpandTabs) {
+        pending_ += advance;
+        if (!(options_ & kOptionIgnoreTrailing)) {
+            flushPending();
+            width_ = column_;
+        }
+    } else {
+        static const char kTab = '\t';
+        hashBytes(&kTab, 1);
+    }
+}
+
+void LineHasher::feed(const char* bytes, size_t n) {
+    if (options_ & (kOptionIgnoreCase | kOptionIgnoreSpaces)) {
+        feedGeneral(bytes, n);
+        return;
+    }
+    // Without folding or dropping, the normalised text is the line's own
+    // bytes between tabs, so stretches are hashed straight from the buffer.
+    const char* p = bytes;
+    const char* end = bytes + n;
+    while (p < end) {
+        const char* t = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
+        const char* stop = t ? t : end;
+        const size_t length = static_cast<size_t>(stop - p);
+        if (length > 0) {
+            if (options_ & kOptionIgnoreTrailing) {
+                // Spaces behind the stretch's last other byte stay pending.
+                const char* last = stop;
+                while (last > p && last[-1] == ' ') --last;
+                const size_t kept = static_cast<size_t>(last - p);
+                if (kept > 0) {
+                    hashBytes(p, kept);
+                    width_ = column_ + kept;
+                }
+                pending_ += length - kept;
+            } else {
+                hashBytes(p, length);
+                width_ = column_ + length;
+            }
+            column_ += length;
+        }
+        if (!t) break;
+        tab();
+        p = t + 1;
+    }
+}
+
+void LineHasher::feedGeneral(const char* bytes, size_t n) {
+    // Normalised bytes are collected and hashed in pieces.
+    char staged[256];
+    size_t count = 0;
+    auto emit = [&](char c) {
+        if (pending_ > 0 && count > 0) {
+            crcUpdate(crc16_, crc32_, staged, count);
+            count = 0;
+        }
+        flushPending();
+        staged[count++] = c;
+        if (count == sizeof staged) {
+            crcUpdate(crc16_, crc32_, staged, count);
+            count = 0;
+        }
+    };
+    const bool fold = (options_ & kOptionIgnoreCase) != 0;
+    const bool dropBlanks = (options_ & kOptionIgnoreSpaces) != 0;
+    for (size_t k = 0; k < n; ++k) {
+        char c = bytes[k];
+        if (c == ' ' || c == '\t') {
+            if (dropBlanks) {
+                column_ += c == ' ' ? 1 : tabSize_ - column_ % tabSize_;
+                continue;
+            }
+            // Pending blanks and tab bytes must follow the staged bytes.
+            if (count > 0) {
+                crcUpdate(crc16_, crc32_, staged, count);
+                count = 0;
+            }
+            if (c == '\t') {
+                tab();
+            } else if (options_ & kOptionIgnoreTrailing) {
+                ++column_;
+                ++pending_;
+            } else {
+                static const char kSpace = ' ';
+                hashBytes(&kSpace, 1);
+                width_ = ++column_;
+            }
+            continue;
+        }
+        if (fold && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        emit(c);
+        width_ = ++column_;
+    }
+    if (count > 0) crcUpdate(crc16_, crc32_, staged, count);
+}

@@ -1,0 +1,68 @@
+// The two checksums of a line's normalised text, and the normaliser that
+// turns a line's bytes into that text as the comparison options ask:
+// case folded, blanks ignored, trailing blanks ignored, tabs expanded.
+//
+// CRC-16: reflected, polynomial 0x1021, initial 0xFFFF, no final XOR
+// (catalogued as CRC-16/MCRF4XX). CRC-32: reflected, polynomial 0x04C11DB7,
+// initial 0xFFFFFFFF, no final XOR (CRC-32/JAMCRC). Both are updated byte by
+// byte as crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8); the code computes the
+// same values eight bytes at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint16_t kCrc16Initial = 0xFFFF;
+constexpr uint32_t kCrc32Initial = 0xFFFFFFFF;
+
+// Options bits that change the normalised text.
+constexpr uint32_t kOptionIgnoreCase = 0x08;
+constexpr uint32_t kOptionIgnoreSpaces = 0x10;
+constexpr uint32_t kOptionIgnoreTrailing = 0x20;
+constexpr uint32_t kOptionExpandTabs = 0x40;
+
+uint16_t crc16Update(uint16_t crc, const void* data, size_t n);
+uint32_t crc32Update(uint32_t crc, const void* data, size_t n);
+// Both over the same bytes in one pass.
+void crcUpdate(uint16_t& crc16, uint32_t& crc32, const void* data, size_t n);
+
+// Normalises and hashes one line fed in pieces (a line may span read
+// chunks). Bytes are the line's own, without terminator.
+//  - 0x10 ignore spaces: a space or tab only advances the column (a tab to
+//    the next stop); every other byte is hashed and sets the width.
+//  - otherwise a space is hashed and sets the width; with 0x20 it is held
+//    back as a pending blank, hashed only when a later byte is hashed.
+//  - a tab advances to the next multiple of the tab size; with 0x40 the
+//    columns become pending blanks (hashed at once and setting the width
+//    unless 0x20 holds them back); without 0x40 the tab byte is hashed and
+//    the width stays.
+//  - 0x08 folds a to z to upper case (no other byte).
+// Pending blanks left at the end of the line are never hashed.
+class LineHasher {
+public:
+    // A tab size below 1 counts as 1: a tab then advances one column.
+    LineHasher(uint32_t options, int32_t tabSize);
+
+    void reset();
+    void feed(const char* bytes, size_t n);
+
+    uint16_t crc16() const { return crc16_; }
+    uint32_t crc32() const { return crc32_; }
+    // Display width in columns: the column after the last byte that set it;
+    // saturates at 0xFFFFFFFF.
+    uint32_t width() const { return width_ > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(width_); }
+
+private:
+    void flushPending();
+    void hashBytes(const char* p, size_t n);
+    void tab();
+    void feedGeneral(const char* p, size_t n);
+
+    uint32_t options_;
+    uint64_t tabSize_;
+    uint16_t crc16_ = kCrc16Initial;
+    uint32_t crc32_ = kCrc32Initial;
+    uint64_t column_ = 0;
+    uint64_t width_ = 0;
+    uint64_t pending_ = 0;  // blanks held back until a byte is hashed
+};

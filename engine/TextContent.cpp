@@ -1,0 +1,56 @@
+// A text file's content with the lines that edits inserted into it.
+#include "engine/TextContent.h"
+
+#include <new>
+
+InsertedLineStore::InsertedLineStore() = default;
+InsertedLineStore::~InsertedLineStore() = default;
+
+int32_t InsertedLineStore::add(const char* text) {
+    if (lastId_ == INT32_MIN) return 0;  // every id handed out
+    std::unique_ptr<Node> node(new (std::nothrow) Node{lastId_ - 1, DynString(text ? text : "")});
+    if (!node) return 0;
+    nodes_.push_back(std::move(node));
+    --lastId_;
+    ++liveCount_;
+    return lastId_;
+}
+
+const char* InsertedLineStore::find(int32_t id) const {
+    if (id > -2 || id < lastId_) return nullptr;
+    const Node* node = nodes_[static_cast<size_t>(-2 - static_cast<int64_t>(id))].get();
+    return node ? node->text.str() : nullptr;
+}
+
+int InsertedLineStore::remove(int32_t id) {
+    if (id > -2 || id < lastId_) return -1;
+    auto& slot = nodes_[static_cast<size_t>(-2 - static_cast<int64_t>(id))];
+    if (!slot) return -1;
+    slot.reset();
+    --liveCount_;
+    return liveCount_ == 0 ? 1 : 0;
+}
+
+TextContent::TextContent() = default;
+TextContent::~TextContent() = default;
+
+DynStringPtr TextContent::lineText(int32_t i) {
+    if (i >= 0) return FileLineList::lineText(i);
+    if (i == -1 || !insertedLines) return nullptr;
+    const char* text = insertedLines->find(i);
+    if (!text) return nullptr;
+    return std::make_unique<DynString>(text);
+}
+
+int TextContent::removeInsertedLine(int32_t id) {
+    if (!insertedLines) return -1;
+    return insertedLines->remove(id);
+}
+
+int32_t TextContent::addInsertedLine(const char* text) {
+    if (!insertedLines) {
+        insertedLines.reset(new (std::nothrow) InsertedLineStore());
+        if (!insertedLines) return 0;
+    }
+    return insertedLines->add(text);
+}
