@@ -187,6 +187,10 @@ public:
 
 private:
     CompareSide& sideOf(int side) { return side == 1 ? left : right; }
+    // Set by applyRows: whether memory ran short, and how many of the new
+    // rows went into the document.
+    bool editStopped_ = false;
+    int32_t rowsPlaced_ = 0;
     // The rows' generation when the undo state was recorded.
     uint32_t undoGeneration_ = 0;
 };

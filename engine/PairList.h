@@ -87,6 +87,9 @@ public:
 
     // The last block of the chain, or none when the list is empty.
     PairBlock* lastBlock() const;
+    // Forgets the row remembered by getPair; the editing operations call it
+    // whenever they relink blocks.
+    void forgetCurrent();
 
     std::unique_ptr<PairBlock> firstBlock;  // head of the chain, owns it
     PairBlock* currentBlock = nullptr;      // building: the block receiving rows; else the block of getPair's row

@@ -1,0 +1,243 @@
+// Editing the aligned rows: paste with its undo state, applying and
+// restoring windows of rows, undo (which redoes when called again), and
+// clearing the marked rows.
+//
+// An edit replaces a window of rows starting at editRow. Before it changes
+// anything the paste saves the rows the edit will cover (undoPairs); undo
+// saves the window as it is now, copies the saved rows back over it and
+// keeps the rows it replaced for the next undo. Inserted line texts live in
+// the side's content and are referred to by negative ids, so saving rows is
+// copying plain records.
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "engine/CompareDocument.h"
+#include "engine/PairCursor.h"
+#include "engine/TextContent.h"
+
+namespace {
+
+int32_t& lineOfSide(AlignedPair& pair, int side) { return side == 1 ? pair.left : pair.right; }
+
+}  // namespace
+
+int CompareDocument::paste(int side, int32_t row, int32_t count, DynStringPtr text) {
+    if (side != 1 && side != 2) return kEditNotPossible;
+    CompareSide& target = sideOf(side);
+    if (!target.content || target.content->isDirectory()) return kEditNotPossible;
+    auto* lines = dynamic_cast<FileLineList*>(target.content.get());
+    if (!lines) return kEditNotPossible;
+
+    discardUndo();
+
+    // Lines end at CR or CR LF; a lone LF belongs to its line, and a line
+    // end at the very end starts no empty line. The adopted text is cut into
+    // lines in place.
+    PairList incoming;
+    bool stopped = false;
+    bool anyLine = false;
+    char* p = text ? text->text() : nullptr;
+    while (p && *p) {
+        anyLine = true;
+        char* const start = p;
+        while (*p && *p != '\r') ++p;
+        char* const end = p;
+        if (*p == '\r') {
+            ++p;
+            if (*p == '\n') ++p;
+        }
+        *end = '\0';
+        const int32_t id = lines->addInsertedLine(start);
+        if (id > kFirstInsertedLine) {
+            stopped = true;
+            break;
+        }
+        const int16_t appended = side == 1 ? incoming.appendPair(id, kNoLine) : incoming.appendPair(kNoLine, id);
+        if (appended != 0) {
+            (void)target.removeInsertedLine(id);
+            stopped = true;
+            break;
+        }
+    }
+    // A text none of whose lines could be kept changes nothing: the edit
+    // must not turn into clearing the rows.
+    if (anyLine && incoming.pairCount == 0)
+        return dynamic_cast<TextContent*>(lines) ? kEditStopped : kEditNotPossible;
+
+    auto forgetUnplaced = [&](int32_t from) {
+        PairCursor walk;
+        if (walk.init(&incoming, from) != 0) return;
+        while (AlignedPair* pair = walk.next()) (void)target.removeInsertedLine(lineOfSide(*pair, side));
+    };
+
+    const int32_t n = incoming.pairCount;
+    const int32_t m = std::max(n, count);
+    undoPairs = saveRows(row, m);
+    if (!undoPairs) {
+        forgetUnplaced(0);
+        return kEditStopped;
+    }
+    editSide = static_cast<int16_t>(side);
+    editRow = row;
+    oldRowCount = m;
+    newRowCount = applyRows(side, row, count, incoming);
+    undoGeneration_ = pairs.generation;
+    if (editStopped_) {
+        forgetUnplaced(rowsPlaced_);
+        return kEditStopped;
+    }
+    return stopped ? kEditStopped : kEditDone;
+}
+
+int32_t CompareDocument::applyRows(int side, int32_t start, int32_t count, PairList& newRows) {
+    editStopped_ = false;
+    rowsPlaced_ = 0;
+    PairCursor cursor;
+    if (cursor.init(&pairs, start) < 0) {
+        editStopped_ = newRows.pairCount > 0;
+        return 0;
+    }
+    const uint8_t changed = static_cast<uint8_t>(kPairDiffers | editFlagOfSide(side));
+    int32_t i = 0;
+    PairCursor source;
+    (void)source.init(&newRows, 0);
+    while (AlignedPair* incoming = source.next()) {
+        AlignedPair* taken = nullptr;
+        if (!cursor.hasSplit() && cursor.row && (i < count || lineOfSide(*cursor.row, side) == kNoLine)) {
+            taken = cursor.next();
+            i += 1;
+        } else {
+            // Insert in front of the next row; at the end of the rows this
+            // simply appends.
+            if (cursor.split() < 0 || !(taken = cursor.appendRow())) {
+                editStopped_ = true;
+                break;
+            }
+            taken->left = kNoLine;
+            taken->right = kNoLine;
+            taken->flags = 0;
+            i += 2;
+        }
+        lineOfSide(*taken, side) = lineOfSide(*incoming, side);
+        taken->flags |= changed;
+        ++rowsPlaced_;
+    }
+    if (cursor.hasSplit()) {
+        cursor.rejoin(0);
+    } else {
+        // Fewer new lines than rows: the rest of the window loses its line.
+        while (i < count && cursor.row) {
+            AlignedPair* pair = cursor.next();
+            lineOfSide(*pair, side) = kNoLine;
+            pair->flags |= changed;
+            ++i;
+        }
+    }
+    return i;
+}
+
+int32_t CompareDocument::restoreRows(int32_t start, int32_t count, PairList& rows) {
+    PairCursor cursor;
+    if (cursor.init(&pairs, start) < 0) return 0;
+    int32_t written = 0;
+    int32_t overwritten = 0;
+    PairCursor source;
+    (void)source.init(&rows, 0);
+    while (const AlignedPair* saved = source.next()) {
+        if (overwritten < count && cursor.row && !cursor.hasSplit()) {
+            *cursor.next() = *saved;
+            ++overwritten;
+        } else {
+            AlignedPair* slot = nullptr;
+            if (cursor.split() < 0 || !(slot = cursor.appendRow())) break;
+            *slot = *saved;
+        }
+        ++written;
+    }
+    if (cursor.hasSplit()) {
+        cursor.rejoin(0);
+    } else if (overwritten < count && cursor.row) {
+        // The window had more rows than were saved: drop the surplus.
+        if (cursor.split() == 0) cursor.rejoin(count - overwritten);
+    }
+    return written;
+}
+
+std::unique_ptr<PairList> CompareDocument::saveRows(int32_t start, int32_t count) {
+    std::unique_ptr<PairList> copy(new (std::nothrow) PairList());
+    if (!copy) return nullptr;
+    PairCursor from;
+    if (from.init(&pairs, start) != 0) return copy;
+    PairCursor to;
+    (void)to.init(copy.get(), 0);
+    for (int32_t n = 0; n < count; ++n) {
+        const AlignedPair* pair = from.next();
+        if (!pair) break;
+        AlignedPair* slot = to.appendRow();
+        if (!slot) return nullptr;
+        *slot = *pair;
+    }
+    return copy;
+}
+
+int16_t CompareDocument::undo() {
+    if (!undoPairs) return 0;
+    if (undoGeneration_ != pairs.generation) {
+        // The rows were compared anew since the paste; the saved rows belong
+        // to the old comparison and must never be applied to these.
+        discardUndo();
+        return 0;
+    }
+    std::unique_ptr<PairList> current = saveRows(editRow, newRowCount);
+    if (!current) return 0;
+    const int32_t restored = restoreRows(editRow, newRowCount, *undoPairs);
+    oldRowCount = newRowCount;
+    newRowCount = restored;
+    undoPairs = std::move(current);
+    return 1;
+}
+
+void CompareDocument::discardUndo() {
+    if (!undoPairs) return;
+    const std::unique_ptr<PairList> saved = std::move(undoPairs);
+    if (editSide != 1 && editSide != 2) return;
+    auto* text = dynamic_cast<TextContent*>(sideOf(editSide).content.get());
+    if (!text) return;
+
+    std::vector<int32_t> ids;
+    PairCursor walk;
+    if (walk.init(saved.get(), 0) == 0)
+        while (AlignedPair* pair = walk.next())
+            if (lineOfSide(*pair, editSide) <= kFirstInsertedLine) ids.push_back(lineOfSide(*pair, editSide));
+    if (ids.empty()) return;
+    std::sort(ids.begin(), ids.end());
+    std::vector<bool> referenced(ids.size(), false);
+    PairCursor rows;
+    if (rows.init(&pairs, 0) == 0)
+        while (AlignedPair* pair = rows.next()) {
+            const int32_t line = lineOfSide(*pair, editSide);
+            if (line > kFirstInsertedLine) continue;
+            const auto found = std::lower_bound(ids.begin(), ids.end(), line);
+            if (found != ids.end() && *found == line) referenced[found - ids.begin()] = true;
+        }
+    for (size_t k = 0; k < ids.size(); ++k)
+        if (!referenced[k]) (void)text->removeInsertedLine(ids[k]);
+}
+
+void CompareDocument::clearMarked() {
+    if (markSides & 3) {
+        MarkedPairs marked(*this);
+        while (AlignedPair* pair = marked.next()) {
+            for (int side = 1; side <= 2; ++side) {
+                if (!(markSides & side)) continue;
+                int32_t& line = lineOfSide(*pair, side);
+                if (line == kNoLine) continue;
+                if (line <= kFirstInsertedLine) (void)sideOf(side).removeInsertedLine(line);
+                line = kNoLine;
+                pair->flags |= editFlagOfSide(side);
+            }
+        }
+    }
+    removeMark();
+}
