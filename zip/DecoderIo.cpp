@@ -1,0 +1,83 @@
+// Buffers, byte reader, bit fill and output flushing of DecoderIo.
+#include "zip/DecoderIo.h"
+
+#include <cstring>
+#include <new>
+
+const uint32_t DecoderIo::kMask[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F,
+                                       0x003F, 0x007F, 0x00FF, 0x01FF, 0x03FF, 0x07FF,
+                                       0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
+
+bool DecoderIo::allocate() {
+    std::unique_ptr<WorkArea> work(new (std::nothrow) WorkArea);
+    if (!work) return false;
+    if (!input_) input_.reset(new (std::nothrow) uint8_t[kBufferSize + 1]());
+    if (!output_) output_.reset(new (std::nothrow) uint8_t[kBufferSize + 1]());
+    if (!input_ || !output_) return false;
+    work_ = std::move(work);
+    return true;
+}
+
+void DecoderIo::beginMember(uint32_t compressedSize, uint32_t uncompressedSize) {
+    readPointer_ = input_.get();
+    available_ = 0;
+    toDeliver_ = static_cast<int32_t>(compressedSize);
+    toRead_ = toDeliver_ > 0 ? toDeliver_ : 0;
+    lastByte_ = 0;
+    writePointer_ = output_.get();
+    outputCount_ = 0;
+    outputFailed_ = false;
+    bitBuffer_ = 0;
+    bitCount_ = 0;
+    endOfInput_ = false;
+    overran_ = false;
+    uncompressedLeft_ = static_cast<int32_t>(uncompressedSize);
+    if (uncompressedLeft_ < 0) uncompressedLeft_ = 0;
+}
+
+bool DecoderIo::refill() {
+    int32_t want = toRead_ < kBufferSize ? static_cast<int32_t>(toRead_) : kBufferSize;
+    int32_t got = want > 0 ? readInput(input_.get(), want) : 0;
+    toRead_ -= want;
+    if (got <= 0) {
+        // The archive has nothing more for this member: asking again would
+        // only repeat the failed read for every remaining byte.
+        toDeliver_ = 0;
+        available_ = 0;
+        return false;
+    }
+    readPointer_ = input_.get();
+    available_ = got;
+    return true;
+}
+
+void DecoderIo::fillBits() {
+    endOfInput_ = true;
+    while (bitCount_ < 25) {
+        int b = nextByte();
+        if (b < 0) break;
+        bitBuffer_ |= static_cast<uint32_t>(b) << bitCount_;
+        bitCount_ += 8;
+        endOfInput_ = false;
+    }
+}
+
+void DecoderIo::putBytes(const uint8_t* p, size_t n) {
+    while (n > 0) {
+        size_t room = static_cast<size_t>(kBufferSize - outputCount_);
+        size_t piece = n < room ? n : room;
+        std::memcpy(writePointer_, p, piece);
+        writePointer_ += piece;
+        outputCount_ += static_cast<int32_t>(piece);
+        p += piece;
+        n -= piece;
+        if (outputCount_ == kBufferSize) flushOutput();
+    }
+}
+
+void DecoderIo::flushOutput() {
+    if (outputCount_ > 0 && !outputFailed_ && !writeOutput(output_.get(), outputCount_))
+        outputFailed_ = true;
+    writePointer_ = output_.get();
+    outputCount_ = 0;
+}

@@ -1,0 +1,45 @@
+// Decoder of compression method 8: a raw Deflate stream (RFC 1951), with no
+// zlib or gzip wrapper. Output goes through a 32 KB window in the work area
+// into the DecoderIo's output buffer.
+#pragma once
+
+#include "zip/BitStream.h"
+#include "zip/DecoderIo.h"
+#include "zip/SlidingWindow.h"
+
+class HuffmanTable;
+
+// Results of inflateMember, listed once.
+enum InflateStatus : int {
+    kInflateOk = 0,            // the final block was decoded
+    kInflateBadData = 1,       // stored length check failed; too many length or distance codes;
+                               // a repeat past the end of the lengths; an incomplete code set
+                               // (but a single 1-bit code); an invalid code; a length code in a
+                               // block without distance codes; a distance before the first byte
+    kInflateBadBlock = 2,      // block type 3; an over-subscribed code set
+    kInflateNoMemory = 3,      // a decoding table could not be allocated
+    kInflateTruncated = 4,     // the compressed bytes ran out before the final block ended
+    kInflateOutputFailed = 5,  // writing the output failed
+};
+
+class Inflate {
+public:
+    // io must have been allocated and begun for the member.
+    explicit Inflate(DecoderIo& io);
+
+    // Decodes blocks until the block marked final, then flushes the window.
+    // Returns an InflateStatus: the first failure ends decoding (what was
+    // decoded up to it is still flushed). Bytes after the final block are
+    // not looked at, and the output length is not compared with any size.
+    [[nodiscard]] int inflateMember();
+
+private:
+    int stored();
+    int fixed();
+    int dynamic();
+    int codes(const HuffmanTable& lengthCodes, const HuffmanTable& distanceCodes);
+
+    DecoderIo& io_;
+    BitStream in_;
+    SlidingWindow window_;
+};
