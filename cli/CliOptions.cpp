@@ -1,0 +1,316 @@
+// Parsing of the talve-cli command line. Every option is one entry of a
+// table: its spellings, whether it takes a value, and what it records.
+#include "cli/CliOptions.h"
+
+#include <cstring>
+
+#include "engine/Settings.h"
+
+namespace {
+
+using Field = SettingEdit::Field;
+using Action = SettingEdit::Action;
+
+enum class Kind {
+    Flag,        // records a setting edit with a fixed value
+    Number,      // a setting assigned from a number in [minValue, maxValue]
+    Sort,        // --sort KEY
+    Width,       // --width N
+    Open,        // --open NAME
+    Ini,         // --ini FILE
+    Help,
+    Version,
+};
+
+struct OptionSpec {
+    const char* longName;  // without the leading "--"
+    char shortName;        // 0 for none
+    Kind kind;
+    Field field;
+    Action action;
+    uint32_t value;     // the bits of a flag
+    uint32_t minValue;  // bounds of a number
+    uint32_t maxValue;
+};
+
+constexpr uint32_t kInt32Max = 0x7FFFFFFFu;
+
+const OptionSpec kOptions[] = {
+    {"options", 0, Kind::Number, Field::Options, Action::Assign, 0, 0, 0xFFFFFFFFu},
+    {"tabsize", 0, Kind::Number, Field::Tabsize, Action::Assign, 0, 1, 99},
+    {"ignore-case", 'i', Kind::Flag, Field::Options, Action::SetBits, kOptIgnoreCase, 0, 0},
+    {"ignore-spaces", 'w', Kind::Flag, Field::Options, Action::SetBits, kOptIgnoreBlanks, 0, 0},
+    {"trailing-blanks", 0, Kind::Flag, Field::Options, Action::SetBits, kOptIgnoreTrailing, 0, 0},
+    {"no-trailing-blanks", 0, Kind::Flag, Field::Options, Action::ClearBits, kOptIgnoreTrailing, 0, 0},
+    {"expand-tabs", 0, Kind::Flag, Field::Options, Action::SetBits, kOptExpandTabs, 0, 0},
+    {"no-expand-tabs", 0, Kind::Flag, Field::Options, Action::ClearBits, kOptExpandTabs, 0, 0},
+    {"hide-matching", 0, Kind::Flag, Field::Options, Action::ClearBits, kOptShowMatching, 0, 0},
+    {"sort", 0, Kind::Sort, Field::SortMode, Action::Assign, 0, 0, 0},
+    {"sort-right", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirSortRight, 0, 0},
+    {"dir-options", 0, Kind::Number, Field::DirOptions, Action::Assign, 0, 0, 0xFFFF},
+    {"ignore-dates", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirIgnoreDates, 0, 0},
+    {"ignore-sizes", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirIgnoreSizes, 0, 0},
+    {"ignore-single", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirIgnoreSingles, 0, 0},
+    {"ignore-subdirs", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirIgnoreSubdirs, 0, 0},
+    {"long-names", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirLongNames, 0, 0},
+    {"open", 0, Kind::Open, Field::Options, Action::Assign, 0, 0, 0},
+    {"ini", 0, Kind::Ini, Field::Options, Action::Assign, 0, 0, 0},
+    {"width", 0, Kind::Width, Field::Options, Action::Assign, 0, 0, kInt32Max},
+    {"help", 'h', Kind::Help, Field::Options, Action::Assign, 0, 0, 0},
+    {"version", 0, Kind::Version, Field::Options, Action::Assign, 0, 0, 0},
+};
+
+struct SortKey {
+    const char* name;
+    int32_t mode;
+};
+
+const SortKey kSortKeys[] = {
+    {"name", kSortName},
+    {"ext", kSortExtension},
+    {"date", kSortDate},
+    {"size", kSortSize},
+};
+
+bool takesValue(Kind kind) {
+    return kind == Kind::Number || kind == Kind::Sort || kind == Kind::Width ||
+           kind == Kind::Open || kind == Kind::Ini;
+}
+
+const OptionSpec* findLong(const char* name, size_t length) {
+    for (const OptionSpec& spec : kOptions) {
+        if (std::strlen(spec.longName) == length && std::strncmp(spec.longName, name, length) == 0) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+const OptionSpec* findShort(char letter) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.shortName != 0 && spec.shortName == letter) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+std::string optionLabel(const OptionSpec& spec) {
+    return std::string("--") + spec.longName;
+}
+
+// Records one option; value is its argument (nullptr for options without).
+int apply(const OptionSpec& spec, const char* value, CliOptions& options, std::string& error) {
+    switch (spec.kind) {
+    case Kind::Flag:
+        options.edits.push_back({spec.field, spec.action, static_cast<int32_t>(spec.value)});
+        return kParseOk;
+    case Kind::Number:
+    case Kind::Width: {
+        uint32_t number = 0;
+        if (!parseNumber(value, spec.maxValue, number) || number < spec.minValue) {
+            error = "talve-cli: " + optionLabel(spec) + ": '" + value + "' is not a number from " +
+                    std::to_string(spec.minValue) + " to " + std::to_string(spec.maxValue);
+            return kParseError;
+        }
+        if (spec.kind == Kind::Width) {
+            options.width = static_cast<int32_t>(number);
+        } else {
+            options.edits.push_back({spec.field, spec.action, static_cast<int32_t>(number)});
+        }
+        return kParseOk;
+    }
+    case Kind::Sort:
+        for (const SortKey& key : kSortKeys) {
+            if (std::strcmp(key.name, value) == 0) {
+                options.edits.push_back({Field::SortMode, Action::Assign, key.mode});
+                return kParseOk;
+            }
+        }
+        error = std::string("talve-cli: --sort: '") + value + "' is not one of name, ext, date, size";
+        return kParseError;
+    case Kind::Open:
+        if (value[0] == 0) {
+            error = "talve-cli: --open needs the name of a row";
+            return kParseError;
+        }
+        options.opens.emplace_back(value);
+        return kParseOk;
+    case Kind::Ini:
+        if (value[0] == 0) {
+            error = "talve-cli: --ini needs a file name";
+            return kParseError;
+        }
+        options.iniFile = value;
+        return kParseOk;
+    case Kind::Help:
+        options.request = CliOptions::Request::Help;
+        return kParseOk;
+    case Kind::Version:
+        options.request = CliOptions::Request::Version;
+        return kParseOk;
+    }
+    return kParseError;
+}
+
+bool addPath(const char* text, CliOptions& options, std::string& error) {
+    if (options.left.empty()) {
+        options.left = text;
+    } else if (options.right.empty()) {
+        options.right = text;
+    } else {
+        error = std::string("talve-cli: more than two paths given ('") + text + "')";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseNumber(const char* text, uint32_t maxValue, uint32_t& value) {
+    if (text == nullptr) {
+        return false;
+    }
+    unsigned base = 10;
+    const char* p = text;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    if (*p == 0) {
+        return false;
+    }
+    uint64_t result = 0;
+    for (; *p != 0; ++p) {
+        unsigned digit;
+        if (*p >= '0' && *p <= '9') {
+            digit = static_cast<unsigned>(*p - '0');
+        } else if (base == 16 && *p >= 'a' && *p <= 'f') {
+            digit = static_cast<unsigned>(*p - 'a' + 10);
+        } else if (base == 16 && *p >= 'A' && *p <= 'F') {
+            digit = static_cast<unsigned>(*p - 'A' + 10);
+        } else {
+            return false;
+        }
+        result = result * base + digit;
+        if (result > maxValue) {
+            return false;
+        }
+    }
+    value = static_cast<uint32_t>(result);
+    return true;
+}
+
+int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std::string& error) {
+    error.clear();
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (optionsEnded || arg[0] != '-' || arg[1] == 0) {
+            // A lone "-" is a path like any other.
+            if (!addPath(arg, options, error)) {
+                return kParseError;
+            }
+            continue;
+        }
+        if (arg[1] == '-' && arg[2] == 0) {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg[1] == '-') {
+            const char* name = arg + 2;
+            const char* equals = std::strchr(name, '=');
+            size_t length = equals ? static_cast<size_t>(equals - name) : std::strlen(name);
+            const OptionSpec* spec = findLong(name, length);
+            if (spec == nullptr) {
+                error = std::string("talve-cli: unknown option '") + std::string(arg, length + 2) + "'";
+                return kParseError;
+            }
+            const char* value = nullptr;
+            if (takesValue(spec->kind)) {
+                if (equals != nullptr) {
+                    value = equals + 1;
+                } else if (i + 1 < argc) {
+                    value = argv[++i];
+                } else {
+                    error = "talve-cli: " + optionLabel(*spec) + " needs a value";
+                    return kParseError;
+                }
+            } else if (equals != nullptr) {
+                error = "talve-cli: " + optionLabel(*spec) + " takes no value";
+                return kParseError;
+            }
+            if (apply(*spec, value, options, error) != kParseOk) {
+                return kParseError;
+            }
+        } else {
+            // One-letter flags, possibly grouped; none of them takes a value.
+            for (const char* letter = arg + 1; *letter != 0; ++letter) {
+                const OptionSpec* spec = findShort(*letter);
+                if (spec == nullptr) {
+                    error = std::string("talve-cli: unknown option '-") + *letter + "'";
+                    return kParseError;
+                }
+                if (apply(*spec, nullptr, options, error) != kParseOk) {
+                    return kParseError;
+                }
+                if (options.request != CliOptions::Request::Compare) {
+                    return kParseOk;
+                }
+            }
+        }
+        if (options.request != CliOptions::Request::Compare) {
+            return kParseOk;
+        }
+    }
+    if (options.right.empty()) {
+        error = options.left.empty() ? "talve-cli: no paths given (usage: talve-cli [OPTIONS] LEFT RIGHT)"
+                                     : "talve-cli: the right path is missing (usage: talve-cli [OPTIONS] LEFT RIGHT)";
+        return kParseError;
+    }
+    return kParseOk;
+}
+
+const char* versionText() {
+    return "talve-cli 1.49";
+}
+
+const char* usageText() {
+    return "usage: talve-cli [OPTIONS] LEFT RIGHT\n"
+           "\n"
+           "Compares LEFT with RIGHT (text files, directories, wildcard patterns, ZIP\n"
+           "archives, .DIR listings or program files) and prints the comparison as\n"
+           "numbered rows side by side, \"+\" marking the rows that differ.\n"
+           "Exit status: 0 no row differs, 1 some row differs, 2 trouble.\n"
+           "\n"
+           "File comparison:\n"
+           "  --options N            the Options bits (decimal, or hex with 0x; default 102)\n"
+           "  --tabsize N            tab stops every N columns (1 to 99, default 8)\n"
+           "  -i, --ignore-case      compare regardless of letter case (0x08)\n"
+           "  -w, --ignore-spaces    ignore spaces and tabs (0x10)\n"
+           "  --trailing-blanks      ignore trailing blanks (0x20, default)\n"
+           "  --no-trailing-blanks   compare trailing blanks\n"
+           "  --expand-tabs          expand tabs before comparing (0x40, default)\n"
+           "  --no-expand-tabs       compare tabs as they are\n"
+           "  --hide-matching        print only the rows that differ (clears 0x04)\n"
+           "\n"
+           "Directory comparison:\n"
+           "  --sort KEY             sort by name, ext, date (default) or size\n"
+           "  --sort-right           sort by the right side (0x20)\n"
+           "  --dir-options N        the DirOptions bits (default 0)\n"
+           "  --ignore-dates         do not compare dates and times (0x04)\n"
+           "  --ignore-sizes         do not compare sizes (0x08)\n"
+           "  --ignore-single        leave out entries present on one side only (0x02)\n"
+           "  --ignore-subdirs       leave out subdirectories (0x01)\n"
+           "  --long-names           list long file names (0x10)\n"
+           "  --open NAME            open the row named NAME and print that comparison;\n"
+           "                         repeat to go deeper (--open SUB --open A.TXT)\n"
+           "\n"
+           "General:\n"
+           "  --ini FILE             start from the settings in FILE\n"
+           "  --width N              fit every line to N characters (0: no limit)\n"
+           "  -h, --help             print this text\n"
+           "  --version              print the version\n"
+           "\n"
+           "Settings are applied in the order given, after --ini.\n";
+}

@@ -1,0 +1,59 @@
+// The command line of talve-cli: what to compare, which settings to change,
+// which rows to open and how wide the report may be. Parsing only checks and
+// records; the settings are changed by CliSession, in the order given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One change of a setting asked for on the command line.
+struct SettingEdit {
+    enum class Field { Options, Tabsize, SortMode, DirOptions };
+    enum class Action {
+        Assign,     // the field becomes value
+        SetBits,    // the bits of value are set
+        ClearBits,  // the bits of value are cleared
+    };
+    Field field = Field::Options;
+    Action action = Action::Assign;
+    int32_t value = 0;
+};
+
+struct CliOptions {
+    enum class Request { Compare, Help, Version };
+
+    Request request = Request::Compare;
+    std::string iniFile;                // settings to start from; empty: built-in defaults
+    std::vector<SettingEdit> edits;     // applied in command-line order after iniFile
+    int32_t width = 0;                  // report width, 0 for no limit
+    std::vector<std::string> opens;     // row names to open, outermost first
+    std::string left;
+    std::string right;
+};
+
+// Status values of parseCommandLine.
+constexpr int kParseOk = 0;
+constexpr int kParseError = -1;
+
+// Reads argv[1] .. argv[argc - 1]. Options and the two paths may come in any
+// order; "--" ends the options. Options taking a value accept it as the next
+// argument or after '=' ("--width 80", "--width=80"); one-letter flags may be
+// grouped ("-iw"). --help and --version end the parsing at once and set
+// request. Returns kParseOk with everything recorded, or kParseError with
+// one line naming the problem (no line end) in error; options then holds what
+// was read before the problem.
+[[nodiscard]] int parseCommandLine(int argc, const char* const* argv, CliOptions& options,
+                                   std::string& error);
+
+// Reads a number as the command line writes it: decimal digits, or "0x" /
+// "0X" and hexadecimal digits. True with the value when the whole text is
+// such a number not above maxValue; false for anything else (a sign, blanks,
+// an empty text, an overflow).
+bool parseNumber(const char* text, uint32_t maxValue, uint32_t& value);
+
+// The text --help prints, with LF line ends.
+const char* usageText();
+
+// The text --version prints, without a line end.
+const char* versionText();

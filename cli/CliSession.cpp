@@ -1,0 +1,257 @@
+// One run of talve-cli. The steps follow what the window does: the paths are
+// set on the document as the start-up sets them, a refresh loads and compares
+// both sides, and --open marks a row and opens its pair as a double-click
+// does, pushing the new document on the stack.
+#include "cli/CliSession.h"
+
+#include "cli/Console.h"
+#include "cli/InterruptMonitor.h"
+#include "engine/LineList.h"
+#include "engine/PairList.h"
+#include "sides/CompareSide.h"
+#include "strings/FilePath.h"
+
+namespace {
+
+// The document side takes text as its path and shows it as its name; the
+// remembered base path follows it.
+void setSidePath(CompareSide& side, FilePath& base, const char* text) {
+    (void)side.closeAndRemoveTemporary();
+    side.releaseContent();
+    CompareSide named(text);
+    side.assignFrom(named);
+    side.displayName.assign(text);
+    base.parse(text);
+}
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// How closely an item name matches the name asked for: 3 byte for byte, 2
+// when trailing separators are ignored, 1 when letter case is ignored too,
+// 0 not at all.
+int matchQuality(const char* item, const std::string& wanted) {
+    if (item == nullptr) {
+        return 0;
+    }
+    std::string itemText(item);
+    if (itemText == wanted) {
+        return 3;
+    }
+    auto trimmed = [](std::string text) {
+        while (!text.empty() && isSeparator(text.back())) {
+            text.pop_back();
+        }
+        return text;
+    };
+    std::string a = trimmed(itemText);
+    std::string b = trimmed(wanted);
+    if (a.empty()) {
+        return 0;
+    }
+    if (a == b) {
+        return 2;
+    }
+    if (a.size() != b.size()) {
+        return 0;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+bool isDirectoryList(const CompareSide& side) {
+    return side.content != nullptr && side.content->isDirectory();
+}
+
+std::string quoted(const char* text) {
+    return std::string("'") + text + "'";
+}
+
+}  // namespace
+
+void applyEdits(const std::vector<SettingEdit>& edits, Settings& record) {
+    using Field = SettingEdit::Field;
+    using Action = SettingEdit::Action;
+    for (const SettingEdit& edit : edits) {
+        switch (edit.field) {
+        case Field::Options:
+            if (edit.action == Action::Assign) {
+                record.Options = edit.value;
+            } else if (edit.action == Action::SetBits) {
+                record.Options |= edit.value;
+            } else {
+                record.Options &= ~edit.value;
+            }
+            break;
+        case Field::DirOptions: {
+            uint16_t bits = static_cast<uint16_t>(edit.value);
+            if (edit.action == Action::Assign) {
+                record.DirOptions = bits;
+            } else if (edit.action == Action::SetBits) {
+                record.DirOptions = static_cast<uint16_t>(record.DirOptions | bits);
+            } else {
+                record.DirOptions = static_cast<uint16_t>(record.DirOptions & ~bits);
+            }
+            break;
+        }
+        case Field::Tabsize:
+            record.Tabsize = edit.value;
+            break;
+        case Field::SortMode:
+            record.SortMode = edit.value;
+            break;
+        }
+    }
+}
+
+CliSession::CliSession() {
+    previousSettings_ = setSettings(&settings_);
+}
+
+CliSession::~CliSession() {
+    while (!documents_.empty()) {
+        documents_.pop_back();
+    }
+    setSettings(previousSettings_);
+}
+
+int CliSession::trouble(const std::string& text) {
+    errorLine_ = "talve-cli: " + text;
+    return kExitTrouble;
+}
+
+std::unique_ptr<ProgressMonitor> CliSession::makeMonitor(bool useMonitor) const {
+    if (!useMonitor) {
+        return nullptr;
+    }
+    return std::make_unique<InterruptMonitor>(1);
+}
+
+int CliSession::loadSettings(const std::string& iniFile) {
+    // The profile functions would look for a bare name in the system's place
+    // for INI files; on the command line a bare name means this directory.
+    std::string path = iniFile;
+    if (path.find_first_of("\\/:") == std::string::npos) {
+        path = ".\\" + path;
+    }
+    if (!FilePath::isExistingFile(path.c_str())) {
+        return trouble("--ini " + quoted(iniFile.c_str()) + ": no such file");
+    }
+    settings_.iniFile.assign(path.c_str());
+    settings_.load();
+    return kExitSame;
+}
+
+std::string CliSession::failedSide(CompareDocument& document) {
+    CompareSide* sides[] = {&document.left, &document.right};
+    for (CompareSide* side : sides) {
+        FilePath probe(side->path.str());
+        if (probe.determineKind() == PathKind::Undetermined) {
+            return quoted(side->shownName()) + ": no such file, directory or pattern";
+        }
+    }
+    // Both name something: the left side is opened first, so it failed when
+    // it does not open on its own now.
+    CompareSide& culprit = document.left.open(settings_, nullptr) != CompareSide::kOk
+                               ? document.left
+                               : document.right;
+    std::string text = "cannot open " + quoted(culprit.shownName());
+    if (!culprit.errorText.equals("")) {
+        text += ": ";
+        text += culprit.errorText.str();
+    }
+    return text;
+}
+
+int CliSession::refresh(CompareDocument& document, bool useMonitor) {
+    document.removeMark();
+    std::unique_ptr<ProgressMonitor> monitor = makeMonitor(useMonitor);
+    if (document.reloadAndCompare(monitor.get()) != 0) {
+        if (interruptRequested()) {
+            return trouble("interrupted");
+        }
+        return trouble(failedSide(document));
+    }
+    return document.pairs.anyFlag(kPairDiffers) ? kExitDiffers : kExitSame;
+}
+
+int32_t CliSession::findRow(CompareDocument& document, const std::string& name) {
+    int32_t best = -1;
+    int bestQuality = 0;
+    for (int32_t row = 0; row < document.pairs.pairCount; ++row) {
+        for (int side = 0; side < 2; ++side) {
+            DynStringPtr item = document.itemNameOf(row, side);
+            int quality = matchQuality(item ? item->text() : nullptr, name);
+            if (quality > bestQuality) {
+                best = row;
+                bestQuality = quality;
+                if (quality == 3) {
+                    return best;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+int CliSession::compare(const CliOptions& options, bool useMonitor) {
+    applyEdits(options.edits, settings_);
+
+    documents_.push_back(std::make_unique<CompareDocument>(nullptr));
+    CompareDocument& first = *documents_.back();
+    setSidePath(first.left, first.leftBase, options.left.c_str());
+    setSidePath(first.right, first.rightBase, options.right.c_str());
+    int status = refresh(first, useMonitor);
+
+    for (const std::string& name : options.opens) {
+        if (status == kExitTrouble) {
+            break;
+        }
+        CompareDocument& current = *documents_.back();
+        if (!isDirectoryList(current.left) && !isDirectoryList(current.right)) {
+            return trouble("--open " + quoted(name.c_str()) + ": not a directory comparison");
+        }
+        int32_t row = findRow(current, name);
+        if (row < 0) {
+            return trouble("--open " + quoted(name.c_str()) + ": no row has that name");
+        }
+        // A double-click first marks the row on both sides of a directory
+        // comparison, so openPair takes the entries of both sides.
+        current.markSides = 3;
+        current.markAnchor = current.markEnd = current.cursorRow = row;
+        std::unique_ptr<ProgressMonitor> monitor = makeMonitor(useMonitor);
+        std::unique_ptr<CompareDocument> opened = current.openPair(row, monitor);
+        if (!opened) {
+            if (interruptRequested()) {
+                return trouble("interrupted");
+            }
+            std::string text = "--open " + quoted(name.c_str()) + ": cannot open the pair";
+            if (!current.errorText.equals("")) {
+                text += ": ";
+                text += current.errorText.str();
+            }
+            return trouble(text);
+        }
+        opened->parent = &current;
+        documents_.push_back(std::move(opened));
+        status = refresh(*documents_.back(), useMonitor);
+    }
+    return status;
+}
+
+DynStringPtr CliSession::report(int32_t width) {
+    CompareDocument* shown = top();
+    if (shown == nullptr) {
+        return nullptr;
+    }
+    return shown->textOfRows(width);
+}
