@@ -1,0 +1,231 @@
+// The two sides of a comparison: opening a side by what its path names,
+// opening the entry of a directory row as a new side, extracting archive
+// members, and the comparison of two opened sides.
+#include "sides/CompareSide.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/CompareDocument.h"
+#include "engine/EntryList.h"
+#include "engine/LineMatcher.h"
+#include "engine/ProgressMonitor.h"
+#include "engine/Settings.h"
+#include "engine/TextContent.h"
+#include "sides/DirectoryContent.h"
+#include "sides/DirectoryMatch.h"
+#include "sides/TemporaryFiles.h"
+#include "sides/VersionInfoContent.h"
+#include "zip/ZipExtractor.h"
+
+namespace {
+
+// Empties an error text that holds one (a side that never failed keeps none).
+void emptyError(DynString& text) {
+    if (!text.ownsNothing()) text.assign("");
+}
+
+bool namesSomething(FilePath& path) { return path.determineKind() != PathKind::Undetermined; }
+
+}  // namespace
+
+CompareSide::CompareSide(const char* pathText) : path(pathText ? pathText : "") {}
+
+CompareSide::CompareSide(const CompareSide& other)
+    : path(other.path.str()), displayName(other.displayName), archiveFolder(other.archiveFolder) {}
+
+CompareSide::~CompareSide() {
+    (void)closeAndRemoveTemporary();
+    releaseContent();
+}
+
+void CompareSide::assignFrom(const CompareSide& other) {
+    if (&other == this) {
+        isTemporary = 0;
+        releaseContent();
+        return;
+    }
+    path.parse(other.path.str());
+    archiveFolder = other.archiveFolder;
+    displayName = other.displayName;
+    isTemporary = 0;
+    releaseContent();
+}
+
+int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
+    releaseContent();
+    if (path.determineKind() == PathKind::Undetermined) return kFailed;
+
+    if (!path.namesFile() || path.hasExt(".ZIP") || path.hasExt(".DIR")) {
+        auto directory = std::make_unique<DirectoryContent>();
+        DirectoryContent& list = *directory;
+        content = std::move(directory);
+        if (path.namesDirectory()) path.setNameExt("*.*");
+        const bool longNames = (settings.DirOptions & kDirLongNames) != 0;
+        if (list.scan(*this, longNames, monitor) < 0) return kFailed;
+        if (archiveFolder.length() > 0) displayName.assignJoin(path.str(), "\\", archiveFolder.str());
+        return kOk;
+    }
+
+    // A member extracted to a temporary file is judged by its own name.
+    const FilePath judged(isTemporary ? shownName() : path.str());
+    if (judged.hasExt(".DLL") || judged.hasExt(".EXE") || judged.hasExt(".DRV")) {
+        auto listing = std::make_unique<VersionInfoContent>();
+        const int loaded = listing->loadVersionInfo(path.str());
+        content = std::move(listing);
+        return loaded == 0 ? kOk : kFailed;
+    }
+    auto text = std::make_unique<TextContent>();
+    const int loaded = text->loadFile(path.str(), settings, monitor);
+    content = std::move(text);
+    return loaded == FileLineList::kLoaded ? kOk : kFailed;
+}
+
+int CompareSide::openEntry(DynStringPtr entryName, CompareSide& parent, ProgressMonitor* monitor) {
+    emptyError(errorText);
+    if (!entryName) {
+        assignFrom(parent);
+        return namesSomething(path) ? kOk : kFailed;
+    }
+    const char* name = entryName->str();
+
+    if (!parent.path.namesFile()) {
+        // A file or subdirectory of a real directory or pattern.
+        const std::string text = std::string(parent.path.driveText()) + parent.path.dir.str() + name;
+        path.parse(text.c_str());
+        displayName.assign(path.str());
+    } else if (std::strchr(name, '\\')) {
+        // A folder inside the archive or listing.
+        path.parse(parent.path.str());
+        const FilePath folder(parent.archiveFolder.str());
+        const std::string inner = std::string(folder.driveText()) + folder.dir.str() + name;
+        archiveFolder.assign(inner.c_str());
+        displayName.assignJoin(path.str(), "\\", archiveFolder.str());
+    } else if (!parent.path.namesZip()) {
+        // A listing's files have no content: the entry is compared with the
+        // whole listing.
+        assignFrom(parent);
+        return namesSomething(path) ? kOk : kFailed;
+    } else {
+        if (parent.extractToTemporary(name, *this, monitor) != kOk) {
+            errorText.assign(parent.errorText.str());
+            return kFailed;
+        }
+        isTemporary = 1;
+    }
+    return namesSomething(path) ? kOk : kFailed;
+}
+
+int CompareSide::extractToTemporary(const char* memberName, CompareSide& target,
+                                    ProgressMonitor* monitor) {
+    emptyError(errorText);
+    if (!memberName) return kFailed;
+
+    FilePath temporary;
+    if (TemporaryFiles::pathFor(memberName, temporary) != TemporaryFiles::kOk) {
+        errorText.assign("cannot create temp file");
+        return kFailed;
+    }
+    if (monitor) {
+        monitor->addStages(1);
+        const std::string caption = std::string("extract ") + memberName;
+        monitor->setCaption(caption.c_str());
+    }
+
+    const std::string member = std::string(archiveFolder.str()) + memberName;
+    {
+        ZipExtractor extractor(path.str());
+        if (extractor.extractMember(monitor, member.c_str(), temporary.str()) != 0) {
+            errorText.assign(extractor.errorText.str());
+            // What a failed extraction wrote is nobody's file: remove it.
+            if (FilePath::isExistingFile(temporary.str()) && temporary.removeFile() == 0)
+                TemporaryFiles::fileRemoved(temporary);
+            return kFailed;
+        }
+    }
+
+    // The target may own an earlier temporary file; it would be lost once
+    // the target points elsewhere.
+    if (target.isTemporary) (void)target.closeAndRemoveTemporary();
+    const std::string shown = std::string(path.str()) + "\\" + member;
+    target.path.parse(temporary.str());
+    target.displayName.assign(shown.c_str());
+    target.isTemporary = 1;
+    return kOk;
+}
+
+std::unique_ptr<CompareSide> CompareSide::extractToTemporary(const char* memberName,
+                                                             ProgressMonitor* monitor) {
+    auto side = std::make_unique<CompareSide>();
+    if (extractToTemporary(memberName, *side, monitor) != kOk) return nullptr;
+    return side;
+}
+
+void CompareSide::releaseContent() { content.reset(); }
+
+int CompareSide::closeAndRemoveTemporary() {
+    if (content) content->closeSource();
+    if (!isTemporary) return 0;
+    isTemporary = 0;
+    const int removed = path.removeFile();
+    if (removed == 0) TemporaryFiles::fileRemoved(path);
+    return removed;
+}
+
+const char* CompareSide::shownName() const {
+    return displayName.length() > 0 ? displayName.str() : path.str();
+}
+
+int CompareSide::reopen() { return content ? content->reopen() : 0; }
+
+void CompareSide::closeSource() {
+    if (content) content->closeSource();
+}
+
+DynStringPtr CompareSide::lineText(int32_t index) { return content ? content->lineText(index) : nullptr; }
+
+DynStringPtr CompareSide::itemName(int32_t index) { return content ? content->itemName(index) : nullptr; }
+
+int CompareSide::removeInsertedLine(int32_t id) { return content ? content->removeInsertedLine(id) : -1; }
+
+int32_t CompareSide::lineCount() const { return content ? content->lineCount() : 0; }
+
+int compareSides(CompareSide& left, CompareSide& right, CompareDocument& document,
+                 const Settings& settings, ProgressMonitor* monitor) {
+    PairList& rows = document.pairs;
+    rows.clear();
+    rows.maxWidth = 0;
+    if (!left.content || !right.content) return -1;
+
+    auto* leftDirectory = left.content->isDirectory() ? dynamic_cast<DirectoryContent*>(left.content.get()) : nullptr;
+    auto* rightDirectory = right.content->isDirectory() ? dynamic_cast<DirectoryContent*>(right.content.get()) : nullptr;
+    auto* leftText = dynamic_cast<EntryList*>(left.content.get());
+    auto* rightText = dynamic_cast<EntryList*>(right.content.get());
+
+    if (leftDirectory && rightDirectory)
+        return compareDirectories(*leftDirectory, *rightDirectory, rows, settings, monitor);
+    if (leftText && rightText) {
+        rows.contextRows = settings.contextRows;
+        return compareLists(*leftText, *rightText, rows, monitor, 0);
+    }
+
+    // One directory list and one text: row k pairs line k of each side, and
+    // every row differs.
+    if (monitor) monitor->setCaption("comparing");
+    if (leftDirectory) sortList(*leftDirectory, settings.SortMode);
+    if (rightDirectory) sortList(*rightDirectory, settings.SortMode);
+    const int32_t nL = left.content->lineCount();
+    const int32_t nR = right.content->lineCount();
+    for (int32_t k = 0; k < nL || k < nR; ++k) {
+        rows.rowKind = 1;
+        const int32_t i = k < nL ? k : -1;
+        const int32_t j = k < nR ? k : -1;
+        if (rows.appendPair(i, j) != 0) return -1;
+        if (monitor && monitor->step(nL + nR, i + j) != 0) return -1;
+    }
+    rows.maxWidth = std::max(rows.maxWidth, int32_t(40));
+    if (leftText) rows.maxWidth = std::max(rows.maxWidth, int32_t(leftText->maxWidth));
+    if (rightText) rows.maxWidth = std::max(rows.maxWidth, int32_t(rightText->maxWidth));
+    return 0;
+}

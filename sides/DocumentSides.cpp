@@ -1,0 +1,98 @@
+// The operations of a comparison document that work through its sides:
+// loading and comparing, opening the pair of a row as a new document, and
+// the questions the view asks of the side contents.
+#include <memory>
+
+#include "engine/ColumnSpec.h"
+#include "engine/CompareDocument.h"
+#include "engine/DocumentOwner.h"
+#include "engine/LineList.h"
+#include "engine/ProgressMonitor.h"
+#include "engine/Settings.h"
+#include "sides/CompareSide.h"
+
+namespace {
+
+// The process-wide settings, or the built-in defaults where none were
+// installed (tests, tools).
+const Settings& currentSettings() {
+    if (const Settings* installed = settings()) return *installed;
+    static const Settings defaults;
+    return defaults;
+}
+
+}  // namespace
+
+int CompareDocument::reloadAndCompare(ProgressMonitor* monitor) {
+    // The undo rows describe the old comparison, and their inserted lines
+    // live in the old contents.
+    discardUndo();
+    const Settings& record = currentSettings();
+    if (monitor) {
+        monitor->expectStages(3);
+        monitor->setCaption("Reading the left side");
+    }
+    if (left.open(record, monitor) != CompareSide::kOk) return -1;
+    if (monitor) monitor->setCaption("Reading the right side");
+    if (right.open(record, monitor) != CompareSide::kOk) return -1;
+    return compareSides(left, right, *this, record, monitor);
+}
+
+int CompareDocument::compareAgain() {
+    discardUndo();
+    if (!left.content || !right.content) return reloadAndCompare(nullptr);
+    std::unique_ptr<ProgressMonitor> monitor = owner ? owner->makeProgressMonitor(1) : nullptr;
+    return compareSides(left, right, *this, currentSettings(), monitor.get());
+}
+
+void CompareDocument::closeSides() {
+    (void)left.closeAndRemoveTemporary();
+    left.releaseContent();
+    (void)right.closeAndRemoveTemporary();
+    right.releaseContent();
+}
+
+std::unique_ptr<CompareDocument> CompareDocument::openPair(int32_t row,
+                                                           std::unique_ptr<ProgressMonitor>& monitor) {
+    errorText.assign("");
+    const AlignedPair* pair = pairs.getPair(row);
+    if (!pair) return nullptr;
+    DynStringPtr leftName = left.content ? left.content->itemName(pair->left) : nullptr;
+    DynStringPtr rightName = right.content ? right.content->itemName(pair->right) : nullptr;
+    if (row == cursorRow) {
+        if (!(markSides & 1)) leftName.reset();
+        if (!(markSides & 2)) rightName.reset();
+    }
+    if (!leftName && !rightName) return nullptr;
+
+    if (!monitor && owner) monitor = owner->makeProgressMonitor(2);
+    if (monitor) monitor->expectStages(2);
+
+    auto opened = std::make_unique<CompareDocument>(owner);
+    CompareSide* failed = nullptr;
+    if (opened->left.openEntry(std::move(leftName), left, monitor.get()) != CompareSide::kOk)
+        failed = &opened->left;
+    else if (opened->right.openEntry(std::move(rightName), right, monitor.get()) != CompareSide::kOk)
+        failed = &opened->right;
+    if (failed) {
+        errorText.assign(failed->errorText.str());
+        opened.reset();
+        monitor.reset();
+        return nullptr;
+    }
+    markAnchor = markEnd = cursorRow = row;
+    return opened;
+}
+
+DynStringPtr CompareDocument::itemNameOf(int32_t row, int side) {
+    CompareSide& which = side == 0 ? left : right;
+    if (!which.content) return nullptr;
+    return which.content->itemName(pairs.pairSide(row, side == 0 ? 0 : 1));
+}
+
+const ColumnSpec* CompareDocument::columnTableOf(int side, int layout) {
+    static const ColumnSpec kEmptyTable[1] = {{0, "", 0}};
+    CompareSide& which = side == 0 ? left : right;
+    if (!which.content) return kEmptyTable;
+    return which.content->columnTable(layout);
+}

@@ -1,0 +1,85 @@
+// Temporary files of extracted members.
+#include "sides/TemporaryFiles.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "platform/Platform.h"
+
+namespace {
+
+// The directory made by this process, ending in a backslash; empty until made.
+std::string& ownDirectory() {
+    static std::string path;
+    return path;
+}
+
+bool isDeviceName(const std::string& name) {
+    std::string base = name.substr(0, name.find('.'));
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    for (const char* device : kDevices)
+        if (base == device) return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '0' && base[3] <= '9';
+}
+
+}  // namespace
+
+std::string TemporaryFiles::cleanName(const char* memberName) {
+    std::string name = memberName ? memberName : "";
+    const size_t cut = name.find_last_of("\\/:");
+    if (cut != std::string::npos) name.erase(0, cut + 1);
+    for (char& c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || std::strchr("<>\"|?*", c)) c = '_';
+    }
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    // A name of dots alone ("." or "..") was emptied above.
+    constexpr size_t kMaxName = 200;
+    if (name.size() > kMaxName) name.erase(0, name.size() - kMaxName);
+    if (name.empty()) name = "MEMBER";
+    if (isDeviceName(name)) name.insert(0, "_");
+    return name;
+}
+
+std::string TemporaryFiles::directory() {
+    std::string& own = ownDirectory();
+    if (!own.empty() && FilePath::isExistingDirectory(own.c_str())) return own;
+    own.clear();
+    char base[1024];
+    if (!platform::os().temporaryDirectory(base, sizeof base)) return own;
+    std::random_device random;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        char name[40];
+        std::snprintf(name, sizeof name, "talve-%08x", static_cast<unsigned>(random()) ^
+                                                            static_cast<unsigned>(std::time(nullptr)));
+        const std::string candidate = std::string(base) + name;
+        // Making the directory fails when the name exists already, so a
+        // directory that someone else prepared is never taken.
+        if (platform::os().makeDirectory(candidate.c_str())) {
+            own = candidate + "\\";
+            break;
+        }
+    }
+    return own;
+}
+
+int TemporaryFiles::pathFor(const char* memberName, FilePath& path) {
+    const std::string dir = directory();
+    if (dir.empty()) return kNoDirectory;
+    path.parse((dir + cleanName(memberName)).c_str());
+    return path.makeUniqueExt() == 0 ? kOk : kNoFreeName;
+}
+
+void TemporaryFiles::fileRemoved(const FilePath& path) {
+    const std::string& own = ownDirectory();
+    if (own.empty()) return;
+    const std::string dir = std::string(path.driveText()) + path.dir.str();
+    if (dir != own) return;
+    // Fails, as it should, while other temporary files are in it.
+    if (platform::os().removeDirectory(own.substr(0, own.size() - 1).c_str())) ownDirectory().clear();
+}

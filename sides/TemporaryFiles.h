@@ -1,0 +1,37 @@
+// Where extracted archive members are written: a directory of this process's
+// own under the system's temporary-file directory, so that no other user can
+// have placed a file or link under the name chosen; the file takes the
+// member's base name, cleaned so that no member name can place it anywhere
+// else, with the first free numbered extension (.000, .100, ...).
+#pragma once
+
+#include <string>
+
+#include "strings/FilePath.h"
+
+class TemporaryFiles {
+public:
+    static constexpr int kOk = 0;
+    static constexpr int kNoFreeName = -1;   // all 1000 numbered names exist
+    static constexpr int kNoDirectory = -2;  // the temporary directory cannot be made
+
+    // A path for a new temporary file for the member: kOk with path set, or
+    // one of the failures above.
+    [[nodiscard]] static int pathFor(const char* memberName, FilePath& path);
+
+    // The file name a member is written under before its numbered
+    // extension: the last part of the name (after any backslash, slash or
+    // colon), with control characters and those the file system reserves
+    // replaced by '_', trailing dots and blanks dropped, a device name
+    // (CON, NUL, COM1, ...) prefixed with '_', and "MEMBER" for what is left
+    // empty.
+    static std::string cleanName(const char* memberName);
+
+    // After a temporary file was deleted: removes the process's directory
+    // when it is now empty and path lay in it. Never fails visibly.
+    static void fileRemoved(const FilePath& path);
+
+    // The process's directory (ending in a backslash), made on first use and
+    // again when it has gone; empty when it cannot be made.
+    static std::string directory();
+};
