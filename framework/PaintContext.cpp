@@ -12,7 +12,9 @@ TEXTMETRICA sharedMetrics;
 
 PaintContext::PaintContext(Window* owner) : owner_(owner) {}
 
-PaintContext::PaintContext(Window* owner, HDC dc) : owner_(owner) {
+PaintContext::PaintContext(Window* owner, HDC dc, const RECT& area) : owner_(owner) {
+    paint_.hdc = dc;
+    paint_.rcPaint = area;
     if (dc) {
         borrowed_ = true;
         takeDC(dc);

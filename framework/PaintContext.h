@@ -24,9 +24,10 @@ public:
     explicit PaintContext(Window* owner);
     // A context that draws into `dc`, which stays the caller's: it is never
     // released or deleted here, and the objects selected into it when the
-    // context was made are selected again at destruction. `owner` may be
-    // null when getDC and beginPaint are not used.
-    PaintContext(Window* owner, HDC dc);
+    // context was made are selected again at destruction. `area` becomes the
+    // paint structure's rcPaint (what the drawing code is asked to cover).
+    // `owner` may be null when getDC and beginPaint are not used.
+    PaintContext(Window* owner, HDC dc, const RECT& area = RECT{0, 0, 0, 0});
     // Ends painting (EndPaint) or releases a device context from getDC; the
     // advance array is freed and the pens are deleted (last slot first),
     // after the device context's original objects are selected again.

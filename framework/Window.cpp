@@ -78,6 +78,17 @@ LRESULT Window::dispatch(UINT message, WPARAM w, LPARAM l) {
         paint(context);
         return 0;
     }
+    case WM_PRINTCLIENT: {
+        // PrintWindow and WM_PRINT ask for the client area in their own
+        // device context: paint it as WM_PAINT would, all of it.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        if (!dc || !(lParam & PRF_CLIENT)) break;
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        PaintContext context(this, dc, client);
+        paint(context);
+        return 0;
+    }
     case WM_COMMAND:
         if (handleCommand() == 0) return 0;
         break;

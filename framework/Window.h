@@ -79,7 +79,9 @@ private:
 //   object's window handle cleared.
 // Dispatch stores wParam and lParam in the object and calls handleMessage;
 // 0 from it returns 0. Otherwise WM_PAINT paints through a PaintContext
-// (BeginPaint/EndPaint) and returns 0; WM_COMMAND and WM_MOUSEMOVE return 0
+// (BeginPaint/EndPaint) and returns 0; WM_PRINTCLIENT with PRF_CLIENT
+// paints the same way into the given device context (rcPaint the whole
+// client area) and returns 0; WM_COMMAND and WM_MOUSEMOVE return 0
 // when handleCommand / handleMouseMove return 0; everything else returns
 // DefWindowProc with the stored parameters.
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

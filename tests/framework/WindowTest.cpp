@@ -38,6 +38,8 @@ public:
     void paint(PaintContext& context) override {
         ++paints;
         paintedWithDC = context.dc() != nullptr && context.isPainting();
+        paintDC = context.dc();
+        paintArea = context.paintStruct().rcPaint;
     }
     bool sawMessage(UINT message) const {
         for (UINT m : seen)
@@ -51,6 +53,8 @@ public:
     int mouseMoves = 0;
     int paints = 0;
     bool paintedWithDC = false;
+    HDC paintDC = nullptr;
+    RECT paintArea{};
     WPARAM lastW = 0;
     LPARAM lastL = 0;
 };
@@ -97,6 +101,23 @@ TEST(WindowProcedure, RoutesCommandMouseMoveAndPaint) {
     // The paint ended with EndPaint: nothing is left to validate.
     RECT update{};
     EXPECT_FALSE(GetUpdateRect(hwnd, &update, FALSE));
+}
+
+TEST(WindowProcedure, PrintClientPaintsTheWholeClientAreaIntoTheGivenDC) {
+    ProbeWindow window;
+    HWND hwnd = guitest::createTestWindow(&window);
+    ASSERT_NE(hwnd, nullptr);
+    guitest::Canvas canvas(50, 50);
+    window.paints = 0;
+    EXPECT_EQ(SendMessageA(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT), 0);
+    ASSERT_EQ(window.paints, 1);
+    EXPECT_EQ(window.paintDC, canvas.dc());
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_TRUE(EqualRect(&window.paintArea, &client));
+    // Without PRF_CLIENT nothing is painted.
+    SendMessageA(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_NONCLIENT);
+    EXPECT_EQ(window.paints, 1);
 }
 
 class ClassBoundWindow : public Window {
