@@ -192,12 +192,14 @@ bool PosixPlatform::renameFile(const char* from, const char* to) {
     // without links fall back to a check and rename.
     struct stat st;
     if (lstat(a.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode) && link(a.c_str(), b.c_str()) == 0) {
-        if (unlink(a.c_str()) == 0) return true;
-        unlink(b.c_str());
-        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        if (link(a.c_str(), b.c_str()) == 0) {
+            if (unlink(a.c_str()) == 0) return true;
+            unlink(b.c_str());
+            return false;
+        }
+        if (errno == EEXIST) return false;
     }
-    if (errno == EEXIST) return false;
     struct stat target;
     if (lstat(b.c_str(), &target) == 0) return false;
     return rename(a.c_str(), b.c_str()) == 0;

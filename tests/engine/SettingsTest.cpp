@@ -1,0 +1,346 @@
+// Settings: defaults, where the INI file is, reading every key with its
+// limits, writing and reading back, and the change-reporting setters.
+#include "engine/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Platform.h"
+#include "strings/FilePath.h"
+#include "tests/support/FaultPlatform.h"
+#include "tests/support/TempDir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+using testsupport::FaultPlatform;
+using testsupport::ScopedPlatform;
+using testsupport::Service;
+using testsupport::TempDir;
+
+namespace {
+
+std::string currentDir() {
+    char buffer[4096];
+    const unsigned long n = platform::native().currentDirectory(buffer, sizeof buffer);
+    return n > 0 && n < sizeof buffer ? std::string(buffer) : std::string();
+}
+
+class CurrentDirGuard {
+public:
+    explicit CurrentDirGuard(const std::string& to) : saved_(currentDir()) {
+        ok = platform::native().setCurrentDirectory(to.c_str());
+    }
+    ~CurrentDirGuard() { platform::native().setCurrentDirectory(saved_.c_str()); }
+    bool ok = false;
+
+private:
+    std::string saved_;
+};
+
+TEST(Settings, FontRecordIsLaidOutLikeLogFontA) {
+    EXPECT_EQ(sizeof(LogFont), 60u);
+    EXPECT_EQ(offsetof(LogFont, lfWeight), 16u);
+    EXPECT_EQ(offsetof(LogFont, lfItalic), 20u);
+    EXPECT_EQ(offsetof(LogFont, lfCharSet), 23u);
+    EXPECT_EQ(offsetof(LogFont, lfFaceName), 28u);
+#ifdef _WIN32
+    EXPECT_EQ(sizeof(LogFont), sizeof(LOGFONTA));
+    EXPECT_EQ(offsetof(LogFont, lfFaceName), offsetof(LOGFONTA, lfFaceName));
+    EXPECT_EQ(offsetof(LogFont, lfPitchAndFamily), offsetof(LOGFONTA, lfPitchAndFamily));
+#endif
+}
+
+TEST(Settings, DefaultsWithoutAnIniFile) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    CurrentDirGuard guard(dir.path());
+    ASSERT_TRUE(guard.ok);
+
+    Settings s(ScreenMetrics{1024, 768, 75});
+    EXPECT_EQ(s.Options, 102);
+    EXPECT_EQ(s.Tabsize, 8);
+    EXPECT_EQ(s.contextRows, 0);
+    EXPECT_EQ(s.SortMode, kSortDate);
+    EXPECT_EQ(s.DirOptions, 0);
+    EXPECT_EQ(s.NormForeground, 0x000000u);
+    EXPECT_EQ(s.NormBackground, 0xFFFFFFu);
+    EXPECT_EQ(s.DiffForeground, 0x000000u);
+    EXPECT_EQ(s.DiffBackground, 0x00FFFFu);
+    EXPECT_EQ(s.InlineForeground, 0x0000FFu);
+    EXPECT_EQ(s.InlineBackground, 0x00FFFFu);
+    EXPECT_EQ(s.font.lfHeight, 0);
+    EXPECT_EQ(s.font.lfWeight, 400);
+    EXPECT_EQ(s.font.lfItalic, 0);
+    EXPECT_EQ(s.font.lfCharSet, 1);
+    EXPECT_STREQ(s.font.lfFaceName, "Fixedsys");
+    EXPECT_EQ(s.cxWidth, 1024);
+    EXPECT_EQ(s.cyHeight, 768 - 75);
+    EXPECT_EQ(s.xLeft, 0);
+    EXPECT_EQ(s.yTop, 0);
+    EXPECT_STREQ(s.iniFile.str(), "talve.ini") << "a bare name when none is here";
+
+    FilePath here;
+    here.setToCurrentDir();
+    const std::string all = std::string(here.str()) + "*.*";
+    for (const DynString* path : {&s.LeftPath, &s.LeftFile, &s.RightPath, &s.RightFile})
+        EXPECT_EQ(std::string(path->str()), all);
+}
+
+TEST(Settings, AnIniFileInTheCurrentDirectoryIsUsedByItsFullPath) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("talve.ini"), "[TALVE]\r\nOptions=6\r\n"));
+    CurrentDirGuard guard(dir.path());
+    ASSERT_TRUE(guard.ok);
+    Settings s;
+    FilePath here;
+    here.setToCurrentDir();
+    EXPECT_EQ(std::string(s.iniFile.str()), std::string(here.str()) + "talve.ini");
+    s.load();
+    EXPECT_EQ(s.Options, 6);
+
+    s.Options = 0x14;
+    s.save("L", "R", "LF", "RF");
+    EXPECT_NE(TempDir::readAll(dir.file("talve.ini")).find("Options=20"), std::string::npos);
+}
+
+TEST(Settings, ADirectoryNamedLikeTheIniFileIsNotIt) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.makeDir("talve.ini"));
+    CurrentDirGuard guard(dir.path());
+    ASSERT_TRUE(guard.ok);
+    Settings s;
+    EXPECT_STREQ(s.iniFile.str(), "talve.ini");
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        path = dir.file("talve.ini");
+        settings.iniFile.assign(path.c_str());
+    }
+    void write(const std::string& body) { ASSERT_TRUE(TempDir::writeFile(path, "[TALVE]\r\n" + body)); }
+    TempDir dir;
+    std::string path;
+    Settings settings;
+};
+
+TEST_F(SettingsFile, LoadReadsEveryKey) {
+    write("Options=358\r\nTabsize=4\r\nSortMode=2\r\nDirOptions=49\r\n"
+          "xLeft=10\r\nyTop=20\r\ncxWidth=800\r\ncyHeight=600\r\n"
+          "LeftPath=C:\\L\\*.*\r\nLeftFile=C:\\L\\A.TXT\r\n"
+          "RightPath=D:\\R\\*.*\r\nRightFile=D:\\R\\A.TXT\r\n"
+          "NormForeground=1 2 3\r\nNormBackground=255 255 255\r\n"
+          "DiffForeground=0 0 255\r\nDiffBackground=4 5 6\r\n"
+          "InlineForeground=7 8 9\r\nInlineBackground=10 11 12\r\n"
+          "FaceName=Courier New\r\nFaceWeight=700\r\nFaceHeight=-13\r\nFaceItalic=1\r\n");
+    settings.load();
+    EXPECT_EQ(settings.Options, 358);
+    EXPECT_EQ(settings.Tabsize, 4);
+    EXPECT_EQ(settings.SortMode, 2);
+    EXPECT_EQ(settings.DirOptions, 49);
+    EXPECT_EQ(settings.xLeft, 10);
+    EXPECT_EQ(settings.yTop, 20);
+    EXPECT_EQ(settings.cxWidth, 800);
+    EXPECT_EQ(settings.cyHeight, 600);
+    EXPECT_STREQ(settings.LeftPath.str(), "C:\\L\\*.*");
+    EXPECT_STREQ(settings.LeftFile.str(), "C:\\L\\A.TXT");
+    EXPECT_STREQ(settings.RightPath.str(), "D:\\R\\*.*");
+    EXPECT_STREQ(settings.RightFile.str(), "D:\\R\\A.TXT");
+    EXPECT_EQ(settings.NormForeground, 0x030201u);
+    EXPECT_EQ(settings.NormBackground, 0xFFFFFFu);
+    EXPECT_EQ(settings.DiffForeground, 0xFF0000u) << "0 0 255 is blue";
+    EXPECT_EQ(settings.DiffBackground, 0x060504u);
+    EXPECT_EQ(settings.InlineForeground, 0x090807u);
+    EXPECT_EQ(settings.InlineBackground, 0x0C0B0Au);
+    EXPECT_STREQ(settings.font.lfFaceName, "Courier New");
+    EXPECT_EQ(settings.font.lfWeight, 700);
+    EXPECT_EQ(settings.font.lfHeight, -13);
+    EXPECT_EQ(settings.font.lfItalic, 1);
+}
+
+TEST_F(SettingsFile, MissingKeysKeepTheirValues) {
+    write("Options=6\r\n");
+    settings.LeftPath.assign("C:\\KEEP\\*.*");
+    settings.NormBackground = 0x123456;
+    settings.load();
+    EXPECT_EQ(settings.Options, 6);
+    EXPECT_EQ(settings.Tabsize, 8);
+    EXPECT_STREQ(settings.LeftPath.str(), "C:\\KEEP\\*.*");
+    EXPECT_EQ(settings.NormBackground, 0x123456u);
+    EXPECT_STREQ(settings.font.lfFaceName, "Fixedsys");
+}
+
+TEST_F(SettingsFile, ValuesAreCutAndMasked) {
+    const std::string face40(40, 'F');
+    const std::string path600(600, 'p');
+    write("FaceName=" + face40 + "\r\nLeftPath=" + path600 +
+          "\r\nDirOptions=74565\r\nFaceItalic=257\r\n");
+    settings.load();
+    EXPECT_EQ(std::string(settings.font.lfFaceName), face40.substr(0, 31));
+    EXPECT_EQ(std::string(settings.LeftPath.str()), path600.substr(0, 512));
+    EXPECT_EQ(settings.DirOptions, 74565 & 0xFFFF) << "the low 16 bits";
+    EXPECT_EQ(settings.font.lfItalic, 1) << "the low 8 bits";
+}
+
+TEST_F(SettingsFile, TabSizesBelowOneBecomeTheDefault) {
+    struct Case {
+        const char* value;
+        int32_t expected;
+    } cases[] = {{"0", 8}, {"-3", 8}, {"1", 1}, {"99", 99}, {"12abc", 12}};
+    for (const Case& c : cases) {
+        write(std::string("Tabsize=") + c.value + "\r\n");
+        settings.Tabsize = 5;
+        settings.load();
+        EXPECT_EQ(settings.Tabsize, c.expected) << c.value;
+    }
+}
+
+TEST_F(SettingsFile, ColoursWithMissingComponentsKeepTheCurrentOnes) {
+    struct Case {
+        const char* value;
+        uint32_t expected;
+    } cases[] = {
+        {"255 255 255", 0xFFFFFFu},
+        {"0 0 255", 0xFF0000u},
+        {"10 20", 0x33140Au},   // blue stays 0x33
+        {"10", 0x33220Au},
+        {"", 0x332211u},
+        {"x y z", 0x332211u},
+        {"256 257 -1", 0xFF0100u},  // the low byte of each number
+    };
+    for (const Case& c : cases) {
+        write(std::string("NormForeground=") + c.value + "\r\n");
+        settings.NormForeground = 0x332211;
+        settings.load();
+        EXPECT_EQ(settings.NormForeground, c.expected) << "'" << c.value << "'";
+    }
+}
+
+TEST_F(SettingsFile, SaveThenLoadGivesTheSameRecord) {
+    settings.Options = 0x16E;
+    settings.Tabsize = 3;
+    settings.SortMode = 4;
+    settings.DirOptions = 0x3F;
+    settings.xLeft = -4;
+    settings.yTop = 7;
+    settings.cxWidth = 1000;
+    settings.cyHeight = 700;
+    settings.NormForeground = 0x010203;
+    settings.NormBackground = 0xFEFDFC;
+    settings.DiffForeground = 0x0A0B0C;
+    settings.DiffBackground = 0x00FF00;
+    settings.InlineForeground = 0x800000;
+    settings.InlineBackground = 0x000080;
+    std::snprintf(settings.font.lfFaceName, sizeof settings.font.lfFaceName, "%s", "Terminal");
+    settings.font.lfWeight = 700;
+    settings.font.lfHeight = -16;
+    settings.font.lfItalic = 1;
+    settings.save("C:\\LEFT\\*.*", "D:\\RIGHT\\*.C", "C:\\LEFT\\A.C", nullptr);
+
+    Settings loaded;
+    loaded.iniFile.assign(path.c_str());
+    loaded.load();
+    EXPECT_EQ(loaded.Options, settings.Options);
+    EXPECT_EQ(loaded.Tabsize, 3);
+    EXPECT_EQ(loaded.SortMode, 4);
+    EXPECT_EQ(loaded.DirOptions, 0x3F);
+    EXPECT_EQ(loaded.xLeft, -4);
+    EXPECT_EQ(loaded.yTop, 7);
+    EXPECT_EQ(loaded.cxWidth, 1000);
+    EXPECT_EQ(loaded.cyHeight, 700);
+    EXPECT_EQ(loaded.NormForeground, settings.NormForeground);
+    EXPECT_EQ(loaded.NormBackground, settings.NormBackground);
+    EXPECT_EQ(loaded.DiffForeground, settings.DiffForeground);
+    EXPECT_EQ(loaded.DiffBackground, settings.DiffBackground);
+    EXPECT_EQ(loaded.InlineForeground, settings.InlineForeground);
+    EXPECT_EQ(loaded.InlineBackground, settings.InlineBackground);
+    EXPECT_STREQ(loaded.font.lfFaceName, "Terminal");
+    EXPECT_EQ(loaded.font.lfWeight, 700);
+    EXPECT_EQ(loaded.font.lfHeight, -16);
+    EXPECT_EQ(loaded.font.lfItalic, 1);
+    EXPECT_STREQ(loaded.LeftPath.str(), "C:\\LEFT\\*.*");
+    EXPECT_STREQ(loaded.RightPath.str(), "D:\\RIGHT\\*.C");
+    EXPECT_STREQ(loaded.LeftFile.str(), "C:\\LEFT\\A.C");
+    EXPECT_STREQ(loaded.RightFile.str(), "") << "a missing path is written as empty";
+
+    const std::string text = TempDir::readAll(path);
+    EXPECT_NE(text.find("NormForeground=3 2 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Options=366"), std::string::npos) << text;
+}
+
+TEST_F(SettingsFile, FailedWritesGoUnnoticed) {
+    FaultPlatform faults;
+    ScopedPlatform use(faults);
+    faults.failAt(Service::WriteProfileString, 1, testsupport::Fault::Error, 0);
+    settings.save("a", "b", "c", "d");
+    EXPECT_EQ(faults.failures(Service::WriteProfileString), faults.calls(Service::WriteProfileString));
+    EXPECT_FALSE(TempDir::exists(path));
+}
+
+#ifndef _WIN32
+TEST(Settings, BareIniNameIsWrittenToTheConfigurationDirectory) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    CurrentDirGuard guard(dir.path());
+    ASSERT_TRUE(guard.ok);
+    std::string config = dir.file("config");
+    for (char& c : config)
+        if (c == '\\') c = '/';
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    Settings s;
+    EXPECT_STREQ(s.iniFile.str(), "talve.ini");
+    s.Tabsize = 6;
+    s.save("l", "r", "lf", "rf");
+    EXPECT_TRUE(TempDir::exists(dir.file("config\\talve.ini")));
+    Settings again;
+    again.load();
+    EXPECT_EQ(again.Tabsize, 6);
+
+    if (saved)
+        setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+#endif
+
+TEST(Settings, SettersReportChanges) {
+    Settings s;
+    EXPECT_EQ(s.setSortMode(3), 0);
+    EXPECT_EQ(s.setSortMode(1), 1);
+    EXPECT_EQ(s.SortMode, 1);
+    struct Case {
+        uint16_t bit;
+        bool on;
+        int changed;
+        uint16_t after;
+    } cases[] = {
+        {kDirIgnoreDates, true, 1, 0x04},  {kDirIgnoreDates, true, 0, 0x04},
+        {kDirSortRight, true, 1, 0x24},    {kDirIgnoreDates, false, 1, 0x20},
+        {kDirIgnoreSizes, false, 0, 0x20},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(s.setDirOption(c.bit, c.on), c.changed);
+        EXPECT_EQ(s.DirOptions, c.after);
+    }
+}
+
+TEST(Settings, ProcessWidePointer) {
+    Settings record;
+    Settings* before = setSettings(&record);
+    EXPECT_EQ(settings(), &record);
+    EXPECT_EQ(setSettings(before), &record);
+    EXPECT_EQ(settings(), before);
+}
+
+}  // namespace

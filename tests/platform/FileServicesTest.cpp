@@ -1,0 +1,270 @@
+// The system's own platform: file status, directory search with wildcards,
+// current directory, delete, rename, directories and handle-based file I/O.
+// The same expectations hold for every implementation, so running these
+// under Windows (or Wine) checks the POSIX mapping against the real thing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <string>
+
+#include "platform/Platform.h"
+#include "tests/support/TempDir.h"
+
+using testsupport::TempDir;
+
+namespace {
+
+platform::Platform& sys() { return platform::native(); }
+
+std::set<std::string> search(const std::string& pattern) {
+    std::set<std::string> names;
+    platform::FoundItem item;
+    const long h = sys().findFirst(pattern.c_str(), item);
+    if (h < 0) return names;
+    do {
+        names.insert(item.name);
+    } while (sys().findNext(h, item));
+    sys().findClose(h);
+    return names;
+}
+
+class FileServices : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.ok()); }
+    TempDir dir;
+};
+
+TEST_F(FileServices, OpenModes) {
+    const std::string path = dir.file("DATA.BIN");
+    EXPECT_LT(sys().openFile(path.c_str(), platform::kOpenRead), 0) << "read needs the file";
+    EXPECT_LT(sys().openFile(path.c_str(), platform::kOpenAppend), 0) << "append needs the file";
+
+    int h = sys().openFile(path.c_str(), platform::kOpenReadWrite);
+    ASSERT_GT(h, 0) << "read-write creates the file; handles are above 0";
+    EXPECT_EQ(sys().writeFile(h, "0123456789", 10), 10);
+    EXPECT_EQ(sys().closeFile(h), 0);
+
+    h = sys().openFile(path.c_str(), platform::kOpenReadWrite);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(sys().writeFile(h, "ab", 2), 2);
+    EXPECT_EQ(sys().closeFile(h), 0);
+    EXPECT_EQ(TempDir::readAll(path), "ab23456789") << "read-write never truncates";
+
+    h = sys().openFile(path.c_str(), platform::kOpenAppend);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(sys().seekFile(h, 0, platform::kSeekSet), 0);
+    EXPECT_EQ(sys().writeFile(h, "XY", 2), 2);
+    EXPECT_EQ(sys().closeFile(h), 0);
+    EXPECT_EQ(TempDir::readAll(path), "ab23456789XY") << "append writes at the end";
+
+    EXPECT_LT(sys().openFile(dir.path().c_str(), platform::kOpenRead), 0)
+        << "a directory is not opened as a file";
+    ASSERT_TRUE(dir.makeDir("SUB"));
+    EXPECT_LT(sys().openFile(dir.file("SUB").c_str(), platform::kOpenRead), 0);
+}
+
+TEST_F(FileServices, ReadSeekAndBinaryBytes) {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    bytes += "\r\n\n\r\x1A";
+    const std::string path = dir.file("BYTES.BIN");
+    ASSERT_TRUE(TempDir::writeFile(path, bytes));
+
+    const int h = sys().openFile(path.c_str(), platform::kOpenRead);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(sys().seekFile(h, 0, platform::kSeekEnd), static_cast<long>(bytes.size()));
+    EXPECT_EQ(sys().seekFile(h, 10, platform::kSeekSet), 10);
+    EXPECT_EQ(sys().seekFile(h, 5, platform::kSeekCur), 15);
+    char buffer[400];
+    EXPECT_EQ(sys().readFile(h, buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), bytes.substr(15, 4));
+    EXPECT_EQ(sys().seekFile(h, 0, platform::kSeekSet), 0);
+    EXPECT_EQ(sys().readFile(h, buffer, sizeof buffer), static_cast<int>(bytes.size()))
+        << "binary mode: no line-end translation, Ctrl-Z is a byte";
+    EXPECT_EQ(std::string(buffer, bytes.size()), bytes);
+    EXPECT_EQ(sys().readFile(h, buffer, sizeof buffer), 0) << "end of file";
+    EXPECT_EQ(sys().closeFile(h), 0);
+}
+
+TEST_F(FileServices, FileStatus) {
+    ASSERT_TRUE(TempDir::writeFile(dir.file("F.TXT"), "12345"));
+    ASSERT_TRUE(dir.makeDir("D"));
+    platform::FileStatus status;
+    ASSERT_TRUE(sys().fileStatus(dir.file("F.TXT").c_str(), status));
+    EXPECT_FALSE(status.isDirectory);
+    EXPECT_EQ(status.size, 5u);
+
+    // The last-write time is local civil time, within a day of now.
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    ASSERT_NE(local, nullptr);
+    const long today = (local->tm_year + 1900) * 400L + (local->tm_mon + 1) * 32L + local->tm_mday;
+    const long stamp = status.lastWrite.year * 400L + status.lastWrite.month * 32L + status.lastWrite.day;
+    EXPECT_LE(std::abs(today - stamp), 32L) << "year " << status.lastWrite.year;
+
+    ASSERT_TRUE(sys().fileStatus(dir.file("D").c_str(), status));
+    EXPECT_TRUE(status.isDirectory);
+    EXPECT_FALSE(sys().fileStatus(dir.file("NONE").c_str(), status));
+    EXPECT_FALSE(sys().fileStatus("", status));
+    EXPECT_FALSE(sys().fileStatus(dir.file("*.TXT").c_str(), status)) << "no wildcard expansion";
+}
+
+TEST_F(FileServices, DirectorySearchFollowsWindowsWildcards) {
+    for (const char* name : {"README", "README.TXT", "A.B.TXT", "AB.C", "A.C", "ABC.C", "x.txt"})
+        ASSERT_TRUE(TempDir::writeFile(dir.file(name), name));
+    ASSERT_TRUE(dir.makeDir("SUBDIR"));
+
+    using S = std::set<std::string>;
+    struct Case {
+        const char* pattern;
+        S expected;
+    } cases[] = {
+        {"*.TXT", {"README.TXT", "A.B.TXT", "x.txt"}},
+        {"readme.*", {"README", "README.TXT"}},
+        {"A?.C", {"AB.C", "A.C"}},
+        {"*.", {".", "..", "README", "SUBDIR"}},
+        {"SUB*", {"SUBDIR"}},
+        {"readme", {"README"}},
+        {"*.NONE", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(search(dir.file(c.pattern)), c.expected) << c.pattern;
+    }
+    const S all = search(dir.file("*.*"));
+    EXPECT_EQ(all.size(), 10u) << "seven files, SUBDIR, '.' and '..'";
+    EXPECT_TRUE(all.count(".") && all.count(".."));
+
+    platform::FoundItem item;
+    const long h = sys().findFirst(dir.file("SUBDIR").c_str(), item);
+    ASSERT_GE(h, 0) << "a name without wildcards finds the item itself";
+    EXPECT_TRUE(item.isDirectory);
+    EXPECT_STREQ(item.name, "SUBDIR");
+    sys().findClose(h);
+
+    EXPECT_LT(sys().findFirst(dir.file("NOPE\\*").c_str(), item), 0);
+    EXPECT_LT(sys().findFirst(dir.path().c_str(), item), 0) << "a trailing backslash names no item";
+}
+
+TEST_F(FileServices, SearchItemsCarrySizeAndTimes) {
+    ASSERT_TRUE(TempDir::writeFile(dir.file("SIZED.DAT"), std::string(1234, 'z')));
+    platform::FoundItem item;
+    const long h = sys().findFirst(dir.file("SIZED.DAT").c_str(), item);
+    ASSERT_GE(h, 0);
+    sys().findClose(h);
+    EXPECT_EQ(item.size, 1234u);
+    EXPECT_FALSE(item.isDirectory);
+    EXPECT_TRUE(item.hasLastWrite);
+    platform::FileStatus status;
+    ASSERT_TRUE(sys().fileStatus(dir.file("SIZED.DAT").c_str(), status));
+    EXPECT_EQ(item.lastWrite.year, status.lastWrite.year);
+    EXPECT_EQ(item.lastWrite.minute, status.lastWrite.minute);
+    EXPECT_EQ(item.lastWrite.second, status.lastWrite.second);
+}
+
+TEST_F(FileServices, SeveralSearchesAtOnce) {
+    for (const char* name : {"1.A", "2.A", "3.B"}) ASSERT_TRUE(TempDir::writeFile(dir.file(name), ""));
+    platform::FoundItem a, b;
+    const long ha = sys().findFirst(dir.file("*.A").c_str(), a);
+    const long hb = sys().findFirst(dir.file("*.B").c_str(), b);
+    ASSERT_GE(ha, 0);
+    ASSERT_GE(hb, 0);
+    EXPECT_NE(ha, hb);
+    EXPECT_STREQ(b.name, "3.B");
+    EXPECT_FALSE(sys().findNext(hb, b));
+    sys().findClose(hb);
+    std::set<std::string> names{a.name};
+    while (sys().findNext(ha, a)) names.insert(a.name);
+    sys().findClose(ha);
+    EXPECT_EQ(names, (std::set<std::string>{"1.A", "2.A"}));
+    EXPECT_FALSE(sys().findNext(ha, a)) << "a closed search finds nothing";
+}
+
+TEST_F(FileServices, CurrentDirectoryLikeTheSystemCall) {
+    char saved[4096];
+    const unsigned long length = sys().currentDirectory(saved, sizeof saved);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, sizeof saved);
+    EXPECT_EQ(std::strlen(saved), length);
+    EXPECT_EQ(std::strchr(saved, '/'), nullptr) << "the text is in DOS form";
+
+    char tiny[2];
+    EXPECT_EQ(sys().currentDirectory(tiny, sizeof tiny), length + 1) << "the size needed, with the NUL";
+
+    ASSERT_TRUE(TempDir::writeFile(dir.file("MARKER"), "m"));
+    ASSERT_TRUE(sys().setCurrentDirectory(dir.path().c_str()));
+    char now[4096];
+    ASSERT_GT(sys().currentDirectory(now, sizeof now), 0u);
+    EXPECT_EQ(TempDir::readAll(std::string(now) + "\\MARKER"), "m")
+        << "the current directory is the one just set: " << now;
+    EXPECT_EQ(TempDir::readAll("MARKER"), "m") << "relative names start there";
+    EXPECT_FALSE(sys().setCurrentDirectory(dir.file("MISSING").c_str()));
+    EXPECT_TRUE(sys().setCurrentDirectory(saved));
+}
+
+TEST_F(FileServices, RemoveRenameAndDirectories) {
+    ASSERT_TRUE(TempDir::writeFile(dir.file("A.TXT"), "a"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("B.TXT"), "b"));
+    EXPECT_FALSE(sys().renameFile(dir.file("A.TXT").c_str(), dir.file("B.TXT").c_str()))
+        << "renaming onto an existing file fails";
+    EXPECT_EQ(TempDir::readAll(dir.file("A.TXT")), "a");
+    EXPECT_EQ(TempDir::readAll(dir.file("B.TXT")), "b");
+    EXPECT_TRUE(sys().renameFile(dir.file("A.TXT").c_str(), dir.file("C.TXT").c_str()));
+    EXPECT_EQ(TempDir::readAll(dir.file("C.TXT")), "a");
+    EXPECT_FALSE(TempDir::exists(dir.file("A.TXT")));
+    EXPECT_FALSE(sys().renameFile(dir.file("A.TXT").c_str(), dir.file("D.TXT").c_str()));
+
+    ASSERT_TRUE(sys().makeDirectory(dir.file("SUB").c_str()));
+    EXPECT_FALSE(sys().makeDirectory(dir.file("SUB").c_str())) << "exists already";
+    EXPECT_FALSE(sys().removeFile(dir.file("SUB").c_str())) << "delete removes files only";
+    EXPECT_TRUE(sys().renameFile(dir.file("SUB").c_str(), dir.file("MOVED").c_str()));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("MOVED\\IN.TXT"), "in"));
+    EXPECT_FALSE(sys().removeDirectory(dir.file("MOVED").c_str())) << "not empty";
+    EXPECT_TRUE(sys().removeFile(dir.file("MOVED\\IN.TXT").c_str()));
+    EXPECT_TRUE(sys().removeDirectory(dir.file("MOVED").c_str()));
+
+    EXPECT_TRUE(sys().removeFile(dir.file("C.TXT").c_str()));
+    EXPECT_FALSE(sys().removeFile(dir.file("C.TXT").c_str()));
+}
+
+TEST(FileServicesTemp, TemporaryDirectoryEndsInABackslash) {
+    char buffer[1024];
+    ASSERT_TRUE(sys().temporaryDirectory(buffer, sizeof buffer));
+    const size_t n = std::strlen(buffer);
+    ASSERT_GT(n, 1u);
+    EXPECT_EQ(buffer[n - 1], '\\');
+    platform::FileStatus status;
+    EXPECT_TRUE(sys().fileStatus(buffer, status));
+    EXPECT_TRUE(status.isDirectory);
+    char tiny[2];
+    EXPECT_FALSE(sys().temporaryDirectory(tiny, sizeof tiny));
+}
+
+#ifndef _WIN32
+TEST_F(FileServices, PosixTakesBackslashesAndSlashesAlike) {
+    std::string slashed = dir.file("S.TXT");
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    ASSERT_TRUE(TempDir::writeFile(slashed, "s"));
+    EXPECT_EQ(TempDir::readAll(dir.file("S.TXT")), "s");
+}
+
+TEST(FileServicesPosix, DriveLettersNameNothing) {
+    platform::FileStatus status;
+    platform::FoundItem item;
+    EXPECT_FALSE(sys().fileStatus("C:\\", status));
+    EXPECT_FALSE(sys().fileStatus("c:", status));
+    EXPECT_LT(sys().findFirst("C:\\*.*", item), 0);
+    EXPECT_LT(sys().openFile("C:\\X.TXT", platform::kOpenReadWrite), 0);
+    EXPECT_FALSE(sys().setCurrentDirectory("C:\\"));
+}
+#else
+TEST(FileServicesWin32, DriveRootExists) {
+    platform::FileStatus status;
+    EXPECT_TRUE(sys().fileStatus("C:\\", status));
+    EXPECT_TRUE(status.isDirectory);
+}
+#endif
+
+}  // namespace
