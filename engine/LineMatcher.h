@@ -43,3 +43,8 @@ int32_t countUniqueCommon(EntryList& list, int32_t low, int32_t high,
 // (the rows are then empty or incomplete).
 [[nodiscard]] int compareLists(EntryList& left, EntryList& right, PairList& rows,
                                ProgressMonitor* monitor, int rounds);
+
+// Test seam: ranges whose sides are both at most this many lines long are
+// searched by the literal walks, longer ones through indexes (the results
+// are the same). Default 48; 0 indexes every range.
+void setMatcherIndexThreshold(int32_t lines);

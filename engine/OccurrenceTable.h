@@ -11,10 +11,32 @@ struct OccurrenceTable {
     // The value of h sits at bit 6 - 2 * (h mod 4) of byte h / 4.
     int get(uint16_t h) const { return (bits[h >> 2] >> (6 - 2 * (h & 3))) & 3; }
     void set(uint16_t h, int value) {
+        const int byte = h >> 2;
         const int shift = 6 - 2 * (h & 3);
-        bits[h >> 2] = static_cast<uint8_t>((bits[h >> 2] & ~(3 << shift)) | ((value & 3) << shift));
+        if (bits[byte] == 0 && value != 0) {
+            if (touchedCount < kTouchedMax) touched[touchedCount++] = static_cast<uint16_t>(byte);
+            else touchedOverflow = true;
+        }
+        bits[byte] = static_cast<uint8_t>((bits[byte] & ~(3 << shift)) | ((value & 3) << shift));
     }
-    void clear() { std::memset(bits, 0, sizeof bits); }
+    // Every value 0. A table filled from a small range is cleared byte by
+    // byte: the matcher clears two tables for every gap, and most gaps are a
+    // few lines long.
+    void clear() {
+        if (touchedOverflow) {
+            std::memset(bits, 0, sizeof bits);
+        } else {
+            for (int k = 0; k < touchedCount; ++k) bits[touched[k]] = 0;
+        }
+        touchedCount = 0;
+        touchedOverflow = false;
+    }
 
     uint8_t bits[kBytes] = {};
+
+private:
+    static constexpr int kTouchedMax = 1024;
+    uint16_t touched[kTouchedMax] = {};  // bytes made nonzero since the last clear
+    int touchedCount = 0;
+    bool touchedOverflow = false;        // more than kTouchedMax: clear them all
 };

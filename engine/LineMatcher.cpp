@@ -1,0 +1,619 @@
+// The unique-line matcher.
+//
+// Lines whose normalised text occurs exactly once on each side of a range
+// (unique-common lines, by CRC-16) are trustworthy anchors: the two copies
+// almost surely belong together. The matcher walks both sides in step and
+// matches identical lines as long as they agree. At the first disagreement
+// it looks for the nearest anchor: the first unique-common left line whose
+// partner lies ahead on the right, or, when unique-common right lines come
+// before that partner, the candidate that leaves the fewest lines behind on
+// both sides. From the anchor the match is grown backwards over identical
+// lines (stopping at non-empty lines in a way that keeps blank lines with the
+// text they follow), then forwards again, and the walk goes on.
+//
+// When no anchor is left, the common tail is grown backwards from the last
+// lines. Every gap between matched lines is then matched again as a range of
+// its own: uniqueness is counted within the gap, so lines that repeat in the
+// whole file can anchor a gap. The occurrence tables therefore belong to one
+// range at a time and are rebuilt for every gap. A range with no anchor at
+// all is matched greedily: each left line with the first identical line ahead
+// on the right.
+//
+// Gaps nest, and the nesting can be as deep as the file is long, so the
+// recursion into gaps runs on an explicit stack rather than the call stack.
+// The searches of the anchor step and of the greedy step are literal walks on
+// small ranges; on large ranges they are answered by indexes (the position of
+// each unique-common checksum, a minimum index over candidate costs, chains of
+// identical lines) that give exactly what the walks would find, so that two
+// unrelated or shuffled files still match in O(n log n).
+#include "engine/LineMatcher.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "engine/ProgressMonitor.h"
+
+namespace {
+
+// Ranges with both sides up to this long use the literal walks.
+int32_t gIndexThreshold = 48;
+
+// Rounds tried when the caller leaves the count to the lists: a list that
+// never ran out of rounds must not keep the matcher in the loop for ever.
+constexpr int kMostRounds = 256;
+
+inline bool sameLine(const LineEntry& a, const LineEntry& b) {
+    return a.key == b.key && a.lineCrc == b.lineCrc;
+}
+
+struct Range {
+    int32_t aLo, bLo, aHi, bHi;
+};
+
+// A range waiting in step 9 while the gap it found is matched.
+struct Level {
+    Range range;
+    int32_t gapA = -1, gapB = -1, gapEndA = -1, gapEndB = -1;
+    bool scanNext = false;  // the current gap was handled: look for the next
+};
+
+constexpr int kLevelDone = 0;
+constexpr int kLevelCancelled = -1;
+constexpr int kLevelGap = 2;
+
+// Minimum over B positions of the candidate cost v + u (v the A partner of
+// the unique-common B line u), smallest position first on ties. Two levels
+// of block minima: a query costs O(sqrt-ish) without a full tree's memory.
+class CandidateIndex {
+public:
+    static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+    bool build(int32_t base, std::vector<uint32_t>&& values) {
+        base_ = base;
+        val_ = std::move(values);
+        const size_t n = val_.size();
+        block_.assign((n + kBlock - 1) / kBlock, kEmpty);
+        super_.assign((block_.size() + kBlock - 1) / kBlock, kEmpty);
+        for (size_t b = 0; b < block_.size(); ++b) rebuildBlock(b);
+        for (size_t s = 0; s < super_.size(); ++s) rebuildSuper(s);
+        return true;
+    }
+    // Packed (value << 32 | offset) minimum over positions lo..hi-1.
+    uint64_t query(int32_t lo, int32_t hi) const {
+        size_t l = static_cast<size_t>(lo - base_);
+        const size_t h = static_cast<size_t>(hi - base_);
+        uint64_t best = kEmpty;
+        while (l < h && l % kBlock) best = std::min(best, packed(l++));
+        while (l + kBlock <= h && (l / kBlock) % kBlock) {
+            best = std::min(best, block_[l / kBlock]);
+            l += kBlock;
+        }
+        while (l + kBlock * kBlock <= h) {
+            best = std::min(best, super_[l / (kBlock * kBlock)]);
+            l += kBlock * kBlock;
+        }
+        while (l + kBlock <= h) {
+            best = std::min(best, block_[l / kBlock]);
+            l += kBlock;
+        }
+        while (l < h) best = std::min(best, packed(l++));
+        return best;
+    }
+    void remove(int32_t position) {
+        const size_t k = static_cast<size_t>(position - base_);
+        val_[k] = kNone;
+        rebuildBlock(k / kBlock);
+        rebuildSuper(k / kBlock / kBlock);
+    }
+    int32_t positionOf(uint64_t packedValue) const {
+        return base_ + static_cast<int32_t>(packedValue & 0xFFFFFFFFu);
+    }
+    static uint32_t valueOf(uint64_t packedValue) { return static_cast<uint32_t>(packedValue >> 32); }
+    static constexpr uint64_t kEmpty = std::numeric_limits<uint64_t>::max();
+
+private:
+    static constexpr size_t kBlock = 64;
+    uint64_t packed(size_t k) const {
+        return val_[k] == kNone ? kEmpty : (static_cast<uint64_t>(val_[k]) << 32) | k;
+    }
+    void rebuildBlock(size_t b) {
+        uint64_t m = kEmpty;
+        const size_t end = std::min(val_.size(), (b + 1) * kBlock);
+        for (size_t k = b * kBlock; k < end; ++k) m = std::min(m, packed(k));
+        block_[b] = m;
+    }
+    void rebuildSuper(size_t s) {
+        uint64_t m = kEmpty;
+        const size_t end = std::min(block_.size(), (s + 1) * kBlock);
+        for (size_t b = s * kBlock; b < end; ++b) m = std::min(m, block_[b]);
+        super_[s] = m;
+    }
+
+    int32_t base_ = 0;
+    std::vector<uint32_t> val_;
+    std::vector<uint64_t> block_;
+    std::vector<uint64_t> super_;
+};
+
+// Chains of identical lines (same key and CRC-32) of B from a start on, in
+// ascending order, for the greedy step: the first identical line at or after
+// a position that only moves forward.
+class SameLineIndex {
+public:
+    bool build(EntryList& b, int32_t from, int32_t to) {
+        from_ = from;
+        const size_t n = static_cast<size_t>(to - from);
+        size_t size = 16;
+        while (size < n + n / 2) size <<= 1;
+        mask_ = size - 1;
+        slots_.assign(size, Slot{0, 0, -1});
+        next_.assign(n, -1);
+        for (int32_t i = to - 1; i >= from; --i) {
+            const LineEntry& e = *b.entryAt(i);
+            Slot& s = find(e);
+            if (s.head < 0) {
+                s.key = e.key;
+                s.crc = e.lineCrc;
+            }
+            next_[static_cast<size_t>(i - from)] = s.head;
+            s.head = i;
+        }
+        return true;
+    }
+    // First line identical to e at or after `at`, or -1.
+    int32_t firstFrom(const LineEntry& e, int32_t at) {
+        Slot& s = find(e);
+        int32_t p = s.head;
+        while (p >= 0 && p < at) p = next_[static_cast<size_t>(p - from_)];
+        if (p < 0) {
+            s.head = kExhausted;
+            return -1;
+        }
+        s.head = p;
+        return p;
+    }
+
+private:
+    // An exhausted chain keeps its slot, so that probing passes over it.
+    static constexpr int32_t kExhausted = std::numeric_limits<int32_t>::min();
+    struct Slot {
+        int32_t key;
+        uint32_t crc;
+        int32_t head;  // -1 empty slot, kExhausted, else a position
+    };
+    Slot& find(const LineEntry& e) {
+        uint32_t h = static_cast<uint32_t>(e.key) * 0x9E3779B1u ^ e.lineCrc;
+        h ^= h >> 15;
+        size_t k = (h * 0x85EBCA77u) & mask_;
+        for (;;) {
+            Slot& s = slots_[k];
+            if (s.head == -1 || (s.key == e.key && s.crc == e.lineCrc)) return s;
+            k = (k + 1) & mask_;
+        }
+    }
+
+    int32_t from_ = 0;
+    size_t mask_ = 0;
+    std::vector<Slot> slots_;
+    std::vector<int32_t> next_;
+};
+
+class Matcher {
+public:
+    Matcher(EntryList& a, EntryList& b, int rounds, ProgressMonitor* monitor)
+        : a_(a), b_(b), rounds_(rounds), monitor_(monitor) {}
+
+    int run(const Range& range) {
+        std::vector<Level> stack;
+        Level first;
+        first.range = range;
+        int r = level(first);
+        if (r == kLevelCancelled) return -1;
+        if (r == kLevelGap) stack.push_back(first);
+        while (!stack.empty()) {
+            Range child;
+            if (!nextGap(stack.back(), child)) {
+                stack.pop_back();
+                continue;
+            }
+            Level inner;
+            inner.range = child;
+            r = level(inner);
+            if (r == kLevelCancelled) return -1;
+            if (r == kLevelGap) stack.push_back(inner);
+        }
+        return 0;
+    }
+
+private:
+    // Step 2: the rounds of rehashing, until some line is unique-common.
+    int32_t countRounds(const Range& r) {
+        int32_t n = 0;
+        const int most = rounds_ == 0 ? kMostRounds : rounds_;
+        for (int round = 0; round < most; ++round) {
+            const bool last = a_.rehash(r.aLo, r.aHi, round) != 0 || b_.rehash(r.bLo, r.bHi, round) != 0;
+            n = countUniqueCommon(a_, r.aLo, r.aHi, countOccurrences(b_, r.bLo, r.bHi));
+            if (n > 0 || last) break;
+        }
+        return n;
+    }
+
+    bool isUniqueCommon(const LineEntry& e) const { return table_->get(crc16OfKey(e.key)) == 1; }
+
+    // Writes the partners into both keys and counts a progress step.
+    bool matchCancelled(EntryCursor& ca, EntryCursor& cb) {
+        ca.entry->key = cb.index;
+        cb.entry->key = ca.index;
+        return monitor_ && monitor_->countStep() != 0;
+    }
+
+    // Steps 1 to 9 of one range; kLevelGap leaves the first gap in lv.
+    int level(Level& lv) {
+        const Range& r = lv.range;
+        if (r.aLo >= r.aHi || r.bLo >= r.bHi) return kLevelDone;
+        const int32_t n = countRounds(r);
+        table_ = a_.occurrences.get();
+        EntryCursor ca, cb;
+        ca.init(&a_, r.aLo, r.aHi);
+        cb.init(&b_, r.bLo, r.bHi);
+        EntryCursor sa = ca, sb = cb;
+        int32_t gapA = -1, gapB = -1, gapEndA = -1, gapEndB = -1;
+        if (n <= 0 || !table_) return fallback(r, sa, sb);
+        indexed_ = prepareIndex(r);
+        for (;;) {
+            // Step 4, forward.
+            while (ca.valid() && cb.valid() && sameLine(*ca.entry, *cb.entry)) {
+                if (matchCancelled(ca, cb)) return kLevelCancelled;
+                ca.next();
+                cb.next();
+            }
+            if (!ca.valid() || !cb.valid()) {
+                sa = ca;
+                sb = cb;
+                break;
+            }
+            // Step 5, a difference.
+            sa = ca;
+            sb = cb;
+            if (gapA == -1) {
+                gapA = ca.index;
+                gapB = cb.index;
+            }
+            // Steps 6 and 7.
+            if (!(indexed_ ? findAnchorIndexed(r, ca, cb, sa, sb) : findAnchorLiteral(r, ca, cb, sa, sb))) {
+                if (r.aHi - 1 <= sa.index) break;
+                ca.seek(r.aHi - 1);
+                cb.seek(r.bHi - 1);
+                if (!sameLine(*ca.entry, *cb.entry)) {
+                    if (gapEndA == -1) gapA = -1;
+                    break;
+                }
+            }
+            // Step 8.
+            growBackward(ca, cb, sa, sb);
+            if (gapEndA == -1) {
+                gapEndA = ca.index;
+                gapEndB = cb.index;
+            }
+        }
+        // Step 9 begins, or step 10 when no gap was found.
+        if (gapA == -1) return fallback(r, sa, sb);
+        lv.gapA = gapA;
+        lv.gapB = gapB;
+        lv.gapEndA = gapEndA;
+        lv.gapEndB = gapEndB;
+        lv.scanNext = false;
+        return kLevelGap;
+    }
+
+    // Step 8: from the anchor back over identical lines, but not past the
+    // nearest non-empty line unless only empty lines lie before it.
+    void growBackward(EntryCursor& ca, EntryCursor& cb, const EntryCursor& sa, const EntryCursor& sb) {
+        bool haveBest = false;
+        EntryCursor bestA, bestB;
+        while (ca.index != sa.index && cb.index != sb.index) {
+            const LineEntry* pa = a_.entryAt(ca.index - 1);
+            const LineEntry* pb = b_.entryAt(cb.index - 1);
+            if (!pa || !pb || !sameLine(*pa, *pb)) break;
+            ca.prev();
+            cb.prev();
+            const bool empty = ca.isEmptyLine();
+            if (haveBest ? empty : !empty) {
+                bestA = ca;
+                bestB = cb;
+                haveBest = true;
+            }
+        }
+        if (haveBest) {
+            ca = bestA;
+            cb = bestB;
+        }
+    }
+
+    // Step 9: the next gap of lv to match, false when none is left.
+    bool nextGap(Level& lv, Range& child) {
+        const Range& r = lv.range;
+        for (;;) {
+            if (!lv.scanNext) {
+                lv.scanNext = true;
+                if (lv.gapA < lv.gapEndA && lv.gapB < lv.gapEndB) {
+                    child = Range{lv.gapA, lv.gapB, lv.gapEndA, lv.gapEndB};
+                    return true;
+                }
+            }
+            lv.scanNext = false;
+            const int32_t from = lv.gapEndA;
+            lv.gapA = -1;
+            lv.gapEndA = -1;
+            bool opened = false, closed = false;
+            if (from >= 0) {
+                EntryCursor c;
+                c.init(&a_, from, r.aHi);
+                for (; c.valid(); c.next()) {
+                    const int32_t key = c.entry->key;
+                    if (key < 0) {
+                        if (!opened) {
+                            lv.gapA = c.index;
+                            opened = true;
+                        }
+                    } else if (opened) {
+                        lv.gapEndA = c.index;
+                        lv.gapEndB = key;
+                        closed = true;
+                        break;
+                    } else {
+                        lv.gapB = key + 1;
+                    }
+                }
+            }
+            if (opened && !closed) {
+                lv.gapEndA = r.aHi;
+                lv.gapEndB = r.bHi;
+                closed = true;
+            }
+            if (!opened) return false;
+        }
+    }
+
+    // Step 10: greedy matching of what is left from sa, sb.
+    int fallback(const Range& r, EntryCursor sa, EntryCursor sb) {
+        // Both lists are asked, whatever the first answers. The occurrence
+        // tables are not recounted: nothing below reads them.
+        (void)a_.rehash(r.aLo, r.aHi, rounds_);
+        (void)b_.rehash(r.bLo, r.bHi, rounds_);
+        if (!sa.valid() || !sb.valid()) return kLevelDone;
+        const bool large = r.aHi - sa.index > gIndexThreshold && r.bHi - sb.index > gIndexThreshold;
+        SameLineIndex same;
+        if (large) same.build(b_, sb.index, r.bHi);
+        while (sa.valid() && sb.valid()) {
+            if (sa.isEmptyLine()) {
+                sa.next();
+                continue;
+            }
+            int32_t at = -1;
+            if (large) {
+                at = same.firstFrom(*sa.entry, sb.index);
+            } else {
+                EntryCursor y = sb;
+                while (y.valid() && !sameLine(*sa.entry, *y.entry)) y.next();
+                if (y.valid()) at = y.index;
+            }
+            if (at < 0) {
+                sa.next();
+                continue;
+            }
+            sb.seek(at);
+            while (sa.valid() && sb.valid() && sameLine(*sa.entry, *sb.entry)) {
+                if (matchCancelled(sa, sb)) return kLevelCancelled;
+                sa.next();
+                sb.next();
+            }
+        }
+        return kLevelDone;
+    }
+
+    // Step 6 as written: walks of A and B.
+    bool findAnchorLiteral(const Range& r, EntryCursor& ca, EntryCursor& cb, const EntryCursor& sa,
+                           const EntryCursor& sb) {
+        for (EntryCursor x = ca; x.valid(); x.next()) {
+            const LineEntry& ex = *x.entry;
+            if (ex.offset < 0 || !isUniqueCommon(ex)) continue;
+            EntryCursor y = sb;
+            int32_t firstUnique = -1;
+            bool found = false;
+            for (; y.valid(); y.next()) {
+                const LineEntry& ey = *y.entry;
+                if (ey.offset < 0) continue;
+                if (sameLine(ex, ey)) {
+                    found = true;
+                    break;
+                }
+                if (firstUnique < 0 && isUniqueCommon(ey)) firstUnique = y.index;
+            }
+            if (!found) continue;
+            int32_t anchorA = x.index, anchorB = y.index;
+            if (firstUnique >= 0) {
+                int64_t best = static_cast<int64_t>(x.index - sa.index) + (y.index - sb.index);
+                for (int32_t u = firstUnique; u < y.index; ++u) {
+                    const LineEntry& eu = *b_.entryAt(u);
+                    if (!isUniqueCommon(eu)) continue;
+                    for (int32_t v = x.index; v < r.aHi; ++v) {
+                        const int64_t cost = static_cast<int64_t>(v - sa.index) + (u - sb.index);
+                        if (cost >= best) break;
+                        if (sameLine(*a_.entryAt(v), eu)) {
+                            anchorA = v;
+                            anchorB = u;
+                            best = cost;
+                            break;
+                        }
+                    }
+                }
+            }
+            ca.seek(anchorA);
+            cb.seek(anchorB);
+            return true;
+        }
+        return false;
+    }
+
+    // The indexes of step 6 for a large range in which every line counts:
+    // the position of each unique-common checksum on each side.
+    bool prepareIndex(const Range& r) {
+        candidates_.reset();
+        nextUnique_ = -1;
+        if (r.aHi - r.aLo <= gIndexThreshold && r.bHi - r.bLo <= gIndexThreshold) return false;
+        if (!positionA_) {
+            positionA_.reset(new (std::nothrow) int32_t[65536]);
+            positionB_.reset(new (std::nothrow) int32_t[65536]);
+            if (!positionA_ || !positionB_) {
+                positionA_.reset();
+                positionB_.reset();
+                return false;
+            }
+        }
+        // Only values unique-common in this range are read, and each of them
+        // is written here: the arrays need no clearing between ranges.
+        EntryCursor c;
+        for (c.init(&a_, r.aLo, r.aHi); c.valid(); c.next()) {
+            if (c.entry->offset < 0) return false;
+            if (isUniqueCommon(*c.entry)) positionA_[crc16OfKey(c.entry->key)] = c.index;
+        }
+        for (c.init(&b_, r.bLo, r.bHi); c.valid(); c.next()) {
+            if (c.entry->offset < 0) return false;
+            if (isUniqueCommon(*c.entry)) positionB_[crc16OfKey(c.entry->key)] = c.index;
+        }
+        return true;
+    }
+
+    // The first unique-common B line at or after sb (the walk's h).
+    int32_t firstUniqueFrom(const Range& r, int32_t from) {
+        if (nextUnique_ >= from) return nextUnique_;
+        if (nextUnique_ == r.bHi) return nextUnique_;
+        int32_t i = std::max(from, nextUnique_ + 1);
+        EntryCursor c;
+        for (c.init(&b_, i, r.bHi); c.valid(); c.next())
+            if (isUniqueCommon(*c.entry)) break;
+        nextUnique_ = c.valid() ? c.index : r.bHi;
+        return nextUnique_;
+    }
+
+    // Step 6 answered by the indexes; the same anchor as the walks.
+    bool findAnchorIndexed(const Range& r, EntryCursor& ca, EntryCursor& cb, const EntryCursor& sa,
+                           const EntryCursor& sb) {
+        for (EntryCursor x = ca; x.valid(); x.next()) {
+            const LineEntry& ex = *x.entry;
+            if (!isUniqueCommon(ex)) continue;
+            // The one B line with this checksum is x's partner when it lies
+            // ahead and agrees in the CRC-32 too.
+            const int32_t p = positionB_[crc16OfKey(ex.key)];
+            if (p < sb.index || b_.entryAt(p)->lineCrc != ex.lineCrc) continue;
+            int32_t anchorA = x.index, anchorB = p;
+            const int32_t h = firstUniqueFrom(r, sb.index);
+            if (h < p) {
+                const int64_t best = static_cast<int64_t>(x.index - sa.index) + (p - sb.index);
+                int32_t v = -1, u = -1;
+                if (p - h <= 4 * gIndexThreshold) bestCandidateScan(h, p, x.index, sa, sb, best, v, u);
+                else bestCandidateIndexed(r, h, p, ca.index, sa, sb, best, v, u);
+                if (u >= 0) {
+                    anchorA = v;
+                    anchorB = u;
+                }
+            }
+            ca.seek(anchorA);
+            cb.seek(anchorB);
+            return true;
+        }
+        return false;
+    }
+
+    // The partner in A of the unique-common B line u when it can serve: at
+    // or after `from` and identical; else -1.
+    int32_t partnerOf(int32_t u, int32_t from) const {
+        const LineEntry& eu = *b_.entryAt(u);
+        const int32_t v = positionA_[crc16OfKey(eu.key)];
+        if (v < from) return -1;
+        return sameLine(*a_.entryAt(v), eu) ? v : -1;
+    }
+
+    void bestCandidateScan(int32_t h, int32_t p, int32_t x, const EntryCursor& sa, const EntryCursor& sb,
+                           int64_t best, int32_t& bestV, int32_t& bestU) {
+        EntryCursor c;
+        for (c.init(&b_, h, p); c.valid(); c.next()) {
+            if (!isUniqueCommon(*c.entry)) continue;
+            const int32_t v = partnerOf(c.index, x);
+            if (v < 0) continue;
+            const int64_t cost = static_cast<int64_t>(v - sa.index) + (c.index - sb.index);
+            if (cost < best) {
+                best = cost;
+                bestV = v;
+                bestU = c.index;
+            }
+        }
+    }
+
+    void bestCandidateIndexed(const Range& r, int32_t h, int32_t p, int32_t caIndex, const EntryCursor& sa,
+                              const EntryCursor& sb, int64_t best, int32_t& bestV, int32_t& bestU) {
+        if (!candidates_) {
+            // Built once per range, from sb on (earlier B lines are matched
+            // or left behind and are never asked again).
+            candidates_.reset(new (std::nothrow) CandidateIndex());
+            if (!candidates_) {
+                bestCandidateScan(h, p, caIndex, sa, sb, best, bestV, bestU);
+                return;
+            }
+            std::vector<uint32_t> values(static_cast<size_t>(r.bHi - sb.index), CandidateIndex::kNone);
+            EntryCursor c;
+            for (c.init(&b_, sb.index, r.bHi); c.valid(); c.next()) {
+                if (!isUniqueCommon(*c.entry)) continue;
+                const int32_t v = partnerOf(c.index, 0);
+                if (v >= 0) values[static_cast<size_t>(c.index - sb.index)] =
+                    static_cast<uint32_t>(v) + static_cast<uint32_t>(c.index);
+            }
+            candidates_->build(sb.index, std::move(values));
+        }
+        for (;;) {
+            const uint64_t m = candidates_->query(h, p);
+            if (m == CandidateIndex::kEmpty) return;
+            const int32_t u = candidates_->positionOf(m);
+            const int32_t v = static_cast<int32_t>(CandidateIndex::valueOf(m) - static_cast<uint32_t>(u));
+            if (v < caIndex) {
+                // Its partner was passed: it can never serve again.
+                candidates_->remove(u);
+                continue;
+            }
+            const int64_t cost = static_cast<int64_t>(v - sa.index) + (u - sb.index);
+            if (cost < best) {
+                bestV = v;
+                bestU = u;
+            }
+            return;
+        }
+    }
+
+    EntryList& a_;
+    EntryList& b_;
+    const int rounds_;
+    ProgressMonitor* const monitor_;
+    OccurrenceTable* table_ = nullptr;  // A's table: unique-common for both sides
+    bool indexed_ = false;
+    std::unique_ptr<int32_t[]> positionA_;
+    std::unique_ptr<int32_t[]> positionB_;
+    std::unique_ptr<CandidateIndex> candidates_;
+    int32_t nextUnique_ = -1;
+};
+
+}  // namespace
+
+void setMatcherIndexThreshold(int32_t lines) { gIndexThreshold = lines < 0 ? 0 : lines; }
+
+int matchRange(EntryList& a, EntryList& b, int32_t aLo, int32_t bLo, int32_t aHi, int32_t bHi, int rounds,
+               ProgressMonitor* monitor) {
+    aLo = std::max(aLo, 0);
+    bLo = std::max(bLo, 0);
+    aHi = std::min(aHi, a.lineCount());
+    bHi = std::min(bHi, b.lineCount());
+    Matcher matcher(a, b, rounds, monitor);
+    return matcher.run(Range{aLo, bLo, aHi, bHi});
+}

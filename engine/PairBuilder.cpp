@@ -1,0 +1,100 @@
+// The pair builder: matches two lists and turns the partner indices written
+// into their keys into the aligned rows of a comparison. Every line of each
+// list appears in exactly one row, in order; matched lines that would cross
+// an earlier row are shown unpaired instead.
+#include "engine/EntryList.h"
+#include "engine/LineMatcher.h"
+#include "engine/PairList.h"
+#include "engine/ProgressMonitor.h"
+
+namespace {
+
+constexpr uint8_t kKindDiffering = 1;
+constexpr uint8_t kKindEqual = 0;
+
+inline bool sameLine(const LineEntry& a, const LineEntry& b) {
+    return a.key == b.key && a.lineCrc == b.lineCrc;
+}
+
+}  // namespace
+
+int compareLists(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* monitor, int rounds) {
+    const int32_t nA = a.lineCount();
+    const int32_t nB = b.lineCount();
+    if (monitor) {
+        monitor->setCaption("Comparing lines...");
+        monitor->stepTotal = nA + nB;
+        monitor->stepCount = 0;
+    }
+    // A second comparison of the same lists starts from the unmatched keys.
+    a.startMatching();
+    b.startMatching();
+    if (matchRange(a, b, 0, 0, nA, nB, rounds, monitor) != 0) return -1;
+
+    rows.clear();
+    rows.maxWidth = 0;
+    rows.rowKind = kKindDiffering;
+    auto lateMatch = [&](EntryCursor& ca, EntryCursor& cb) {
+        ca.entry->key = cb.index;
+        cb.entry->key = ca.index;
+        return monitor && monitor->countStep() != 0;
+    };
+
+    EntryCursor ca, cb;
+    ca.init(&a, 0, -1);
+    cb.init(&b, 0, -1);
+    while (ca.valid() && cb.valid()) {
+        const int32_t i = ca.index;
+        const int32_t j = cb.index;
+        if (ca.entry->key < 0 && sameLine(*ca.entry, *cb.entry) && lateMatch(ca, cb)) return -1;
+        const int32_t kA = ca.entry->key;
+        const int32_t kB = cb.entry->key;
+        if (j > kA && kB < i) {
+            // Neither line is matched further on: one differing row.
+            if (rows.appendPair(i, j) != 0) return -1;
+            ca.next();
+            cb.next();
+        } else if (j > kA) {
+            if (rows.appendPair(i, -1) != 0) return -1;
+            ca.next();
+        } else if (kB < i) {
+            if (rows.appendPair(-1, j) != 0) return -1;
+            cb.next();
+        } else if (kA == j) {
+            rows.rowKind = kKindEqual;
+            for (;;) {
+                if (rows.appendPair(ca.index, cb.index) != 0) return -1;
+                ca.next();
+                cb.next();
+                if (!ca.valid() || !cb.valid()) break;
+                if (ca.entry->key < 0 && sameLine(*ca.entry, *cb.entry) && lateMatch(ca, cb)) return -1;
+                if (ca.entry->key != cb.index) break;
+            }
+            rows.rowKind = kKindDiffering;
+        } else if (kA - j <= kB - i) {
+            // Crossing matches: the shorter way round is shown unpaired.
+            for (int32_t k = j; k < kA; ++k)
+                if (rows.appendPair(-1, k) != 0) return -1;
+            cb.seek(kA);
+        } else if (kB > i) {
+            for (int32_t k = i; k < kB; ++k)
+                if (rows.appendPair(k, -1) != 0) return -1;
+            ca.seek(kB);
+        } else {
+            // Keys are written in pairs, so kB == i means kA == j; should
+            // they ever disagree, the row still moves the walk on.
+            if (rows.appendPair(i, -1) != 0) return -1;
+            ca.next();
+        }
+    }
+    for (; ca.valid(); ca.next())
+        if (rows.appendPair(ca.index, -1) != 0) return -1;
+    for (; cb.valid(); cb.next())
+        if (rows.appendPair(-1, cb.index) != 0) return -1;
+
+    const uint32_t widest = a.maxWidth > b.maxWidth ? a.maxWidth : b.maxWidth;
+    const int32_t width = widest > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(widest);
+    if (rows.maxWidth < width) rows.maxWidth = width;
+    if (monitor && monitor->step(1, 1) != 0) return -1;
+    return 0;
+}
