@@ -85,6 +85,10 @@ int CompareDocument::paste(int side, int32_t row, int32_t count, DynStringPtr te
     undoGeneration_ = pairs.generation;
     if (editStopped_) {
         forgetUnplaced(rowsPlaced_);
+        // The saved window must match the rows the edit really placed, or an
+        // undo would bring back rows that were never replaced.
+        undoPairs->truncate(std::max(rowsPlaced_, count));
+        oldRowCount = undoPairs->pairCount;
         return kEditStopped;
     }
     return stopped ? kEditStopped : kEditDone;

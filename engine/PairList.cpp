@@ -43,6 +43,22 @@ void PairList::clear() {
     ++generation;
 }
 
+void PairList::truncate(int32_t rows) {
+    if (rows < 0) rows = 0;
+    if (rows >= pairCount) return;
+    forgetCurrent();
+    pairCount = rows;
+    if (rows == 0) {
+        firstBlock.reset();
+        return;
+    }
+    PairBlock* block = firstBlock.get();
+    for (int32_t n = (rows - 1) / kPairBlockRows; n > 0 && block; --n) block = block->next.get();
+    if (!block) return;
+    block->fill = static_cast<int16_t>(rows - (rows - 1) / kPairBlockRows * kPairBlockRows);
+    block->next.reset();
+}
+
 PairBlock* PairList::lastBlock() const {
     PairBlock* block = firstBlock.get();
     while (block && block->next) block = block->next.get();

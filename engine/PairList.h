@@ -63,6 +63,10 @@ public:
     // values.
     void clear();
 
+    // Keeps the first `rows` rows and frees the blocks behind them; nothing
+    // happens when the list is not longer. Allocates nothing.
+    void truncate(int32_t rows);
+
     // Appends a row, flagged by the rules below; rows are appended only while
     // the list is built from empty. Returns 0, or 1 when no block could be
     // allocated (the row is not added).

@@ -2,6 +2,7 @@
 // lookup and the allocation failure of a block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -186,4 +187,25 @@ TEST(PairList, AppendFailsWithoutLosingRowsWhenNoBlockCanBeAllocated) {
     EXPECT_EQ(list.getPair(kPairBlockRows), nullptr);
     EXPECT_EQ(list.appendPair(kPairBlockRows, kPairBlockRows), 0);
     EXPECT_EQ(list.pairSide(kPairBlockRows, 1), kPairBlockRows);
+}
+
+TEST(PairList, TruncateKeepsTheFirstRows) {
+    for (int32_t keep : {0, 1, 1023, 1024, 1025, 2047, 2500, 3000, 4000}) {
+        SCOPED_TRACE("keep " + std::to_string(keep));
+        PairList list;
+        appendKinds(list, std::string(3000, 'E'));
+        list.truncate(keep);
+        const int32_t expected = std::min(keep, 3000);
+        EXPECT_EQ(list.pairCount, expected);
+        int32_t chained = 0;
+        for (const PairBlock* block = list.firstBlock.get(); block; block = block->next.get()) {
+            EXPECT_GT(block->fill, 0);
+            chained += block->fill;
+        }
+        EXPECT_EQ(chained, expected);
+        EXPECT_EQ(list.getPair(expected), nullptr);
+        if (expected > 0) EXPECT_EQ(list.pairSide(expected - 1, 0), expected - 1);
+        ASSERT_EQ(list.appendPair(-7, -7), 0);
+        EXPECT_EQ(list.pairSide(expected, 0), -7);
+    }
 }
