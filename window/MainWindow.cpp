@@ -1,0 +1,358 @@
+// The main window's construction, geometry and view state: the class, the
+// fonts and their metrics, the bands and panes, refresh and recompare, the
+// reset of the view, the scroll ranges, the pointer shapes and destruction.
+#include "window/MainWindow.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/CompareDocument.h"
+#include "engine/LineList.h"
+#include "engine/Settings.h"
+#include "framework/PaintContext.h"
+#include "resources/CommandIds.h"
+#include "shell/ProgressDialog.h"
+#include "window/BrowseMode.h"
+#include "window/ViewPainter.h"
+
+static_assert(sizeof(LogFont) == sizeof(LOGFONTA), "the settings' font record is a LOGFONTA");
+
+namespace {
+
+Settings& config() { return *settings(); }
+
+int defaultMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    return MessageBoxA(owner, text, caption, type);
+}
+
+}  // namespace
+
+bool MainWindow::registerClass(HINSTANCE instance) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = windowProcedure;
+    wc.cbWndExtra = Window::kExtraBytes;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, kResourceName);
+    wc.hIconSm = static_cast<HICON>(LoadImageA(instance, kResourceName, IMAGE_ICON, 16, 16, 0));
+    wc.hCursor = nullptr;  // the window sets the pointer itself
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));  // every pixel is painted
+    wc.lpszMenuName = kResourceName;
+    wc.lpszClassName = kResourceName;
+    if (RegisterClassExA(&wc) != 0) return true;
+    if (wc.hIconSm != nullptr) DestroyIcon(wc.hIconSm);
+
+    WNDCLASSA plain{};
+    plain.style = wc.style;
+    plain.lpfnWndProc = wc.lpfnWndProc;
+    plain.cbWndExtra = wc.cbWndExtra;
+    plain.hInstance = instance;
+    plain.hIcon = wc.hIcon;
+    plain.hbrBackground = wc.hbrBackground;
+    plain.lpszMenuName = kResourceName;
+    plain.lpszClassName = kResourceName;
+    return RegisterClassA(&plain) != 0;
+}
+
+MainWindow::MainWindow(HINSTANCE instance, int showCommand)
+    : Window(instance), verticalBar(this, SB_VERT), horizontalBar(this, SB_HORZ) {
+    prompts.messageBox = defaultMessageBox;
+    title.assign("Talve");
+    rowMap.resize(-2, 0);
+
+    documents_.push_back(std::make_unique<CompareDocument>(this));
+    document = documents_.back().get();
+    document->takePathsFromSettings(config());
+
+    Settings& s = config();
+    CreateWindowExA(0, kResourceName, title.str(), WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
+                    s.xLeft, s.yTop, s.cxWidth, s.cyHeight, nullptr, nullptr, instance, this);
+    if (hwnd == nullptr) return;
+
+    rowCount = -1;
+    columnRange = 0;
+    updateMenuChecks();
+    {
+        WindowDC dc(hwnd);
+        createFonts(dc.get());
+    }
+    layoutHeader();
+    cursorShape = kCursorArrow;
+
+    printSetup = PRINTDLGA{};
+    printSetup.lStructSize = sizeof printSetup;
+    printSetup.hwndOwner = hwnd;
+    printSetup.Flags = PD_RETURNDC | PD_NOPAGENUMS;
+    printSetup.nCopies = 1;
+
+    ShowWindow(hwnd, showCommand);
+    UpdateWindow(hwnd);
+}
+
+MainWindow::~MainWindow() {
+    if (hwnd != nullptr) DestroyWindow(hwnd);
+    modes.clear();
+    progress.reset();
+    while (!documents_.empty()) documents_.pop_back();  // top first
+    document = nullptr;
+    viewFont.reset();
+    labelFont.reset();
+    if (classIcon_ != nullptr) DestroyIcon(classIcon_);
+}
+
+std::unique_ptr<ProgressMonitor> MainWindow::makeProgressMonitor(int32_t stages) {
+    return std::make_unique<ProgressDialog>(this, stages);
+}
+
+void MainWindow::paint(PaintContext& context) {
+    paintTo(context.dc(), context.paintStruct().rcPaint);
+}
+
+void MainWindow::paintTo(HDC dc, const RECT& update) {
+    if (dc == nullptr) return;
+    PaintContext context(this, dc);
+    ViewPainter painter(*this, context, update);
+    painter.paint();
+}
+
+void MainWindow::createFonts(HDC dc) {
+    takeViewFontMetrics(dc);
+
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    std::strcpy(lf.lfFaceName, "MS Sans Serif");
+    labelFont.reset(CreateFontIndirectA(&lf));
+    ScopedSelect select(dc, labelFont.get());
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    labelHeight = tm.tmHeight + tm.tmExternalLeading;
+    SIZE size{};
+    GetTextExtentPoint32A(dc, "8", 1, &size);
+    digitWidth = size.cx;
+}
+
+// The row metrics divide positions everywhere: a font that reports zero
+// sizes is taken as one pixel rather than dividing by zero.
+void MainWindow::takeViewFontMetrics(HDC dc) {
+    LOGFONTA lf;
+    std::memcpy(&lf, &config().font, sizeof lf);
+    viewFont.reset(CreateFontIndirectA(&lf));
+    ScopedSelect select(dc, viewFont.get());
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    charWidth = (tm.tmAveCharWidth + tm.tmMaxCharWidth) / 2;
+    rowHeight = tm.tmHeight + tm.tmExternalLeading;
+    fontHeight = tm.tmHeight;
+    if (charWidth < 1) charWidth = 1;
+    if (rowHeight < 1) rowHeight = 1;
+    if (fontHeight < 1) fontHeight = 1;
+}
+
+void MainWindow::setPaths(const char* left, const char* right) {
+    if (left == nullptr) return;
+    auto take = [](CompareSide& side, FilePath& base, const char* text) {
+        (void)side.closeAndRemoveTemporary();
+        side.releaseContent();
+        CompareSide named(text);
+        side.assignFrom(named);
+        side.displayName.assign(text);
+        base.parse(text);
+    };
+    take(document->left, document->leftBase, left);
+    if (right != nullptr) take(document->right, document->rightBase, right);
+}
+
+int MainWindow::refresh() {
+    if (!progress)
+        progress = makeProgressMonitor(3);
+    else
+        progress->expectStages(3);
+    columnOffset = 0;
+    rowCount = 0;
+    document->removeMark();
+    const int result = document->reloadAndCompare(progress.get());
+    if (result != 0) {
+        message("File no longer available!", MB_OK);
+        SendMessageA(hwnd, WM_COMMAND, kCmdDirectoryComparison, 0);
+    }
+    resetView();
+    progress.reset();
+    return result != 0 ? -1 : 0;
+}
+
+int MainWindow::recompare() {
+    columnOffset = 0;
+    rowCount = 0;
+    const int result = document->compareAgain();
+    resetView();
+    return result != 0 ? -1 : 0;
+}
+
+void MainWindow::resetView() {
+    columnOffset = 0;
+    rowCount = document->pairs.pairCount != 0 ? document->pairs.pairCount : -1;
+    columnRange = document->pairs.maxWidth;
+    updateLabelDigits();
+    modes.clear();
+    modes.push(std::make_unique<BrowseMode>(*this));
+    updateRanges();
+    invalidateAll();
+    paintNow();
+}
+
+void MainWindow::updateLabelDigits() {
+    if (config().Options & kOptNoLineNumbers) {
+        labelDigits = 0;
+        return;
+    }
+    const int32_t n = document->maxLineCount();
+    labelDigits = n < 100 ? 2 : n < 1000 ? 3 : n > 9999 ? 5 : 4;
+}
+
+void MainWindow::updateRanges() {
+    maxTopRow = rowCount - 1 > 0 ? rowCount - 1 : 0;
+    document->clampTopRow(maxTopRow);
+    verticalBar.setRange(maxTopRow, false);
+    verticalBar.setPosition(document->topRow, true);
+    horizontalBar.setRange(columnRange, false);
+    horizontalBar.setPosition(columnOffset, true);
+    layoutHeader();
+    const int n = (clientHeight - rowsTop) / rowHeight;
+    visibleRows = rowCount < n ? rowCount : n;
+    rowMap.resize(n, visibleRows);
+}
+
+void MainWindow::layoutHeader() {
+    const int L = labelHeight;
+    if (isDirectoryComparison()) {
+        columnBandTop = L + 13;
+        rowsTop = 2 * L + 19;
+    } else {
+        rowsTop = L + 13;
+        columnBandTop = 0;
+    }
+}
+
+bool MainWindow::isDirectoryComparison() const {
+    return document != nullptr && directoryLikeDocument(*document);
+}
+
+// A side is directory-like unless its path names a file that is not a ZIP
+// archive; a saved listing is a file.
+bool MainWindow::directoryLikeDocument(const CompareDocument& doc) {
+    auto like = [](const CompareSide& side) {
+        return side.path.kind != PathKind::File || side.path.hasExt(".ZIP");
+    };
+    return like(doc.left) || like(doc.right);
+}
+
+void MainWindow::setCursorShape(int n) {
+    cursorShape = n;
+    HCURSOR cursor = nullptr;
+    switch (n) {
+        case kCursorSizeWE: cursor = LoadCursorA(nullptr, IDC_SIZEWE); break;
+        case kCursorSizeNS: cursor = LoadCursorA(nullptr, IDC_SIZENS); break;
+        case kCursorIBeam: cursor = LoadCursorA(nullptr, IDC_IBEAM); break;
+        case kCursorDragCopy: cursor = LoadCursorA(instance, kCursorDrag); break;
+        case kCursorNoDrop: cursor = LoadCursorA(instance, kCursorNo); break;
+        case kCursorWait: cursor = LoadCursorA(nullptr, IDC_WAIT); break;
+        default: cursor = LoadCursorA(nullptr, IDC_ARROW); break;
+    }
+    if (cursor != nullptr) SetCursor(cursor);
+}
+
+int MainWindow::sideAt(int x) const {
+    const int mode = document != nullptr ? document->splitMode : 0;
+    if (mode != 0) return mode;
+    return x > separatorX ? 2 : 1;
+}
+
+int MainWindow::separatorDistance(int x) const {
+    if (document == nullptr || document->splitMode != 0) return -1;
+    const int d = std::abs(x - separatorX);
+    return d <= 4 ? d : -1;
+}
+
+void MainWindow::setMenuCheck(int command, bool checked) {
+    if (hwnd == nullptr) return;
+    HMENU bar = GetMenu(hwnd);
+    if (bar == nullptr) return;
+    HMENU options = GetSubMenu(bar, 4);
+    if (options == nullptr) return;
+    HMENU view = GetSubMenu(options, 4);
+    if (view == nullptr) return;
+    CheckMenuItem(view, static_cast<UINT>(command), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void MainWindow::updateMenuChecks() {
+    const int32_t options = config().Options;
+    setMenuCheck(kCmdHideMatching, (options & kOptShowMatching) == 0);
+    setMenuCheck(kCmdLineNumbers, (options & kOptNoLineNumbers) == 0);
+    setMenuCheck(kCmdShowInline, (options & kOptInlineDiffs) != 0);
+}
+
+void MainWindow::paintNow() {
+    if (hwnd != nullptr) UpdateWindow(hwnd);
+}
+
+void MainWindow::invalidate(int left, int top, int right, int bottom) {
+    if (hwnd == nullptr) return;
+    RECT r{left, top, right, bottom};
+    InvalidateRect(hwnd, &r, FALSE);
+}
+
+void MainWindow::invalidateAll() {
+    if (hwnd != nullptr) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void MainWindow::invalidateRows(int from, int to) {
+    if (to < from) return;
+    invalidate(0, rowsTop + from * rowHeight, clientWidth, rowsTop + (to + 1) * rowHeight);
+}
+
+int MainWindow::message(const char* text, UINT buttons) {
+    return showBox(text, title.str(), buttons | MB_ICONWARNING);
+}
+
+int MainWindow::showBox(const char* text, const char* caption, UINT type) {
+    auto box = prompts.messageBox != nullptr ? prompts.messageBox : defaultMessageBox;
+    return box(hwnd, text, caption, type);
+}
+
+void MainWindow::beep(UINT type) {
+    if (prompts.beep != nullptr)
+        prompts.beep(type);
+    else
+        MessageBeep(type);
+}
+
+void MainWindow::pushMode(std::unique_ptr<InteractionMode> mode) {
+    modes.push(std::move(mode));
+}
+
+CompareDocument* MainWindow::bottomDocument() const {
+    return documents_.empty() ? nullptr : documents_.front().get();
+}
+
+std::unique_ptr<CompareDocument> MainWindow::takeTopDocument() {
+    std::unique_ptr<CompareDocument> top = std::move(documents_.back());
+    documents_.pop_back();
+    document = documents_.empty() ? nullptr : documents_.back().get();
+    return top;
+}
+
+void MainWindow::replaceDocuments(const char* left, const char* right, const char* leftBase,
+                                  const char* rightBase) {
+    modes.clear();
+    progress.reset();
+    while (!documents_.empty()) documents_.pop_back();
+    documents_.push_back(std::make_unique<CompareDocument>(this));
+    document = documents_.back().get();
+    setPaths(left, right);
+    if (leftBase != nullptr) document->leftBase.parse(leftBase);
+    if (rightBase != nullptr) document->rightBase.parse(rightBase);
+}

@@ -1,0 +1,273 @@
+// MainWindow: the one top-level window. It shows one CompareDocument at a
+// time as two panes under a title band (and, for directory comparisons, a
+// band of column headers), owns the fonts and metrics, the geometry of bands
+// and panes, the row map, the interaction modes and the stack of documents,
+// and turns messages and commands into document operations.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/ColumnSpec.h"
+#include "engine/DocumentOwner.h"
+#include "framework/Handle.h"
+#include "framework/Window.h"
+#include "framework/WindowScrollBar.h"
+#include "strings/DynString.h"
+#include "window/ModeStack.h"
+#include "window/RowMap.h"
+
+class CompareDocument;
+class CompareSide;
+class InteractionMode;
+class LineList;
+class PaintContext;
+class ProgressMonitor;
+class Settings;
+
+// Pointer shapes of setCursorShape.
+enum CursorShape : int {
+    kCursorArrow = 0,
+    kCursorSizeWE = 1,
+    kCursorSizeNS = 2,
+    kCursorIBeam = 3,
+    kCursorDragCopy = 4,  // resource "CURSOR_DRAG"
+    kCursorNoDrop = 5,    // resource "CURSOR_NO"
+    kCursorWait = 6,
+};
+
+// Answers of askToSave (the message-box answers it passes on).
+enum SaveAnswer : int {
+    kNothingToSave = 0,
+    kSaveCancelled = IDCANCEL,  // 2
+    kSaved = IDYES,             // 6
+    kNotSaved = IDNO,           // 7
+};
+
+// Results of openPairAt.
+enum OpenPairResult : int {
+    kPairOpened = 0,
+    kNothingToOpen = 1,
+    kOpenFailed = 2,            // the document's error text was shown
+    kOpenedButRefreshFailed = -1,
+};
+
+// A column header under the pointer (headerHit).
+struct HeaderHit {
+    ColumnSpec* entry = nullptr;  // the entry of the side's column table
+    int index = 0;                // its index in the table
+    int columnsBefore = 0;        // total width of the entries before it
+    int remaining = 0;            // columns of the entry up to the pointer
+    int side = 0;                 // 0 left, 1 right
+    // The pointer is within 2 pixels of the right end of the column.
+    // The end of the table is never a boundary: its width must stay 0.
+    bool onBoundary() const { return entry != nullptr && entry->width > 0 && remaining == entry->width; }
+};
+
+// The calls to the user that tests replace: message boxes, the beep, the
+// common dialogs. Each defaults to the system's own.
+struct WindowPrompts {
+    int (*messageBox)(HWND owner, const char* text, const char* caption, UINT type) = nullptr;
+    void (*beep)(UINT type) = nullptr;
+    BOOL (*chooseColor)(CHOOSECOLORA* record) = nullptr;
+    BOOL (*chooseFont)(CHOOSEFONTA* record) = nullptr;
+};
+
+class MainWindow : public Window, public DocumentOwner {
+public:
+    // Registers the window class "TALVE" (plain class when the extended call
+    // fails). False when neither registration worked; the caller ends the
+    // process with status 1.
+    static bool registerClass(HINSTANCE instance);
+
+    // Builds the window: the first document takes its paths from the
+    // process-wide Settings (which must be installed), the window is created
+    // at the remembered placement, fonts and metrics are taken, the window is
+    // shown with showCommand. When the window cannot be created
+    // windowHandle() is null and the caller ends the process with status 0.
+    MainWindow(HINSTANCE instance, int showCommand);
+    // Removes every mode, drops the progress dialog and every document (top
+    // first), deletes the fonts and releases the class icon. The window
+    // itself must have been destroyed already, or is destroyed here first.
+    ~MainWindow();
+
+    // --- DocumentOwner ---
+    std::unique_ptr<ProgressMonitor> makeProgressMonitor(int32_t stages) override;
+
+    // --- Window handlers ---
+    int handleMessage(UINT message) override;
+    int handleCommand() override;
+    // Does nothing: mouse moves reach the modes through handleMessage.
+    int handleMouseMove() override;
+    void paint(PaintContext& context) override;
+
+    // Paints the part `update` of the client area into dc: the screen, the
+    // tests and printing share it. dc stays the caller's.
+    void paintTo(HDC dc, const RECT& update);
+
+    // --- the view (Part of the window's own contract) ---
+
+    // For a left path given: the left side is closed, takes the path, shows
+    // the text as its name and the document's leftBase becomes it; then the
+    // same for a right path given. No left path: nothing changes.
+    void setPaths(const char* left, const char* right);
+    // Reloads and compares the document under a progress dialog. A failure
+    // or cancel shows "File no longer available!" and sends command 106.
+    // 0 done, -1 failed. The view is reset either way.
+    int refresh();
+    // Compares the loaded contents again (a full load when a side has none):
+    // 0, or -1 when the comparison failed. The view is reset.
+    int recompare();
+    // Shows the document's rows from scratch: column offset 0, row count and
+    // column range from the pairs, label digits, a fresh BrowseMode as the
+    // only mode, scroll ranges, a full repaint at once.
+    void resetView();
+    // labelDigits from the line count: 0 with line numbers off, else 2 (< 100
+    // lines), 3 (< 1000), 4 (<= 9999) or 5.
+    void updateLabelDigits();
+    // Scroll ranges and positions, bands, visibleRows and the row map's size.
+    void updateRanges();
+    // rowsTop and columnBandTop for a text or a directory comparison.
+    void layoutHeader();
+    // Records n and makes that pointer shape current if it can be loaded.
+    void setCursorShape(int n);
+    // 1 (left) or 2 (right): the shown side in a single view, else by x.
+    int sideAt(int x) const;
+    // |x - separatorX| when the view is split and that is at most 4, else -1.
+    int separatorDistance(int x) const;
+    // At least one side names a directory, a pattern, a ZIP archive or
+    // nothing (a saved listing counts as a file).
+    bool isDirectoryComparison() const;
+    static bool directoryLikeDocument(const CompareDocument& doc);
+    // Updates the check marks of commands 145, 166 and 167 from Options.
+    void updateMenuChecks();
+
+    // --- messages and commands ---
+
+    // Scrolls by delta displayed rows; force repaints everything even when
+    // nothing moved.
+    void scrollRows(int delta, int force);
+    // New column offset with a full repaint at once.
+    void setColumnOffset(int n);
+    // A one-row mark on visible row `row`; sides -1 keeps the marked sides.
+    void markRow(int row, int sides);
+    // Opens the pair of a directory comparison's visible row as a new
+    // document on top of the stack (OpenPairResult).
+    int openPairAt(int row);
+    // Drops the top document and shows its parent again; nothing without one.
+    void returnToParent();
+    // Replaces the top document by the next (or previous) differing pair of
+    // its parent directory comparison.
+    void openNeighbourPair(bool forward);
+    // Asks, side by side, whether to save modified sides (SaveAnswer).
+    int askToSave();
+    void copyMarked();
+    void pasteMarked();
+    void clearMarked();
+    void centerSeparator();
+    // Updates window and view after an edit changed the number of rows.
+    void takeOverPairCount();
+
+    // --- interaction ---
+
+    // The column header under x in the column band, or an empty hit.
+    HeaderHit headerHit(int x);
+    // Toggles hiding of matching areas keeping visible row `row` in place,
+    // and marks its pair on the side under the pointer.
+    void toggleMatchingAt(int row);
+    // Sort key from the header position, sort side, then recompare.
+    void sortByColumn(int side, int index);
+    // Puts a mode on top of the mode stack.
+    void pushMode(std::unique_ptr<InteractionMode> mode);
+    // Paints pending updates at once (UpdateWindow).
+    void paintNow();
+    // Invalidates a rectangle of the client area (without erasing).
+    void invalidate(int left, int top, int right, int bottom);
+    void invalidateAll();
+    // Invalidates visible rows from..to (inclusive) across the width.
+    void invalidateRows(int from, int to);
+
+    // The message box of the window: its title as caption, the warning icon.
+    int message(const char* text, UINT buttons);
+    // Any message box of the window (through prompts.messageBox).
+    int showBox(const char* text, const char* caption, UINT type);
+    void beep(UINT type);
+
+    // --- the document stack ---
+
+    // The bottom document (the one whose paths are remembered).
+    CompareDocument* bottomDocument() const;
+    size_t documentDepth() const { return documents_.size(); }
+    // Replaces the whole stack by a new bottom document on these paths.
+    void replaceDocuments(const char* left, const char* right, const char* leftBase,
+                          const char* rightBase);
+
+    // Tests: the destroy message then saves the settings without posting the
+    // quit message (only the real program may end the message loop).
+    void setQuitOnDestroy(bool on) { quitOnDestroy_ = on; }
+    WindowPrompts prompts;
+
+    // --- fields ---
+
+    DynString title;                  // window title; caption of the message boxes
+    FontHandle viewFont;              // font of the rows, from the Settings font record
+    FontHandle labelFont;             // "MS Sans Serif" 8 pt: path boxes, headers, labels
+    int digitWidth = 0;               // width of "8" in labelFont
+    int charWidth = 8;                // (average + maximum character width) / 2 of viewFont
+    int rowHeight = 16;               // height + external leading of viewFont
+    int fontHeight = 16;              // height of viewFont
+    int clientWidth = 0;              // from the last size message
+    int separatorX = 0;               // centre line of the pane separator
+    int usableHeight = 0;             // clientHeight rounded down to fontHeight
+    int clientHeight = 0;             // from the last size message
+    int fullRows = 0;                 // rows that fit wholly
+    int rowsTop = 0;                  // y of the first row
+    int columnBandTop = 0;            // lower edge of the title band above a column band, else 0
+    int labelHeight = 13;             // height + external leading of labelFont
+    int cursorShape = kCursorArrow;   // pointer shape last set
+    CompareDocument* document = nullptr;     // the document shown: the top of the stack
+    std::unique_ptr<ProgressMonitor> progress;  // kept open from opening a pair to its refresh
+    int maxTopRow = 0;                // max(rowCount - 1, 0)
+    int rowCount = -1;                // pairs of the document; -1 when nothing is shown
+    int columnRange = 0;              // widest line in columns
+    int visibleRows = 0;              // min(rowCount, rows that fit, partly)
+    int columnOffset = 0;             // horizontal scroll offset in text columns
+    int16_t labelDigits = 0;          // digits of the line labels; 0 with numbers off
+    RowMap rowMap;                    // the visible rows
+    WindowScrollBar verticalBar;
+    WindowScrollBar horizontalBar;
+    ModeStack modes;                  // the interaction modes; BrowseMode at the bottom
+    PRINTDLGA printSetup{};           // reused by Print and Print Setup
+
+private:
+    friend class ViewPainter;
+
+    void createFonts(HDC dc);
+    void takeViewFontMetrics(HDC dc);
+    void onSize();
+    void onMove();
+    void onFocusCheck();
+    void onHorizontalScroll(int code, int thumb);
+    void onVerticalScroll(int code, int thumb);
+    void onCommand(int command);
+    void toggleHideMatching();
+    void chooseViewFont();
+    void chooseColour(uint32_t& colour);
+    void setSplitMode(int mode);
+    void setMenuCheck(int command, bool checked);
+    // One side's question of askToSave; on Yes the side is written to a new
+    // file (kept in `written` for replaceSource).
+    int askSide(CompareSide& side, int sideBit, std::unique_ptr<LineList>& written);
+    std::unique_ptr<CompareDocument> takeTopDocument();
+
+    std::vector<std::unique_ptr<CompareDocument>> documents_;  // the stack, bottom first
+    HICON classIcon_ = nullptr;       // the small icon of the class, released with the window
+    bool quitOnDestroy_ = true;
+};
+
+// Whether the window's focus check is running (its message boxes take and
+// give back the focus; kill-focus then keeps the sources open).
+bool focusCheckRunning();

@@ -1,0 +1,436 @@
+// Painting of the comparison view. Every pixel of the client area is drawn
+// here (the class has no background brush): bands and frame lines, path
+// boxes, column headers, rows with their label cells, colours and inline
+// stretches, block lines between rows, the separator, and the area below.
+#include "window/ViewPainter.h"
+
+#include "engine/ColumnSpec.h"
+#include "engine/CompareDocument.h"
+#include "engine/InlineDiff.h"
+#include "engine/LineList.h"
+#include "engine/PairCursor.h"
+#include "engine/PairList.h"
+#include "engine/Settings.h"
+#include "framework/PaintContext.h"
+#include "window/MainWindow.h"
+
+namespace {
+
+constexpr uint16_t kCellHighlighted = 0x02;
+constexpr uint16_t kCellPressed = 0x04;
+
+LineList* contentOf(CompareDocument& doc, int side) {
+    return side == 1 ? doc.left.content.get() : doc.right.content.get();
+}
+
+}  // namespace
+
+ViewPainter::ViewPainter(MainWindow& window, PaintContext& context, const RECT& update)
+    : w_(window),
+      pc_(context),
+      dc_(context.dc()),
+      update_(update),
+      settings_(*settings()),
+      W_(window.clientWidth),
+      S_(window.separatorX),
+      L_(window.labelHeight),
+      M_(window.document != nullptr ? window.document->splitMode : 0),
+      N_(window.labelDigits != 0 ? window.labelDigits * window.digitWidth + 7 : 0),
+      directory_(window.isDirectoryComparison()) {}
+
+void ViewPainter::fill(int left, int top, int right, int bottom, COLORREF colour) {
+    if (right <= left || bottom <= top) return;
+    RECT r{left, top, right, bottom};
+    SetBkColor(dc_, colour);
+    pc_.textOut(left, top, r, "", 0);
+}
+
+void ViewPainter::usePen(Pen pen) {
+    static const int kColours[] = {COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_WINDOWTEXT, COLOR_BTNFACE};
+    PenHandle& slot = pc_.pen(pen);
+    if (slot.get() == nullptr) slot.setPen(PS_SOLID, GetSysColor(kColours[pen]));
+    if (slot.get() != nullptr) pc_.selectObject(slot.get());
+}
+
+void ViewPainter::hline(Pen pen, int x1, int y, int x2) {
+    usePen(pen);
+    pc_.horizontalLine(x1, y, x2);
+}
+
+void ViewPainter::vline(Pen pen, int x, int y1, int y2) {
+    usePen(pen);
+    pc_.verticalLine(x, y1, y2);
+}
+
+void ViewPainter::paint() {
+    if (w_.rowCount == -1 || w_.document == nullptr) {
+        // Nothing shown: one fill of the normal background, bands included.
+        int right = W_ > update_.right ? W_ : update_.right;
+        int bottom = w_.clientHeight > update_.bottom ? w_.clientHeight : update_.bottom;
+        fill(0, 0, right, bottom, settings_.NormBackground);
+        return;
+    }
+    pc_.charAdvance = w_.charWidth;
+    SetBkMode(dc_, OPAQUE);
+    if (update_.top < w_.rowsTop) paintBands();
+    // During a refresh (rowCount 0) the rows area is left as it is.
+    if (w_.rowCount != 0) paintBelowRows(paintRows());
+}
+
+// --- bands ---
+
+void ViewPainter::paintBands() {
+    CompareDocument& doc = *w_.document;
+    SetTextColor(dc_, GetSysColor(COLOR_BTNTEXT));
+    SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+    SetTextAlign(dc_, TA_LEFT | TA_TOP);
+
+    hline(kShadowPen, 0, 0, W_);
+    hline(kHighlightPen, 0, 1, W_);
+    hline(kFacePen, 0, 2, W_);
+    hline(kFacePen, 0, 3, W_);
+
+    vline(kFacePen, 0, 4, L_ + 10);
+    vline(kFacePen, 1, 4, L_ + 10);
+    if (M_ == 0) vline(kFacePen, S_, 4, L_ + 10);
+    vline(kFacePen, W_ - 1, 4, L_ + 10);
+    vline(kFacePen, W_ - 2, 4, L_ + 10);
+    hline(kFacePen, 0, L_ + 10, W_);
+    hline(kFacePen, 0, L_ + 11, W_);
+
+    pc_.selectObject(w_.labelFont.get());
+    if (M_ <= 1) paintPathBox(2, M_ == 0 ? S_ - 1 : W_ - 3, doc.left.shownName());
+    if (M_ != 1) paintPathBox(M_ == 0 ? S_ + 1 : 2, W_ - 3, doc.right.shownName());
+
+    if (w_.isDirectoryComparison()) {
+        const int T = L_ + 14;
+        const int B = 2 * L_ + 18;
+        hline(kShadowPen, 0, T - 2, W_);
+        hline(kBlackPen, 0, T - 1, W_);
+        if (M_ == 0) {
+            vline(kHighlightPen, S_ - 1, T - 2, B + 1);
+            vline(kShadowPen, S_ + 1, T - 2, B + 1);
+            vline(kBlackPen, S_ - 2, T, B + 1);
+            vline(kBlackPen, S_ + 2, T, B + 1);
+            vline(kFacePen, S_, T - 2, B + 1);
+        }
+        vline(kBlackPen, 0, T, B + 1);
+        if (M_ <= 1) paintColumnHeaders(0, 1, T, M_ == 1 ? W_ - 1 : S_ - 2, B);
+        if (M_ != 1) paintColumnHeaders(1, M_ == 2 ? 1 : S_ + 3, T, W_ - 1, B);
+    } else {
+        hline(kShadowPen, 0, w_.rowsTop - 2, W_);
+        hline(kBlackPen, 0, w_.rowsTop - 1, W_);
+    }
+}
+
+// A sunken box from `left` to `right` (both edges drawn) holding a name.
+void ViewPainter::paintPathBox(int left, int right, const char* name) {
+    const int top = 4;
+    const int bottom = L_ + 9;
+    hline(kShadowPen, left, top, right);
+    vline(kShadowPen, left, top, bottom);
+    hline(kHighlightPen, left, bottom, right + 1);
+    vline(kHighlightPen, right, top, bottom + 1);
+    SetTextColor(dc_, GetSysColor(COLOR_BTNTEXT));
+    SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+    RECT clip{left + 1, 5, right, bottom};
+    pc_.textOut(left + 4, 7, clip, name, PaintContext::kWholeText);
+}
+
+// The header cells of one side between left and right (edges included):
+// a blank cell over the line labels, then one cell per column of the
+// content's table from the horizontal offset on, the first one cut to the
+// part not scrolled out.
+void ViewPainter::paintColumnHeaders(int side, int left, int top, int right, int bottom) {
+    const ColumnSpec* table = w_.document->columnTableOf(side, 0);
+    static const ColumnSpec kEnd{0, nullptr, 0};
+    if (table == nullptr) table = &kEnd;
+    const int cw = w_.charWidth;
+    int x = left;
+    int offset = w_.columnOffset;
+    bool first = true;
+    if (N_ != 0) {
+        paintHeaderCell(x, top, x + N_ - 1, bottom, "", 0);
+        x += N_;
+        first = false;
+    }
+    while (x < right) {
+        // The column reached after the offset: columns are passed while the
+        // offset covers them wholly.
+        const ColumnSpec* entry = table;
+        int rest = offset;
+        while (entry->width > 0 && rest >= entry->width) {
+            rest -= entry->width;
+            ++entry;
+        }
+        const int width = entry->width > 0 ? entry->width - rest : 0;
+        int cellRight = first ? x + cw / 2 + width * cw - 1 : x + width * cw - 1;
+        if (width <= 0 || cellRight >= right - 1) cellRight = right;
+        paintHeaderCell(x, top, cellRight, bottom, entry->width > 0 ? entry->caption : "",
+                        entry->width > 0 ? entry->flags : 0);
+        offset += width;
+        x = cellRight + 1;
+        first = false;
+        if (width <= 0) break;
+    }
+}
+
+// A button-like cell with both edges drawn: raised, or sunken for a cell
+// highlighted or held down.
+void ViewPainter::paintHeaderCell(int left, int top, int right, int bottom, const char* caption,
+                                  uint16_t flags) {
+    const bool sunken = (flags & (kCellHighlighted | kCellPressed)) != 0;
+    RECT inner{left + 1, top + 1, right - 1, bottom - 1};
+    if (sunken) {
+        inner.left += 1;
+        inner.top += 1;
+    }
+    SelectObject(dc_, w_.labelFont.get());
+    SetTextColor(dc_, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc_, GetSysColor((flags & kCellHighlighted) ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
+    const char* text = caption != nullptr ? caption : "";
+    int x = inner.left + 2;
+    if (flags & kColumnRightAligned) x = inner.right - 3 - pc_.textWidth(text);
+    if (inner.right > inner.left && inner.bottom > inner.top)
+        pc_.textOut(x, inner.top + 1, inner, text, PaintContext::kWholeText);
+    if (sunken) {
+        hline(kBlackPen, left, top, right + 1);
+        vline(kBlackPen, left, top, bottom + 1);
+        hline(kShadowPen, left + 1, top + 1, right);
+        vline(kShadowPen, left + 1, top + 1, bottom);
+        hline(kFacePen, left + 1, bottom - 1, right);
+        vline(kFacePen, right - 1, top + 1, bottom);
+        hline(kHighlightPen, left, bottom, right + 1);
+        vline(kHighlightPen, right, top, bottom + 1);
+    } else {
+        hline(kHighlightPen, left, top, right);
+        vline(kHighlightPen, left, top, bottom);
+        hline(kShadowPen, left + 1, bottom - 1, right);
+        vline(kShadowPen, right - 1, top + 1, bottom);
+        hline(kBlackPen, left, bottom, right + 1);
+        vline(kBlackPen, right, top, bottom + 1);
+    }
+}
+
+// --- rows ---
+
+int ViewPainter::paintRows() {
+    CompareDocument& doc = *w_.document;
+    PairList& pairs = doc.pairs;
+    RowMap& map = w_.rowMap;
+    const int cw = w_.charWidth > 0 ? w_.charWidth : 1;
+    const int rh = w_.rowHeight;
+    const bool showAll = (settings_.Options & kOptShowMatching) != 0;
+    LineList* contents[3] = {nullptr, contentOf(doc, 1), contentOf(doc, 2)};
+    const bool bothDirectoryLists = contents[1] != nullptr && contents[2] != nullptr &&
+                                    contents[1]->isDirectory() && contents[2]->isDirectory();
+    const bool inlineWanted = (settings_.Options & kOptInlineDiffs) != 0;
+
+    map.setSplitMode(M_);
+    pc_.selectObject(w_.viewFont.get());
+
+    // State of the previous displayed row, drawn in this paint or not.
+    uint8_t prevFlags = 0;
+    bool prevEmpty[3] = {false, false, false};
+    int32_t prevPair = -1;
+    int lastY = w_.rowsTop;
+
+    int32_t i = doc.topRow < 0 ? 0 : doc.topRow;
+    for (int j = 0; j <= w_.visibleRows; ++i) {
+        if (i >= pairs.pairCount) {
+            map.clearFrom(j);
+            break;
+        }
+        const AlignedPair* pair = pairs.getPair(i);
+        if (pair == nullptr) {
+            map.clearFrom(j);
+            break;
+        }
+        uint8_t flags = pair->flags;
+        if (directory_ || showAll) flags &= static_cast<uint8_t>(~kPairVisible);
+        if (!showAll && (flags & kPairShownMask) == 0) continue;  // hidden matching row
+
+        map.selectSlot(j);
+        const int y = w_.rowsTop + j * rh;
+        lastY = y + rh;
+        const int32_t lines[3] = {0, pair->left, pair->right};
+        const bool drawn = y < update_.bottom && y + rh >= update_.top;
+
+        bool empty[3] = {false, false, false};
+        for (int k = 1; k <= 2; ++k) {
+            if (drawn && !map.matches(k, i, lines[k], flags)) {
+                DynStringPtr text;
+                if (lines[k] != kNoLine && contents[k] != nullptr) text = contents[k]->lineText(lines[k]);
+                map.store(k, std::move(text), i, lines[k], flags);
+            }
+            if (map.matches(k, i, lines[k], flags))
+                empty[k] = map.currentText(k) == nullptr;
+            else
+                empty[k] = lines[k] == kNoLine;
+        }
+
+        if (drawn) {
+            const char* texts[3] = {nullptr, nullptr, nullptr};
+            DynStringPtr display[3];
+            DynStringPtr label[3];
+            for (int k = 1; k <= 2; ++k) {
+                const DynString* t = map.currentText(k);
+                texts[k] = t != nullptr ? t->text() : nullptr;
+                display[k] = textFromColumn(settings_.Tabsize, texts[k], w_.columnOffset);
+                label[k] = lineLabel(lines[k], flags & (k == 1 ? kPairLeftEdited : kPairRightEdited),
+                                     w_.labelDigits);
+            }
+
+            // Inline stretches of a differing row with text on both sides.
+            const bool inlineOn = (flags & kPairDiffers) && inlineWanted &&
+                                  (bothDirectoryLists || !directory_);
+            PairList tokens;
+            bool segments = false;
+            if (inlineOn && !empty[1] && !empty[2]) {
+                TokenList lt(settings_, texts[1], w_.columnOffset);
+                TokenList rt(settings_, texts[2], w_.columnOffset);
+                segments = compareTokens(lt, rt, tokens, directory_ ? 2 : 3) == 0 && tokens.pairCount > 0;
+            }
+
+            // Row separators.
+            bool lined[3] = {false, false, false};
+            if (j != 0) {
+                bool paneLines = true;
+                if (!directory_) {
+                    const uint8_t a = flags & kPairShownMask;
+                    const uint8_t b = prevFlags & kPairShownMask;
+                    const bool sameKind = a == b || (a != 0 && b != 0);
+                    bool startsBlock = !(sameKind && i == prevPair + 1);
+                    if (bothDirectoryLists && !showAll) startsBlock = false;
+                    if (startsBlock) {
+                        const int xl = (empty[1] || prevEmpty[1]) ? 0 : N_;
+                        const int xr = (empty[2] || prevEmpty[2]) ? 0 : N_;
+                        if (M_ == 0) {
+                            hline(kBlackPen, xl, y, S_ - 2);
+                            hline(kBlackPen, S_ + xr + 3, y, W_);
+                        } else {
+                            hline(kBlackPen, M_ == 1 ? xl : xr, y, W_);
+                        }
+                        lined[1] = lined[2] = true;
+                        paneLines = false;
+                    }
+                }
+                if (paneLines) {
+                    if (M_ != 2 && empty[1] != prevEmpty[1]) {
+                        hline(kBlackPen, 1, y, M_ == 0 ? S_ - 2 : W_);
+                        lined[1] = true;
+                    }
+                    if (M_ != 1 && empty[2] != prevEmpty[2]) {
+                        hline(kBlackPen, M_ == 0 ? S_ + 3 : 1, y, W_);
+                        lined[2] = true;
+                    }
+                }
+            }
+
+            vline(kBlackPen, 0, y, y + rh);
+
+            for (int k = 1; k <= 2; ++k) {
+                const bool shown = k == 1 ? (M_ == 1 || (M_ == 0 && update_.left < S_ - 2))
+                                          : (M_ == 2 || (M_ == 0 && S_ + 3 <= update_.right));
+                if (!shown) continue;
+                const bool marked = doc.markAnchor >= 0 && doc.isMarked(i) && (doc.markSides & k) != 0;
+                Colours normal{settings_.NormForeground, settings_.NormBackground};
+                Colours diff{settings_.DiffForeground, settings_.DiffBackground};
+                Colours inl{settings_.InlineForeground, settings_.InlineBackground};
+                if (marked) {
+                    std::swap(normal.foreground, normal.background);
+                    std::swap(diff.foreground, diff.background);
+                    std::swap(inl.foreground, inl.background);
+                } else if (empty[k]) {
+                    normal.background = diff.background = inl.background = GetSysColor(COLOR_INACTIVECAPTION);
+                }
+                const int P = (k == 1 || M_ == 2) ? 1 : S_ + 3;
+                const int Q = (k == 2 || M_ != 0) ? W_ : S_ - 2;
+                const int top = y + (lined[k] ? 1 : 0);
+                int textLeft = P;
+
+                if (N_ != 0 && !empty[k]) {
+                    pc_.selectObject(w_.labelFont.get());
+                    SetTextColor(dc_, GetSysColor(COLOR_WINDOWTEXT));
+                    SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+                    const char* labelText = label[k] ? label[k]->str() : "";
+                    if (!marked) {
+                        vline(kShadowPen, P + N_ - 2, y, y + rh);
+                        hline(kShadowPen, P + 1, y + rh - 1, P + N_ - 1);
+                        RECT clip{P + 1, y + 1, P + N_ - 2, y + rh - 1};
+                        pc_.textOut(P + 2, y + 1, clip, labelText, PaintContext::kWholeText);
+                        vline(kHighlightPen, P, y, y + rh);
+                        hline(kHighlightPen, P, y, P + N_ - 1);
+                    } else {
+                        RECT clip{P + 1, y + 1, P + N_ - 1, y + rh};
+                        pc_.textOut(P + 2, y + 1, clip, labelText, PaintContext::kWholeText);
+                        vline(kShadowPen, P, y, y + rh);
+                        hline(kShadowPen, P, y, P + N_);
+                    }
+                    vline(kBlackPen, P + N_ - 1, y, y + rh);
+                    pc_.selectObject(w_.viewFont.get());
+                    textLeft = P + N_;
+                }
+
+                const char* shownText = display[k] ? display[k]->str() : "";
+                if (segments) {
+                    // Stretches alternate between matching and differing from
+                    // column 0 on; each is the whole text clipped to its columns.
+                    const int X = textLeft;
+                    const int U = (Q - X) / cw + 1;
+                    const int length = display[k] ? display[k]->length() : 0;
+                    PairCursor cursor;
+                    if (cursor.init(&tokens, 0) != 0) continue;
+                    int state = (tokens.getPair(0)->flags & kPairDiffers) ? 1 : 0;
+                    int a = 0;
+                    for (bool last = false; !last;) {
+                        int b = nextChange(cursor, k, state ? 0 : 1);
+                        if (b < 0) b = state ? length : U;
+                        if (b >= U) {
+                            b = U;
+                            last = true;
+                        }
+                        if (b < a) b = a;
+                        const Colours& c = state ? inl : diff;
+                        int right = b * cw + X + (b > 0 ? 2 : 0);
+                        if (right > Q) right = Q;
+                        RECT clip{a * cw + X + (a > 0 ? 2 : 0), top, right, y + rh};
+                        if (clip.right > clip.left) {
+                            SetTextColor(dc_, c.foreground);
+                            SetBkColor(dc_, c.background);
+                            pc_.textOut(X + 2, y, clip, shownText, 0);
+                        }
+                        a = b;
+                        state = !state;
+                    }
+                } else {
+                    const Colours& c = (flags & kPairDiffers) ? (inlineOn ? inl : diff) : normal;
+                    SetTextColor(dc_, c.foreground);
+                    SetBkColor(dc_, c.background);
+                    RECT clip{textLeft, top, Q, y + rh};
+                    if (clip.right > clip.left) pc_.textOut(textLeft + 2, y, clip, shownText, 0);
+                }
+            }
+
+            if (M_ == 0) {
+                vline(kBlackPen, S_ - 2, y - 1, y + rh);
+                vline(kBlackPen, S_ + 2, y - 1, y + rh);
+                vline(kHighlightPen, S_ - 1, y - 2, y + rh);
+                vline(kFacePen, S_, y - 2, y + rh);
+                vline(kShadowPen, S_ + 1, y - 2, y + rh);
+            }
+        }
+
+        prevFlags = flags;
+        prevEmpty[1] = empty[1];
+        prevEmpty[2] = empty[2];
+        prevPair = i;
+        ++j;
+    }
+    return lastY;
+}
+
+void ViewPainter::paintBelowRows(int y) {
+    if (y < w_.clientHeight) fill(0, y, W_, w_.clientHeight, GetSysColor(COLOR_INACTIVECAPTION));
+    hline(kBlackPen, 0, y, W_);
+}
