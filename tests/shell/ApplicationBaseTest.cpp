@@ -138,4 +138,42 @@ TEST(ApplicationBase, StartupFailureBecomesTheExitStatus) {
     EXPECT_EQ(app.steps, (std::vector<std::string>{"first", "instance", "exit"}));
 }
 
+class IdleApplication : public ApplicationBase {
+public:
+    void initFirstInstance() override {}
+    int initInstance() override { return 0; }
+    void exitInstance() override {}
+};
+
+std::string windowsPath(const char* path) {
+    std::string out = path[0] == '/' ? std::string("Z:") + path : std::string(path);
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+TEST(ApplicationBase, ControlsLibraryIsNotTakenFromTheCurrentDirectory) {
+    char directory[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, directory), 0u);
+    const std::string planted = std::string(directory) + "talve-ctl3d-plant";
+    CreateDirectoryA(planted.c_str(), nullptr);
+    const std::string dll = planted + "\\CTL3DV2.DLL";
+    ASSERT_TRUE(CopyFileA(windowsPath(TALVE_FAKE_CTL3D).c_str(), dll.c_str(), FALSE)) << GetLastError();
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(planted.c_str()));
+    SetEnvironmentVariableA("TALVE_PLANTED_CTL3D", nullptr);
+    {
+        IdleApplication app;
+        app.start(GetModuleHandleA(nullptr), nullptr, "", SW_SHOW);
+        char mark[16] = {};
+        EXPECT_EQ(GetEnvironmentVariableA("TALVE_PLANTED_CTL3D", mark, sizeof mark), 0u)
+            << "the planted library was loaded";
+        EXPECT_EQ(GetModuleHandleA(dll.c_str()), nullptr);
+    }
+    SetCurrentDirectoryA(previous);
+    DeleteFileA(dll.c_str());
+    RemoveDirectoryA(planted.c_str());
+}
+
 }  // namespace
