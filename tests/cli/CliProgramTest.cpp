@@ -1,0 +1,569 @@
+// The real talve-cli program, run as a child process on fixtures made here:
+// the report reproduces both files, hiding keeps exactly the differing
+// rows, the width rule, the comparison options, directories, patterns,
+// archives with --open (and their temporary files gone afterwards), the INI
+// file, and every kind of trouble as exit status 2 with one line on stderr.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CliFixtures.h"
+#include "ProgramRunner.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using clitest::parseReport;
+using clitest::ProgramResult;
+using clitest::Report;
+using clitest::ReportRow;
+using clitest::RunSettings;
+using clitest::runCli;
+using clitest::systemPath;
+using testsupport::TempDir;
+
+const std::string kEnd = clitest::lineEnd();
+
+// Runs the program in dir with relative paths, so the header names are the
+// texts given.
+ProgramResult runIn(const TempDir& dir, std::vector<std::string> args) {
+    RunSettings settings;
+    settings.workingDirectory = systemPath(dir.path());
+    return runCli(args, settings);
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// The rows give every line of the file on that side once, in order, with
+// its number.
+void expectSideReproduces(const Report& report, bool left, const std::vector<std::string>& lines) {
+    std::vector<std::string> seen;
+    for (const ReportRow& row : report.rows) {
+        const clitest::RowSide& side = left ? row.left : row.right;
+        if (!side.present) continue;
+        EXPECT_EQ(static_cast<int>(seen.size()) + 1, side.number) << (left ? "left" : "right");
+        seen.push_back(side.text);
+    }
+    EXPECT_EQ(lines, seen) << (left ? "left" : "right") << " side";
+}
+
+// A row is marked as differing exactly when its two lines are not the same
+// text (the fixtures here differ only in ways the default options see).
+void expectMarkersMatchTexts(const Report& report) {
+    for (const ReportRow& row : report.rows) {
+        const bool same = row.left.present && row.right.present && row.left.text == row.right.text;
+        EXPECT_EQ(same ? '|' : '+', row.marker)
+            << "left '" << row.left.text << "' right '" << row.right.text << "'";
+    }
+}
+
+void expectOneErrorLine(const ProgramResult& result, const std::string& mustContain) {
+    EXPECT_EQ(2, result.exitCode);
+    EXPECT_EQ("", result.out);
+    ASSERT_GE(result.err.size(), kEnd.size());
+    EXPECT_EQ(kEnd, result.err.substr(result.err.size() - kEnd.size())) << result.err;
+    EXPECT_EQ(result.err.size() - kEnd.size(), result.err.find('\n') + 1 - kEnd.size()) << "more than one line: "
+                                                                                         << result.err;
+    EXPECT_EQ(0u, result.err.find("talve-cli: ")) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find(mustContain)) << result.err;
+}
+
+struct FilePairCase {
+    const char* description;
+    std::vector<std::string> left;
+    std::vector<std::string> right;
+};
+
+const FilePairCase kFilePairs[] = {
+    {"identical", {"one", "two", "three"}, {"one", "two", "three"}},
+    {"one line changed", {"int a;", "int b;", "int c;", "int d;"}, {"int a;", "int B;", "int c;", "int d;"}},
+    {"lines inserted", {"alpha", "omega"}, {"alpha", "beta", "gamma", "omega"}},
+    {"lines deleted", {"head", "x1", "x2", "x3", "tail"}, {"head", "tail"}},
+    {"block moved", {"m1", "m2", "a", "b", "c", "d"}, {"a", "b", "c", "d", "m1", "m2"}},
+    {"empty left", {}, {"only", "right"}},
+    {"empty lines", {"", "x", ""}, {"", "y", ""}},
+    {"unrelated", {"apple", "pear"}, {"brick", "stone", "clay"}},
+};
+
+void PrintTo(const FilePairCase& c, std::ostream* os) { *os << c.description; }
+
+class FilePair : public ::testing::TestWithParam<FilePairCase> {};
+
+TEST_P(FilePair, ReportReproducesBothFilesAndExitTellsDifference) {
+    const FilePairCase& c = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), joinLines(c.left)));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), joinLines(c.right)));
+
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "sides swapped" : "sides as given");
+        const std::vector<std::string>& leftLines = swapped ? c.right : c.left;
+        const std::vector<std::string>& rightLines = swapped ? c.left : c.right;
+        ProgramResult result = runIn(dir, swapped ? std::vector<std::string>{"R.TXT", "L.TXT"}
+                                                  : std::vector<std::string>{"L.TXT", "R.TXT"});
+        ASSERT_TRUE(result.started);
+        EXPECT_EQ("", result.err);
+        Report report = parseReport(result.out);
+        ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+        EXPECT_EQ(swapped ? "R.TXT" : "L.TXT", report.leftName);
+        EXPECT_EQ(swapped ? "L.TXT" : "R.TXT", report.rightName);
+        expectSideReproduces(report, true, leftLines);
+        expectSideReproduces(report, false, rightLines);
+        expectMarkersMatchTexts(report);
+        EXPECT_EQ(leftLines == rightLines ? 0 : 1, result.exitCode);
+
+        // Hiding matching areas keeps exactly the differing rows.
+        ProgramResult hidden = runIn(dir, swapped ? std::vector<std::string>{"--hide-matching", "R.TXT", "L.TXT"}
+                                                  : std::vector<std::string>{"--hide-matching", "L.TXT", "R.TXT"});
+        EXPECT_EQ(result.exitCode, hidden.exitCode);
+        Report shown = parseReport(hidden.out);
+        ASSERT_TRUE(shown.ok) << shown.problem << "\n" << hidden.out;
+        std::vector<std::string> expected, got;
+        for (const ReportRow& row : report.rows) {
+            if (row.marker == '+') expected.push_back(std::to_string(row.left.number) + "/" +
+                                                      std::to_string(row.right.number));
+        }
+        for (const ReportRow& row : shown.rows) {
+            got.push_back(std::to_string(row.left.number) + "/" + std::to_string(row.right.number));
+        }
+        EXPECT_EQ(expected, got);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CliProgram, FilePair, ::testing::ValuesIn(kFilePairs));
+
+TEST(CliProgram, LinesEndAsTheSystemWritesThem) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    // CR LF in one file, LF in the other: the report is in the system's form
+    // and no CR of the input is left in a line.
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), "a\r\nb\r\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), "a\nc\n"));
+    ProgramResult result = runIn(dir, {"L.TXT", "R.TXT"});
+    EXPECT_EQ(1, result.exitCode);
+    for (size_t i = 0; i < result.out.size(); ++i) {
+        if (result.out[i] == '\n') {
+            EXPECT_EQ(kEnd == "\r\n", i > 0 && result.out[i - 1] == '\r') << "line end at " << i;
+        } else if (result.out[i] == '\r') {
+            EXPECT_TRUE(kEnd == "\r\n" && i + 1 < result.out.size() && result.out[i + 1] == '\n') << "CR at " << i;
+        }
+    }
+    Report report = parseReport(result.out);
+    ASSERT_TRUE(report.ok) << report.problem;
+    expectSideReproduces(report, true, {"a", "b"});
+    expectSideReproduces(report, false, {"a", "c"});
+}
+
+// Left lines "ab" and "cd" make the left part 8 wide ("00001 ab"); one right
+// line of 44 characters makes the right part 50 wide.
+struct WidthCase {
+    int width;
+    size_t leftWidth;   // L after fitting
+    size_t rightWidth;  // R after fitting
+};
+
+TEST(CliProgram, WidthTakesHalfTheExcessFromTheLeft) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string longLine(44, 'r');
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), "ab\ncd\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), "ab\n" + longLine + "\n"));
+    const WidthCase cases[] = {
+        {0, 8, 50},    // no limit
+        {60, 8, 50},   // L + R + 2 fits exactly
+        {59, 8, 49},   // excess 1: nothing from the left (1 / 2 = 0)
+        {50, 3, 45},   // excess 10: 5 and 5
+        {40, 0, 38},   // excess 20: the left gives all its 8, the right the rest
+        {4, 0, 2},     // the right gives what the left cannot
+    };
+    for (const WidthCase& c : cases) {
+        ProgramResult result = runIn(dir, {"--width", std::to_string(c.width), "L.TXT", "R.TXT"});
+        EXPECT_EQ(1, result.exitCode) << "width " << c.width;
+        Report report = parseReport(result.out, true);
+        ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+        EXPECT_EQ(c.leftWidth, report.leftWidth) << "width " << c.width;
+        EXPECT_EQ(c.rightWidth, report.rightWidth) << "width " << c.width;
+        for (const std::string& line : report.lines) {
+            EXPECT_LE(line.size(), c.leftWidth + 2 + c.rightWidth) << "width " << c.width << ": " << line;
+            if (c.width > 0) {
+                EXPECT_LE(line.size(), static_cast<size_t>(c.width)) << line;
+            }
+        }
+        // The long right line is cut to R, never wrapped: its row is the
+        // only one whose right part is that long.
+        size_t longest = 0;
+        for (const ReportRow& row : report.rows) longest = std::max(longest, row.rightPart.size());
+        EXPECT_EQ(c.rightWidth, longest) << "width " << c.width;
+    }
+}
+
+struct OptionCase {
+    const char* description;
+    const char* left;
+    const char* right;
+    std::vector<std::string> options;
+    int exitCode;
+};
+
+const OptionCase kOptionCases[] = {
+    {"letter case counts by default", "Total = 1\n", "TOTAL = 1\n", {}, 1},
+    {"-i ignores letter case", "Total = 1\n", "TOTAL = 1\n", {"-i"}, 0},
+    {"--options with 0x08 ignores case", "Total = 1\n", "TOTAL = 1\n", {"--options", "0x6e"}, 0},
+    {"inner blanks count by default", "a = b\n", "a=b\n", {}, 1},
+    {"-w ignores blanks", "a = b\n", "a=b\n", {"-w"}, 0},
+    {"-w ignores tabs too", "a\t=\tb\n", "a=b\n", {"-w", "--no-expand-tabs"}, 0},
+    {"trailing blanks are ignored by default", "end;   \n", "end;\n", {}, 0},
+    {"--no-trailing-blanks compares them", "end;   \n", "end;\n", {"--no-trailing-blanks"}, 1},
+    {"a tab equals blanks to the next stop", "\tx\n", "        x\n", {}, 0},
+    {"--tabsize moves the stop", "\tx\n", "        x\n", {"--tabsize", "4"}, 1},
+    {"--tabsize 4 matches four blanks", "\tx\n", "    x\n", {"--tabsize", "4"}, 0},
+    {"--no-expand-tabs compares the tab itself", "\tx\n", "        x\n", {"--no-expand-tabs"}, 1},
+    {"identical texts with only matching areas shown", "same\n", "same\n", {"--options", "4"}, 0},
+    {"a changed line with only matching areas shown", "same\n", "Same\n", {"--options", "4"}, 1},
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.description; }
+
+class ComparisonOption : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(ComparisonOption, DecidesWhetherLinesDiffer) {
+    const OptionCase& c = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), c.left));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), c.right));
+    std::vector<std::string> args = c.options;
+    args.push_back("L.TXT");
+    args.push_back("R.TXT");
+    ProgramResult result = runIn(dir, args);
+    EXPECT_EQ(c.exitCode, result.exitCode) << c.description << "\n" << result.out << result.err;
+    EXPECT_EQ("", result.err) << c.description;
+    Report report = parseReport(result.out);
+    ASSERT_TRUE(report.ok) << c.description << ": " << report.problem;
+    ASSERT_EQ(1u, report.rows.size()) << c.description;
+    EXPECT_EQ(c.exitCode == 0 ? '|' : '+', report.rows[0].marker) << c.description;
+}
+
+INSTANTIATE_TEST_SUITE_P(CliProgram, ComparisonOption, ::testing::ValuesIn(kOptionCases));
+
+TEST(CliProgram, IniFileGivesTheStartingSettings) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), "Alpha\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), "ALPHA\n"));
+    // Options 110 = the defaults plus case-insensitive comparison.
+    ASSERT_TRUE(TempDir::writeFile(dir.file("case.ini"), "[TALVE]\r\nOptions=110\r\n"));
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"L.TXT", "R.TXT"}, 1},
+        {{"--ini", "case.ini", "L.TXT", "R.TXT"}, 0},
+        {{"--ini", systemPath(dir.file("case.ini")), "L.TXT", "R.TXT"}, 0},
+        // Options on the command line apply after the file, wherever they stand.
+        {{"--options", "102", "--ini", "case.ini", "L.TXT", "R.TXT"}, 1},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = runIn(dir, c.args);
+        EXPECT_EQ(c.exitCode, result.exitCode) << c.args[0] << " " << c.args[1] << "\n" << result.err;
+        EXPECT_EQ("", result.err);
+    }
+}
+
+// Two directories: A.TXT the same on both, B.TXT only left, C.TXT only right,
+// SUB on both with X.TXT differing.
+class DirectoryPair : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        const std::time_t when = clitest::localTime(2020, 1, 1, 12, 0);
+        for (const char* side : {"L", "R"}) {
+            const std::string root = std::string(side) + "\\";
+            ASSERT_TRUE(dir.makeDir(side));
+            ASSERT_TRUE(dir.makeDir(root + "SUB"));
+            ASSERT_TRUE(TempDir::writeFile(dir.file(root + "A.TXT"), "same\n"));
+            ASSERT_TRUE(TempDir::writeFile(dir.file(root + (side[0] == 'L' ? "B.TXT" : "C.TXT")), "single\n"));
+            ASSERT_TRUE(TempDir::writeFile(dir.file(root + "SUB\\X.TXT"),
+                                           side[0] == 'L' ? "one\ntwo\n" : "one\nthree\n"));
+            for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "SUB\\X.TXT", "SUB"}) {
+                if (TempDir::exists(dir.file(root + name))) {
+                    ASSERT_TRUE(clitest::setFileTime(dir.file(root + name), when)) << name;
+                }
+            }
+        }
+    }
+
+    // The entries of the report's rows, each with '+' or '|'.
+    static std::vector<std::string> entries(const Report& report) {
+        std::vector<std::string> names;
+        for (const ReportRow& row : report.rows) {
+            const std::string left = row.left.present ? clitest::entryOfRow(row.left.text) : "-";
+            const std::string right = row.right.present ? clitest::entryOfRow(row.right.text) : "-";
+            names.push_back(std::string(1, row.marker) + left + "/" + right);
+        }
+        return names;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(DirectoryPair, RowsPairEntriesByName) {
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> rows;
+        int exitCode;
+    } cases[] = {
+        {{"--sort", "name"}, {"|SUB/SUB", "|A.TXT/A.TXT", "+B.TXT/-", "+-/C.TXT"}, 1},
+        {{"--sort", "name", "--ignore-single"}, {"|SUB/SUB", "|A.TXT/A.TXT"}, 0},
+        {{"--sort", "name", "--ignore-subdirs"}, {"|A.TXT/A.TXT", "+B.TXT/-", "+-/C.TXT"}, 1},
+        {{"--sort", "name", "--hide-matching"}, {"+B.TXT/-", "+-/C.TXT"}, 1},
+        {{"--sort", "name", "--dir-options", "3"}, {"|A.TXT/A.TXT"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back("L");
+        args.push_back("R");
+        ProgramResult result = runIn(dir, args);
+        EXPECT_EQ("", result.err);
+        EXPECT_EQ(c.exitCode, result.exitCode) << result.out;
+        Report report = parseReport(result.out);
+        ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+        EXPECT_EQ(c.rows, entries(report)) << result.out;
+    }
+}
+
+TEST_F(DirectoryPair, OpenNamesASubdirectoryInEverySpelling) {
+    for (const char* name : {"SUB", "SUB/", "SUB\\", "sub"}) {
+        ProgramResult result = runIn(dir, {"--open", name, "L", "R"});
+        EXPECT_EQ("", result.err) << name;
+        EXPECT_EQ(1, result.exitCode) << name;
+        Report report = parseReport(result.out);
+        ASSERT_TRUE(report.ok) << name << ": " << report.problem << "\n" << result.out;
+        EXPECT_EQ((std::vector<std::string>{"+X.TXT/X.TXT"}), entries(report)) << name;
+        EXPECT_NE(std::string::npos, report.leftName.find("SUB")) << report.leftName;
+    }
+}
+
+TEST_F(DirectoryPair, OpenTwiceComparesTheFilesInside) {
+    ProgramResult result = runIn(dir, {"--open", "SUB", "--open", "X.TXT", "L", "R"});
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(1, result.exitCode);
+    Report report = parseReport(result.out);
+    ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+    expectSideReproduces(report, true, {"one", "two"});
+    expectSideReproduces(report, false, {"one", "three"});
+    expectMarkersMatchTexts(report);
+}
+
+TEST_F(DirectoryPair, OpenOneSidedRowComparesItWithTheOtherDirectory) {
+    ProgramResult result = runIn(dir, {"--open", "B.TXT", "L", "R"});
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(1, result.exitCode);
+    Report report = parseReport(result.out);
+    ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+    // The file's one line against the right directory's entries, row by row.
+    ASSERT_FALSE(report.rows.empty());
+    EXPECT_EQ("single", report.rows[0].left.text);
+    for (const ReportRow& row : report.rows) EXPECT_EQ('+', row.marker);
+}
+
+TEST_F(DirectoryPair, PatternsListOnlyMatchingEntries) {
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L\\MAKE.BAT"), "rem\n"));
+    ProgramResult result = runIn(dir, {"--sort", "name", systemPath("L\\*.TXT"), systemPath("R\\*.TXT")});
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(1, result.exitCode);
+    Report report = parseReport(result.out);
+    ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+    EXPECT_EQ((std::vector<std::string>{"|A.TXT/A.TXT", "+B.TXT/-", "+-/C.TXT"}), entries(report));
+}
+
+TEST(CliProgram, SortKeyOrdersTheRows) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    struct File {
+        const char* name;
+        size_t size;
+        int day;
+    } files[] = {{"A.Z", 10, 2}, {"B.X", 30, 1}, {"C.Y", 20, 3}};
+    for (const char* side : {"L", "R"}) {
+        ASSERT_TRUE(dir.makeDir(side));
+        for (const File& f : files) {
+            const std::string path = dir.file(std::string(side) + "\\" + f.name);
+            ASSERT_TRUE(TempDir::writeFile(path, std::string(f.size, 'x')));
+            ASSERT_TRUE(clitest::setFileTime(path, clitest::localTime(2021, 6, f.day, 9, 30)));
+        }
+    }
+    struct Case {
+        const char* key;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"name", {"A.Z", "B.X", "C.Y"}},
+        {"ext", {"B.X", "C.Y", "A.Z"}},
+        {"size", {"B.X", "C.Y", "A.Z"}},
+        {"date", {"C.Y", "A.Z", "B.X"}},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = runIn(dir, {"--sort", c.key, "L", "R"});
+        EXPECT_EQ(0, result.exitCode) << c.key << "\n" << result.out << result.err;
+        Report report = parseReport(result.out);
+        ASSERT_TRUE(report.ok) << report.problem;
+        std::vector<std::string> order;
+        for (const ReportRow& row : report.rows) order.push_back(clitest::entryOfRow(row.left.text));
+        EXPECT_EQ(c.order, order) << c.key;
+    }
+}
+
+// Two archives: A.TXT differs, SUB/B.TXT is the same.
+class ArchivePair : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        ASSERT_TRUE(TempDir::writeFile(
+            dir.file("L.ZIP"), clitest::makeStoredZip({{"A.TXT", "red\ngreen\n"}, {"SUB/B.TXT", "same\n"}})));
+        ASSERT_TRUE(TempDir::writeFile(
+            dir.file("R.ZIP"), clitest::makeStoredZip({{"A.TXT", "red\nblue\nwhite\n"}, {"SUB/B.TXT", "same\n"}})));
+        ASSERT_TRUE(dir.makeDir("tmp"));
+    }
+
+    // The program with its temporary-file directory inside the fixture.
+    ProgramResult run(std::vector<std::string> args) {
+        RunSettings settings;
+        settings.workingDirectory = systemPath(dir.path());
+#ifdef _WIN32
+        settings.environment = {{"TMP", dir.file("tmp")}, {"TEMP", dir.file("tmp")}};
+#else
+        settings.environment = {{"TMPDIR", systemPath(dir.file("tmp"))}};
+#endif
+        return runCli(args, settings);
+    }
+
+    // Nothing is left in the temporary-file directory or beside the archives.
+    void expectNoTemporaryFiles() {
+        platform::FoundItem item;
+        for (const std::string& pattern : {dir.file("tmp\\*"), dir.file("*.0*")}) {
+            long search = platform::native().findFirst(pattern.c_str(), item);
+            bool leftover = false;
+            if (search >= 0) {
+                do {
+                    const std::string name = item.name;
+                    if (name != "." && name != "..") {
+                        leftover = true;
+                        ADD_FAILURE() << "left behind: " << name;
+                    }
+                } while (platform::native().findNext(search, item));
+                platform::native().findClose(search);
+            }
+            EXPECT_FALSE(leftover) << pattern;
+        }
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ArchivePair, ListsMembersAsADirectory) {
+    ProgramResult result = run({"--sort", "name", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(1, result.exitCode);
+    Report report = parseReport(result.out);
+    ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+    ASSERT_EQ(2u, report.rows.size()) << result.out;
+    EXPECT_EQ("SUB", clitest::entryOfRow(report.rows[0].left.text));
+    EXPECT_EQ('|', report.rows[0].marker);
+    EXPECT_EQ("A.TXT", clitest::entryOfRow(report.rows[1].left.text));
+    EXPECT_EQ('+', report.rows[1].marker);
+}
+
+TEST_F(ArchivePair, OpenExtractsMembersAndRemovesThemAfterwards) {
+    ProgramResult result = run({"--open", "A.TXT", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(1, result.exitCode);
+    Report report = parseReport(result.out);
+    ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+    expectSideReproduces(report, true, {"red", "green"});
+    expectSideReproduces(report, false, {"red", "blue", "white"});
+    // The members are shown by their place in the archive, not by the
+    // temporary file.
+    EXPECT_NE(std::string::npos, report.leftName.find("L.ZIP\\A.TXT")) << report.leftName;
+    EXPECT_NE(std::string::npos, report.rightName.find("R.ZIP\\A.TXT")) << report.rightName;
+    expectNoTemporaryFiles();
+}
+
+TEST_F(ArchivePair, OpenFolderThenMember) {
+    ProgramResult result = run({"--open", "SUB", "--open", "B.TXT", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.exitCode);
+    Report report = parseReport(result.out);
+    ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+    expectSideReproduces(report, true, {"same"});
+    expectSideReproduces(report, false, {"same"});
+    expectNoTemporaryFiles();
+}
+
+TEST_F(ArchivePair, FailedOpenAfterExtractionStillRemovesTemporaryFiles) {
+    ProgramResult result = run({"--open", "A.TXT", "--open", "NOTHING", "L.ZIP", "R.ZIP"});
+    expectOneErrorLine(result, "not a directory comparison");
+    expectNoTemporaryFiles();
+}
+
+TEST(CliProgram, VersionAndHelp) {
+    ProgramResult version = runCli({"--version"});
+    EXPECT_EQ(0, version.exitCode);
+    EXPECT_EQ("talve-cli 1.49" + kEnd, version.out);
+    EXPECT_EQ("", version.err);
+
+    ProgramResult help = runCli({"--help"});
+    EXPECT_EQ(0, help.exitCode);
+    EXPECT_EQ(0u, help.out.find("usage: talve-cli [OPTIONS] LEFT RIGHT" + kEnd)) << help.out;
+    EXPECT_EQ("", help.err);
+}
+
+struct TroubleCase {
+    const char* description;
+    std::vector<std::string> args;
+    const char* mustContain;
+};
+
+const TroubleCase kTroubleCases[] = {
+    {"unknown option", {"--frobnicate", "L.TXT", "R.TXT"}, "unknown option '--frobnicate'"},
+    {"one path", {"L.TXT"}, "the right path is missing"},
+    {"bad number", {"--tabsize", "0", "L.TXT", "R.TXT"}, "--tabsize"},
+    {"left names nothing", {"NOPE.TXT", "R.TXT"}, "'NOPE.TXT': no such file, directory or pattern"},
+    {"right names nothing", {"L.TXT", "NOPE.TXT"}, "'NOPE.TXT': no such file, directory or pattern"},
+    {"missing directory", {"L.TXT", "NODIR\\"}, "NODIR"},
+    {"pattern in a missing directory", {"NODIR\\*.TXT", "R.TXT"}, "NODIR"},
+    {"open in a text comparison", {"--open", "L.TXT", "L.TXT", "R.TXT"}, "not a directory comparison"},
+    {"open a name no row has", {"--open", "NONE.TXT", "D1", "D2"}, "--open 'NONE.TXT': no row has that name"},
+    {"ini file missing", {"--ini", "none.ini", "L.TXT", "R.TXT"}, "--ini 'none.ini': no such file"},
+};
+
+void PrintTo(const TroubleCase& c, std::ostream* os) { *os << c.description; }
+
+class Trouble : public ::testing::TestWithParam<TroubleCase> {};
+
+TEST_P(Trouble, ExitsWithTwoAndOneLine) {
+    const TroubleCase& c = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), "l\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), "r\n"));
+    ASSERT_TRUE(dir.makeDir("D1"));
+    ASSERT_TRUE(dir.makeDir("D2"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("D1\\F.TXT"), "f\n"));
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(systemPath(arg));
+    ProgramResult result = runIn(dir, args);
+    ASSERT_TRUE(result.started);
+    SCOPED_TRACE(c.description);
+    expectOneErrorLine(result, c.mustContain);
+}
+
+INSTANTIATE_TEST_SUITE_P(CliProgram, Trouble, ::testing::ValuesIn(kTroubleCases));
+
+}  // namespace
