@@ -36,23 +36,27 @@ constexpr uint16_t kDirSortRight = 0x20;
 constexpr int32_t kDefaultTabsize = 8;
 
 // The font record, laid out exactly as Win32's LOGFONTA so that the window
-// layer can copy it to and from the GDI structure.
+// layer can copy it to and from the GDI structure with memcpy (it is a
+// trivial type for that reason: defaults come from kDefaultFont).
 struct LogFont {
-    int32_t lfHeight = 0;
-    int32_t lfWidth = 0;
-    int32_t lfEscapement = 0;
-    int32_t lfOrientation = 0;
-    int32_t lfWeight = 400;
-    uint8_t lfItalic = 0;
-    uint8_t lfUnderline = 0;
-    uint8_t lfStrikeOut = 0;
-    uint8_t lfCharSet = 1;  // DEFAULT_CHARSET
-    uint8_t lfOutPrecision = 0;
-    uint8_t lfClipPrecision = 0;
-    uint8_t lfQuality = 0;
-    uint8_t lfPitchAndFamily = 0;
-    char lfFaceName[32] = "Fixedsys";
+    int32_t lfHeight;
+    int32_t lfWidth;
+    int32_t lfEscapement;
+    int32_t lfOrientation;
+    int32_t lfWeight;
+    uint8_t lfItalic;
+    uint8_t lfUnderline;
+    uint8_t lfStrikeOut;
+    uint8_t lfCharSet;
+    uint8_t lfOutPrecision;
+    uint8_t lfClipPrecision;
+    uint8_t lfQuality;
+    uint8_t lfPitchAndFamily;
+    char lfFaceName[32];
 };
+
+// Height 0, width 0, weight 400, not italic, DEFAULT_CHARSET (1), "Fixedsys".
+constexpr LogFont kDefaultFont = {0, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, "Fixedsys"};
 
 // The screen facts the default window size comes from. The core cannot ask
 // the screen: the Win32 application passes GetSystemMetrics(SM_CXSCREEN),
@@ -98,7 +102,7 @@ public:
     uint32_t DiffBackground = 0x00FFFF;
     uint32_t InlineForeground = 0x0000FF;
     uint32_t InlineBackground = 0x00FFFF;
-    LogFont font;
+    LogFont font = kDefaultFont;
     int32_t cxWidth = 640;
     int32_t cyHeight = 480;
     int32_t xLeft = 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "platform/Platform.h"
 #include "strings/FilePath.h"
@@ -43,6 +44,7 @@ private:
 };
 
 TEST(Settings, FontRecordIsLaidOutLikeLogFontA) {
+    static_assert(std::is_trivial<LogFont>::value, "copied with memcpy by the window layer");
     EXPECT_EQ(sizeof(LogFont), 60u);
     EXPECT_EQ(offsetof(LogFont, lfWeight), 16u);
     EXPECT_EQ(offsetof(LogFont, lfItalic), 20u);
@@ -279,9 +281,9 @@ TEST_F(SettingsFile, SaveThenLoadGivesTheSameRecord) {
 TEST_F(SettingsFile, FailedWritesGoUnnoticed) {
     FaultPlatform faults;
     ScopedPlatform use(faults);
-    faults.failAt(Service::WriteProfileString, 1, testsupport::Fault::Error, 0);
+    faults.failAt(Service::WriteProfile, 1, testsupport::Fault::Error, 0);
     settings.save("a", "b", "c", "d");
-    EXPECT_EQ(faults.failures(Service::WriteProfileString), faults.calls(Service::WriteProfileString));
+    EXPECT_EQ(faults.failures(Service::WriteProfile), faults.calls(Service::WriteProfile));
     EXPECT_FALSE(TempDir::exists(path));
 }
 

@@ -24,16 +24,18 @@
 
 namespace testsupport {
 
+// Names steer clear of the Win32 macros (SetCurrentDirectory and friends), so
+// the header works also after windows.h.
 enum class Service {
     FileStatus,
     FindFirst,
     FindNext,
     CurrentDirectory,
-    SetCurrentDirectory,
+    SetCurrentDir,
     RemoveFile,
     RenameFile,
-    MakeDirectory,
-    RemoveDirectory,
+    MakeDir,
+    RemoveDir,
     TemporaryDirectory,
     OpenFile,
     ReadFile,
@@ -42,7 +44,7 @@ enum class Service {
     CloseFile,
     ProfileInt,
     ProfileString,
-    WriteProfileString,
+    WriteProfile,
     VersionInfo,
     LanguageName,
     kCount
@@ -97,7 +99,7 @@ public:
         return sys().currentDirectory(buffer, size);
     }
     bool setCurrentDirectory(const char* path) override {
-        if (hit(Service::SetCurrentDirectory, path)) return false;
+        if (hit(Service::SetCurrentDir, path)) return false;
         return sys().setCurrentDirectory(path);
     }
     bool removeFile(const char* path) override {
@@ -109,11 +111,11 @@ public:
         return sys().renameFile(from, to);
     }
     bool makeDirectory(const char* path) override {
-        if (hit(Service::MakeDirectory, path)) return false;
+        if (hit(Service::MakeDir, path)) return false;
         return sys().makeDirectory(path);
     }
     bool removeDirectory(const char* path) override {
-        if (hit(Service::RemoveDirectory, path)) return false;
+        if (hit(Service::RemoveDir, path)) return false;
         return sys().removeDirectory(path);
     }
     bool temporaryDirectory(char* buffer, unsigned long size) override {
@@ -166,7 +168,7 @@ public:
     }
     bool writeProfileString(const char* section, const char* key, const char* value,
                             const char* file) override {
-        if (hit(Service::WriteProfileString, file)) return false;
+        if (hit(Service::WriteProfile, file)) return false;
         return sys().writeProfileString(section, key, value, file);
     }
     bool versionInfo(const char* path, std::vector<uint8_t>& block) override {
