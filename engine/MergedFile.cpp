@@ -113,11 +113,13 @@ private:
 
 std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int side) {
     if (side != kPairLeftEdited && side != kPairRightEdited) return nullptr;
+    // The line offsets describe the file as it was loaded; a file changed
+    // since (even while open) would be copied as garbage.
+    const ChangeState state = reader.path.checkChanged();
+    if (state == ChangeState::Missing || state == ChangeState::Modified) return nullptr;
+    if (reopen() != 0) return nullptr;
     FilePath mergedPath(sourcePath());
     if (mergedPath.makeUniqueExt() != 0) return nullptr;
-    // The line offsets describe the file as it was loaded: reopen() refuses a
-    // file that changed since.
-    if (reopen() != 0) return nullptr;
 
     std::unique_ptr<MergedFile> merged(new (std::nothrow) MergedFile(mergedPath.str()));
     if (!merged || merged->stream.openFile(platform::kOpenReadWrite) != 0) return nullptr;
