@@ -1,0 +1,327 @@
+// The version resource reader: the block it finds in a program file, the
+// lookup of values in both block layouts, its handling of truncated and
+// corrupted files, and the names of languages. Under Windows (and Wine) the
+// reader is checked against the version API itself.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/VersionResource.h"
+#include "sides/VersionInfoContent.h"
+#include "sides/SidesTestSupport.h"
+#include "sides/VersionBlockBuilder.h"
+#include "support/FaultPlatform.h"
+
+using namespace sidestest;
+using testsupport::TempDir;
+
+namespace {
+
+uint16_t le16(const std::string& s, size_t at) {
+    return uint16_t(uint8_t(s[at]) | (uint8_t(s[at + 1]) << 8));
+}
+uint32_t le32(const std::string& s, size_t at) {
+    return uint32_t(le16(s, at)) | (uint32_t(le16(s, at + 2)) << 16);
+}
+void set32(std::string& s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+}
+void set16(std::string& s, size_t at, uint16_t v) {
+    s[at] = char(v & 0xFF);
+    s[at + 1] = char(v >> 8);
+}
+
+bool readFromBytes(const std::string& bytes, std::vector<uint8_t>& block) {
+    platform::MemoryByteSource source(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return platform::readPeVersionBlock(source, block);
+}
+
+std::string fixtureBytes(const std::string& name) {
+    const std::string path = versionFixture(name);
+    return path.empty() ? std::string() : TempDir::readAll(path);
+}
+
+// Where the parts of a PE file lie, found the way the format describes.
+struct PeLayout {
+    size_t pe = 0;             // "PE\0\0"
+    size_t optional = 0;       // optional header
+    size_t sections = 0;       // section table
+    size_t resourceFile = 0;   // file offset of the resource section's start
+};
+
+PeLayout layoutOf(const std::string& file) {
+    PeLayout l;
+    l.pe = le32(file, 0x3C);
+    l.optional = l.pe + 24;
+    l.sections = l.optional + le16(file, l.pe + 20);
+    const uint32_t resourceRva = le32(file, l.optional + 96 + 2 * 8);
+    for (uint16_t i = 0; i < le16(file, l.pe + 6); ++i) {
+        const size_t s = l.sections + size_t(i) * 40;
+        const uint32_t va = le32(file, s + 12), raw = le32(file, s + 16), ptr = le32(file, s + 20);
+        if (resourceRva >= va && resourceRva < va + raw) l.resourceFile = ptr + (resourceRva - va);
+    }
+    return l;
+}
+
+}  // namespace
+
+TEST(VersionResource, WideBlockIsLaidOutAsTheVersionApiReturnsIt) {
+    const std::string path = versionFixture("nt.dll");
+    SKIP_WITHOUT_FIXTURE(path);
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(platform::os().versionInfo(path.c_str(), block));
+    ASSERT_GE(block.size(), 6u);
+    const size_t length = size_t(block[0] | (block[1] << 8));
+    // The resource, the signature of the room kept for 8-bit texts, then
+    // that room.
+    ASSERT_EQ(block.size(), 2 * length + 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data()) + length, 4), "FE2X");
+    EXPECT_EQ(platform::fixedInfoOffset(block.data(), block.size()), 40);
+    const uint8_t* value = nullptr;
+    uint32_t valueLength = 0;
+    ASSERT_TRUE(platform::queryVersionValue(block.data(), block.size(), "\\VarFileInfo\\Translation",
+                                            &value, &valueLength));
+    ASSERT_EQ(valueLength, 4u);
+    EXPECT_EQ(value[0] | (value[1] << 8), 0x409);
+    EXPECT_EQ(value[2] | (value[3] << 8), 1252);
+}
+
+TEST(VersionResource, FileWithoutVersionResourceHasNoBlock) {
+    const std::string path = versionFixture("noversion.exe");
+    SKIP_WITHOUT_FIXTURE(path);
+    std::vector<uint8_t> block{1, 2, 3};
+    EXPECT_FALSE(platform::os().versionInfo(path.c_str(), block));
+    EXPECT_TRUE(block.empty());
+    EXPECT_FALSE(platform::os().versionInfo("versions\\missing.exe", block));
+}
+
+TEST(VersionResource, LookupWorksInBothLayouts) {
+    FixedInfo fixed;
+    fixed.fileMs = 0x00040000;
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "8-bit");
+        const std::vector<uint8_t> block = versionBlock(fixed, wide, 0x407);
+        EXPECT_EQ(platform::fixedInfoOffset(block.data(), block.size()), wide ? 40 : 20);
+        struct Case {
+            const char* path;
+            bool found;
+        } cases[] = {
+            {"\\", true},
+            {"\\VarFileInfo\\Translation", true},
+            {"\\varfileinfo\\TRANSLATION", true},
+            {"VarFileInfo\\Translation", true},
+            {"\\VarFileInfo\\Translation\\", true},
+            {"\\VarFileInfo\\Nothing", false},
+            {"\\StringFileInfo\\040904E4\\FileDescription", true},
+            {"\\StringFileInfo\\040904E4\\FileDescriptio", false},
+            {"\\Translation", false},
+        };
+        for (const Case& c : cases) {
+            const uint8_t* value = nullptr;
+            uint32_t length = 0;
+            EXPECT_EQ(platform::queryVersionValue(block.data(), block.size(), c.path, &value, &length),
+                      c.found)
+                << c.path;
+        }
+        const uint8_t* value = nullptr;
+        uint32_t length = 0;
+        ASSERT_TRUE(platform::queryVersionValue(block.data(), block.size(), "\\VarFileInfo\\Translation",
+                                                &value, &length));
+        EXPECT_EQ(length, 4u);
+        EXPECT_EQ(value[0] | (value[1] << 8), 0x407);
+        ASSERT_TRUE(platform::queryVersionValue(block.data(), block.size(),
+                                                "\\StringFileInfo\\040904E4\\FileDescription", &value,
+                                                &length));
+        // Text values count characters in the wide layout, bytes otherwise;
+        // both with the NUL.
+        EXPECT_EQ(length, 8u);
+    }
+}
+
+TEST(VersionResource, MalformedBlocksAreRefusedWithoutReadingOutside) {
+    const std::vector<uint8_t> good = versionBlock(FixedInfo(), true, 0x409);
+    // Every proper prefix cuts the root node short, so nothing is found in
+    // it; the sanitizer builds check that nothing is read past the prefix.
+    for (size_t n = 0; n < good.size(); ++n) {
+        std::vector<uint8_t> prefix(good.begin(), good.begin() + long(n));
+        const uint8_t* value = nullptr;
+        uint32_t length = 0;
+        EXPECT_FALSE(platform::queryVersionValue(prefix.data(), prefix.size(),
+                                                 "\\VarFileInfo\\Translation", &value, &length))
+            << "prefix " << n;
+        EXPECT_EQ(platform::fixedInfoOffset(prefix.data(), prefix.size()), -1) << "prefix " << n;
+    }
+
+    struct Corruption {
+        const char* what;
+        size_t at;
+        uint16_t value;
+    } corruptions[] = {
+        {"root length beyond the block", 0, 0xFFF0},
+        {"root length shorter than its header", 0, 3},
+        {"value length beyond the root", 2, 0x7FFF},
+    };
+    for (const Corruption& c : corruptions) {
+        std::vector<uint8_t> bad = good;
+        putLe16(bad, c.at, c.value);
+        const uint8_t* value = nullptr;
+        uint32_t length = 0;
+        EXPECT_FALSE(platform::queryVersionValue(bad.data(), bad.size(), "\\VarFileInfo\\Translation",
+                                                 &value, &length))
+            << c.what;
+        EXPECT_EQ(platform::fixedInfoOffset(bad.data(), bad.size()), -1) << c.what;
+    }
+    std::vector<uint8_t> noSignature = good;
+    noSignature[40] ^= 0xFF;
+    EXPECT_EQ(platform::fixedInfoOffset(noSignature.data(), noSignature.size()), -1);
+}
+
+TEST(VersionResource, EveryPrefixOfAProgramFileIsRefusedUntilTheResourceIsWhole) {
+    const std::string file = fixtureBytes("nt.dll");
+    SKIP_WITHOUT_FIXTURE(file);
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(readFromBytes(file, whole));
+    bool seenTrue = false;
+    for (size_t n = 0; n <= file.size(); ++n) {
+        std::vector<uint8_t> block;
+        const bool found = readFromBytes(file.substr(0, n), block);
+        if (found) {
+            EXPECT_EQ(block, whole) << "prefix " << n;
+            seenTrue = true;
+        } else {
+            EXPECT_TRUE(block.empty());
+            EXPECT_FALSE(seenTrue) << "prefix " << n << " refused after a shorter one was read";
+        }
+    }
+    EXPECT_TRUE(seenTrue);
+}
+
+TEST(VersionResource, CorruptedHeadersAreRefused) {
+    const std::string file = fixtureBytes("nt.dll");
+    SKIP_WITHOUT_FIXTURE(file);
+    const PeLayout l = layoutOf(file);
+    ASSERT_NE(l.resourceFile, 0u);
+    struct Case {
+        const char* what;
+        size_t at;
+        int width;
+        uint32_t value;
+    } cases[] = {
+        {"DOS signature", 0, 2, 0x4D4E},
+        {"PE header offset beyond the file", 0x3C, 4, 0x7FFFFFF0},
+        {"PE signature", l.pe, 4, 0x00004550 ^ 0x01},
+        {"no sections", l.pe + 6, 2, 0},
+        {"more sections than the format allows", l.pe + 6, 2, 0xFFFF},
+        {"optional header magic", l.optional, 2, 0x0107},
+        {"no resource directory", l.optional + 112, 4, 0},
+        {"resource directory outside every section", l.optional + 112, 4, 0x7FFF0000},
+        {"directory entry count beyond the section", l.resourceFile + 14, 2, 0xFFFF},
+        {"no version type", l.resourceFile + 16, 4, 15},
+        {"type entry points at data, not a directory", l.resourceFile + 20, 4, 0x10},
+        {"type directory beyond the section", l.resourceFile + 20, 4, 0xFFFFFF00},
+    };
+    for (const Case& c : cases) {
+        std::string bad = file;
+        if (c.width == 2) set16(bad, c.at, uint16_t(c.value));
+        else set32(bad, c.at, c.value);
+        std::vector<uint8_t> block;
+        EXPECT_FALSE(readFromBytes(bad, block)) << c.what;
+    }
+}
+
+TEST(VersionResource, LanguageNames) {
+    struct Case {
+        unsigned long id;
+        const char* name;
+    } cases[] = {
+        {0x0409, "English"}, {0x0407, "German"},       {0x040c, "French"},
+        {0x0411, "Japanese"}, {0x0804, "Chinese (Simplified)"}, {0x0000, "Language Neutral"},
+        {0x0c0a, "Spanish"}, {0x7777, ""},             {0x0417FFFF, ""},
+    };
+    for (const Case& c : cases) {
+        char buffer[256] = "stale";
+        const unsigned long n = platform::commonLanguageName(c.id, buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, c.name) << std::hex << c.id;
+        EXPECT_EQ(n, std::strlen(c.name));
+    }
+    char small[4];
+    EXPECT_EQ(platform::commonLanguageName(0x0407, small, sizeof small), 6u);
+    EXPECT_STREQ(small, "Ger");
+}
+
+#ifdef _WIN32
+namespace {
+
+// The system's platform with the version services replaced by the portable
+// reader, as the POSIX build has them.
+class PortableVersionPlatform : public testsupport::FaultPlatform {
+public:
+    bool versionInfo(const char* path, std::vector<uint8_t>& block) override {
+        const std::string bytes = TempDir::readAll(path);
+        return readFromBytes(bytes, block);
+    }
+    unsigned long languageName(unsigned long id, char* buffer, unsigned long size) override {
+        return platform::commonLanguageName(id, buffer, size);
+    }
+};
+
+std::vector<std::string> listingWith(const std::string& path) {
+    VersionInfoContent content;
+    EXPECT_EQ(content.loadVersionInfo(path.c_str()), 0);
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < content.lineCount(); ++i) lines.push_back(content.lineText(i)->str());
+    return lines;
+}
+
+}  // namespace
+
+TEST(VersionResource, ReaderGivesTheBlockOfTheVersionApi) {
+    const char* files[] = {"nt.dll", "german.exe", "flags-all.exe", "os-4.exe", "driver-3.drv",
+                           "font-2.dll", "notranslation.exe", "noversion.exe"};
+    for (const char* name : files) {
+        const std::string path = versionFixture(name);
+        SKIP_WITHOUT_FIXTURE(path);
+        std::vector<uint8_t> api, ours;
+        const bool apiFound = platform::native().versionInfo(path.c_str(), api);
+        const bool oursFound = readFromBytes(TempDir::readAll(path), ours);
+        ASSERT_EQ(apiFound, oursFound) << name;
+        if (!apiFound) continue;
+        ASSERT_EQ(api.size(), ours.size()) << name;
+        // The resource and its signature; the rest is the API's scratch room.
+        const size_t defined = size_t(api[0] | (api[1] << 8)) + 4;
+        EXPECT_TRUE(std::equal(api.begin(), api.begin() + long(defined), ours.begin())) << name;
+    }
+}
+
+TEST(VersionResource, BothImplementationsListTheSameFile) {
+    const char* files[] = {"nt.dll", "nt2.dll", "german.exe", "flags-pre.exe", "flags-all.exe",
+                           "flags-unknown.exe", "flags-hidden.exe", "os-0.exe", "os-7.exe",
+                           "os-13.exe", "driver-1.drv", "driver-10.drv", "driver-11.drv",
+                           "font-3.dll", "font-4.dll", "notranslation.exe", "noversion.exe"};
+    for (const char* name : files) {
+        const std::string path = versionFixture(name);
+        SKIP_WITHOUT_FIXTURE(path);
+        const std::vector<std::string> api = listingWith(path);
+        PortableVersionPlatform portable;
+        platform::Platform* previous = platform::install(&portable);
+        const std::vector<std::string> ours = listingWith(path);
+        platform::install(previous);
+        EXPECT_EQ(api, ours) << name;
+    }
+}
+
+TEST(VersionResource, LanguageNamesAreTheVersionApiNames) {
+    for (uint16_t id : platform::commonLanguageIds()) {
+        // The neutral language is named for what it is; the API of some
+        // systems gives a real language there.
+        if (id == 0) continue;
+        char api[256], ours[256];
+        platform::native().languageName(id, api, sizeof api);
+        platform::commonLanguageName(id, ours, sizeof ours);
+        EXPECT_STREQ(api, ours) << std::hex << id;
+    }
+}
+#endif
