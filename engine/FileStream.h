@@ -44,20 +44,22 @@ public:
     int closeFile();
 
     // When at != -1 and differs from position, moves the handle there first
-    // (failure: -1) and position = at. Reads up to n bytes (n taken as an
-    // unsigned 16-bit count). Returns the count read (added to position),
-    // 0 at end of file, -1 on error.
+    // (failure: -1) and position = at. Reads up to n bytes in one system call,
+    // which moves at most 65535 bytes (a larger n reads that many). Returns
+    // the count read (added to position), 0 at end of file, -1 on error or
+    // for a negative n.
     int32_t readBytes(void* buffer, int32_t n, int32_t at = -1);
-    // readBytes, then 0 when exactly n bytes came (compared as 16-bit
-    // values), -1 when some but fewer came, 1 when none came or on error.
+    // Reads n bytes (beyond 65535 in several calls): 0 when exactly n bytes
+    // came, -1 when some but fewer came, 1 when none came or on error.
     int readExact(void* buffer, int32_t n, int32_t at = -1);
     // Copies n bytes from offset of this stream to destination's handle in
     // chunks of min(n, 16384) bytes. -1 for negative n, 0 for n == 0; else
     // seekTo(offset, 0) (its failure is returned), then 0 when every chunk
     // was read and written completely, -1 on any failure.
     int copyRange(FileStream& destination, int32_t offset, int32_t n);
-    // 1 when p is none or fewer than n bytes (n as 16-bit) were written, else
-    // 0. position is not changed by writes.
+    // Writes n bytes (beyond 65535 in several calls): 1 when p is none, n is
+    // negative or fewer bytes were written, else 0. position is not changed
+    // by writes.
     int writeBytes(const void* p, int32_t n);
     // writeBytes of the text's length; none writes nothing and returns 0.
     int writeText(const char* text);
