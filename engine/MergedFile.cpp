@@ -123,6 +123,10 @@ std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int si
 
     std::unique_ptr<MergedFile> merged(new (std::nothrow) MergedFile(mergedPath.str()));
     if (!merged || merged->stream.openFile(platform::kOpenReadWrite) != 0) return nullptr;
+    // Opening creates the file when it is missing but never truncates one
+    // that exists: a name taken after all (another program, or a failed
+    // existence check) is left alone rather than written into.
+    if (merged->stream.fileSize() != 0) return nullptr;
 
     MergedWriter out(*this, merged->stream);
     if (!out.prepare()) return nullptr;
