@@ -92,6 +92,7 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
     int64_t lineStart = 0;      // offset of the open line's first byte
     bool lineOpen = false;      // bytes of a line without terminator seen
     bool afterCr = false;       // skipping the CRs and one LF behind a CR
+    int64_t reported = 0;       // bytes consumed at the last progress step
     auto failed = [&]() {
         clearEntries();
         reader.closeFile();
@@ -131,10 +132,17 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
             }
             // A cancelled load keeps the complete lines; a line cut by the
             // cancel is not one.
-            if (monitor && monitor->step(total, static_cast<int32_t>(chunkStart + (p - buffer))) != 0)
-                return kLoadCancelled;
+            if (monitor) {
+                reported = chunkStart + (p - buffer);
+                if (monitor->step(total, static_cast<int32_t>(reported)) != 0) return kLoadCancelled;
+            }
         }
         chunkStart += n;
+        // Line-end bytes skipped at the end of a chunk are consumed too.
+        if (monitor && reported < chunkStart) {
+            reported = chunkStart;
+            if (monitor->step(total, static_cast<int32_t>(reported)) != 0) return kLoadCancelled;
+        }
         if (n < kLoadChunk) break;
     }
     if (lineOpen && !endLine()) return failed();
