@@ -195,6 +195,13 @@ private:
     uint32_t undoGeneration_ = 0;
 };
 
+// The column widths of a printed comparison line ("left", marker, blank,
+// "right"): with a nonzero width and left + right + 2 > width, the excess
+// is taken half (rounded down) from left as far as it can give, the rest
+// from right, and what right cannot give from left again; neither goes
+// below 0. Otherwise both stay.
+void fitColumnsToWidth(int32_t& left, int32_t& right, int32_t width);
+
 // Walks the marked rows that are shown: from markLow() (when a mark exists)
 // on while isMarked holds.
 class MarkedPairs {

@@ -47,6 +47,18 @@ size_t lengthOf(const DynStringPtr& text) { return text ? static_cast<size_t>(te
 
 }  // namespace
 
+void fitColumnsToWidth(int32_t& left, int32_t& right, int32_t width) {
+    if (width <= 0 || left + right + 2 <= width) return;
+    int32_t excess = left + right + 2 - width;
+    const int32_t fromLeft = std::min(excess / 2, left);
+    left -= fromLeft;
+    excess -= fromLeft;
+    const int32_t fromRight = std::min(excess, right);
+    right -= fromRight;
+    excess -= fromRight;
+    left -= std::min(excess, left);
+}
+
 DynStringPtr CompareDocument::textOfRows(int32_t width) {
     const bool marked = markAnchor >= 0 && (markSides & 3) != 0;
     const int sides = marked ? (markSides & 3) : 3;
@@ -100,20 +112,12 @@ DynStringPtr CompareDocument::textOfRows(int32_t width) {
         rightLengths.push_back(r);
     });
 
-    // Fit to the page: half the excess from the left column as far as it
-    // can give, the rest from the right, then from the left again.
-    size_t columnLeft = widestLeft;
-    size_t columnRight = widestRight;
-    if (width > 0 && columnLeft + columnRight + 2 > static_cast<size_t>(width)) {
-        size_t excess = columnLeft + columnRight + 2 - static_cast<size_t>(width);
-        const size_t fromLeft = std::min(excess / 2, columnLeft);
-        columnLeft -= fromLeft;
-        excess -= fromLeft;
-        const size_t fromRight = std::min(excess, columnRight);
-        columnRight -= fromRight;
-        excess -= fromRight;
-        columnLeft -= std::min(excess, columnLeft);
-    }
+    if (widestLeft > 0x7FFFFFF || widestRight > 0x7FFFFFF) return nullptr;
+    int32_t fittedLeft = static_cast<int32_t>(widestLeft);
+    int32_t fittedRight = static_cast<int32_t>(widestRight);
+    fitColumnsToWidth(fittedLeft, fittedRight, width);
+    const size_t columnLeft = static_cast<size_t>(fittedLeft);
+    const size_t columnRight = static_cast<size_t>(fittedRight);
 
     const size_t headerRight = std::min(std::strlen(right.shownName()), columnRight);
     size_t size = (columnLeft + 2 + headerRight + 2) + (columnLeft + 1 + columnRight + 1 + 2) + 1;
