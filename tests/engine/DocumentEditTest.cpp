@@ -296,7 +296,9 @@ TEST_F(EditFixture, AllocationFailureStopsThePasteWithTheRowsChangedSoFar) {
         const Texts shown = shownTexts(edited, 2);
         int32_t chained = 0;
         for (const PairBlock* block = edited.pairs.firstBlock.get(); block; block = block->next.get()) {
-            if (block->next) ASSERT_EQ(block->fill, kPairBlockRows);
+            if (block->next) {
+                ASSERT_EQ(block->fill, kPairBlockRows);
+            }
             chained += block->fill;
         }
         ASSERT_EQ(chained, edited.pairs.pairCount);

@@ -104,8 +104,12 @@ TEST(DocumentRoundTrip, SavedFilesHoldTheLinesTheSidesShowed) {
             rightMerged = document.right.content->writeMerged(document.pairs.firstBlock.get(), kPairRightEdited);
             ASSERT_NE(rightMerged, nullptr);
         }
-        if (leftMerged) ASSERT_EQ(document.left.content->replaceSource(*leftMerged), 0);
-        if (rightMerged) ASSERT_EQ(document.right.content->replaceSource(*rightMerged), 0);
+        if (leftMerged) {
+            ASSERT_EQ(document.left.content->replaceSource(*leftMerged), 0);
+        }
+        if (rightMerged) {
+            ASSERT_EQ(document.right.content->replaceSource(*rightMerged), 0);
+        }
 
         EXPECT_EQ(linesOfFile(leftPath), leftShown);
         EXPECT_EQ(linesOfFile(rightPath), rightShown);

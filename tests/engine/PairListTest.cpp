@@ -204,7 +204,9 @@ TEST(PairList, TruncateKeepsTheFirstRows) {
         }
         EXPECT_EQ(chained, expected);
         EXPECT_EQ(list.getPair(expected), nullptr);
-        if (expected > 0) EXPECT_EQ(list.pairSide(expected - 1, 0), expected - 1);
+        if (expected > 0) {
+            EXPECT_EQ(list.pairSide(expected - 1, 0), expected - 1);
+        }
         ASSERT_EQ(list.appendPair(-7, -7), 0);
         EXPECT_EQ(list.pairSide(expected, 0), -7);
     }

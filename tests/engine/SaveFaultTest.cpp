@@ -115,7 +115,9 @@ TEST_F(SaveFaultFixture, AFailureWhileWritingLeavesTheSourceUntouched) {
             const bool hit = faults.failures(step.service) > 0;
             EXPECT_EQ(read("NOTES.TXT"), oldText);
             EXPECT_EQ(read("NOTES.BAK"), oldBackup);
-            if (merged) EXPECT_EQ(TempDir::readAll(merged->sourcePath()), newText);
+            if (merged) {
+                EXPECT_EQ(TempDir::readAll(merged->sourcePath()), newText);
+            }
             merged.reset();
             content.reset();
             removeLeftovers();
