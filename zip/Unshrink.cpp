@@ -22,6 +22,11 @@ constexpr uint16_t kMark = 0x8000;  // on a prefix: its entry is a partial-clear
 
 }  // namespace
 
+// A code is needed and the input cannot supply it whole: the end of the
+// member. A code with missing bits is not decoded, so the output never ends
+// in a string that the data did not hold.
+bool Unshrink::ended() const { return io_.endOfInput() || io_.overran(); }
+
 void Unshrink::advanceNextFree(int from) {
     ShrinkTables& t = io_.work().shrink;
     nextFree_ = from;
@@ -54,7 +59,7 @@ int Unshrink::unshrinkMember() {
     int codeSize = 9;
 
     int code = static_cast<int>(io_.takeBits(codeSize));
-    if (io_.endOfInput()) return kUnshrinkOk;
+    if (ended()) return kUnshrinkOk;
     int previous = code;
     uint8_t lastFirst = static_cast<uint8_t>(code);
     io_.putByte(lastFirst);
@@ -62,17 +67,17 @@ int Unshrink::unshrinkMember() {
     for (;;) {
         if (io_.outputFailed()) return kUnshrinkOutputFailed;
         code = static_cast<int>(io_.takeBits(codeSize));
-        if (io_.endOfInput()) return kUnshrinkOk;
+        if (ended()) return kUnshrinkOk;
         while (code == kControlCode) {
             int subcode = static_cast<int>(io_.takeBits(codeSize));
-            if (io_.endOfInput()) return kUnshrinkOk;
+            if (ended()) return kUnshrinkOk;
             if (subcode == 1) {
                 if (++codeSize > kMaxCodeSize) return kUnshrinkCodeTooWide;
             } else if (subcode == 2) {
                 partialClear();
             }
             code = static_cast<int>(io_.takeBits(codeSize));
-            if (io_.endOfInput()) return kUnshrinkOk;
+            if (ended()) return kUnshrinkOk;
         }
 
         // Decode the string back to front onto the stack.

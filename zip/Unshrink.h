@@ -21,13 +21,15 @@ public:
     // io must have been allocated and begun for the member.
     explicit Unshrink(DecoderIo& io) : io_(io) {}
 
-    // Decodes until a code is needed and no more input comes, writing the
+    // Decodes until a code is needed and the input cannot supply all its
+    // bits, writing the
     // strings straight into io's output buffer (the caller makes the final
     // flush). Returns an UnshrinkStatus. Codes are at most 13 bits, so every
     // code indexes the 8193-entry table.
     [[nodiscard]] int unshrinkMember();
 
 private:
+    bool ended() const;
     void partialClear();
     void advanceNextFree(int from);
 

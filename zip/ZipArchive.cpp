@@ -41,12 +41,13 @@ int ZipArchive::readLocalHeader(int32_t offset, DynString& name, int32_t& dataSt
 
     const int64_t data = int64_t(offset) + LocalFileHeader::kSize + n + header.extraLength;
     int64_t next = data + header.compressedSize;
-    if ((header.flags & LocalFileHeader::kFlagDataDescriptor) && header.compressedSize == 0 &&
-        centralDirectory_.load(*this)) {
+    if ((header.flags & LocalFileHeader::kFlagDataDescriptor) && centralDirectory_.load(*this)) {
         if (const CentralDirectory::Record* r = centralDirectory_.find(offset)) {
-            header.compressedSize = r->compressedSize;
-            header.uncompressedSize = r->uncompressedSize;
-            next = data + header.compressedSize;
+            if (header.compressedSize == 0) {
+                header.compressedSize = r->compressedSize;
+                header.uncompressedSize = r->uncompressedSize;
+                next = data + header.compressedSize;
+            }
             // The data descriptor lies between the data and the next member.
             const int64_t listed = centralDirectory_.nextAfter(offset);
             if (listed > next) next = listed;

@@ -50,7 +50,7 @@ public:
     int32_t walkOffset = -1;
     // The last local header read. For a member with general purpose bit 3
     // set and a compressed size of 0 whose central directory record was
-    // found, the two sizes are the record's.
+    // found, the two sizes are the record's (see readLocalHeader).
     LocalFileHeader header;
 
 protected:
@@ -61,12 +61,13 @@ protected:
     //
     // On success dataStart is the offset of the member's data (after the
     // extra field) and nextOffset that of the next header, or -1 when either
-    // would not fit in 31 bits. A member with bit 3 set and a compressed size
-    // of 0 (sizes only in a data descriptor after the data) takes its sizes
-    // from its central directory record, found by its header's offset, and
-    // the next header is then the next member the central directory lists
-    // (so the data descriptor is stepped over); without such a record the
-    // stored sizes stand.
+    // would not fit in 31 bits. Members with general purpose bit 3 set are
+    // followed by a data descriptor: for them the central directory record
+    // is looked up by the header's offset, and the next header is the next
+    // member the central directory lists (so the descriptor is stepped
+    // over). When such a member's local compressed size is 0 (a streaming
+    // writer gives the sizes only after the data), both sizes are taken from
+    // the record. Without a record the stored sizes stand.
     int readLocalHeader(int32_t offset, DynString& name, int32_t& dataStart, int32_t& nextOffset);
 
 private:
