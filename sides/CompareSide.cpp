@@ -134,15 +134,18 @@ int CompareSide::extractToTemporary(const char* memberName, CompareSide& target,
     }
 
     const std::string member = std::string(archiveFolder.str()) + memberName;
+    bool extracted;
     {
         ZipExtractor extractor(path.str());
-        if (extractor.extractMember(monitor, member.c_str(), temporary.str()) != 0) {
-            errorText.assign(extractor.errorText.str());
-            // What a failed extraction wrote is nobody's file: remove it.
-            if (FilePath::isExistingFile(temporary.str()) && temporary.removeFile() == 0)
-                TemporaryFiles::fileRemoved(temporary);
-            return kFailed;
-        }
+        extracted = extractor.extractMember(monitor, member.c_str(), temporary.str()) == 0;
+        if (!extracted) errorText.assign(extractor.errorText.str());
+    }
+    if (!extracted) {
+        // What a failed extraction wrote is nobody's file. The extractor is
+        // gone by now, so the file is closed and can be deleted everywhere.
+        if (FilePath::isExistingFile(temporary.str()) && temporary.removeFile() == 0)
+            TemporaryFiles::fileRemoved(temporary);
+        return kFailed;
     }
 
     // The target may own an earlier temporary file; it would be lost once
