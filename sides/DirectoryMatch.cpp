@@ -357,7 +357,7 @@ int arrangeAgainst(DirectoryContent& secondary, DirectoryContent& primary, Progr
         PlacedSequence::Position from = sequence.start();
         for (int32_t q = k > 0 ? previousPartnered[size_t(k - 1)] : -1; q >= 0;
              q = q > 0 ? previousPartnered[size_t(q - 1)] : -1) {
-            PlacedSequence::Position named;
+            PlacedSequence::Position named{0, 0};
             if (sequence.firstNamed(nameOf(*P.order[q]), named)) {
                 if (!sequence.isFirst(named)) from = sequence.after(named);
                 break;
