@@ -98,8 +98,10 @@ public:
             runs.push_back(static_cast<uint8_t>(((j - i - 1) << 4) | (lengths[i] - 1)));
             i = j;
         }
-        Bytes out{static_cast<uint8_t>(runs.size() - 1)};
-        out.insert(out.end(), runs.begin(), runs.end());
+        Bytes out;
+        out.reserve(runs.size() + 1);
+        out.push_back(static_cast<uint8_t>(runs.size() - 1));
+        for (uint8_t r : runs) out.push_back(r);
         return out;
     }
 

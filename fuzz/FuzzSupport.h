@@ -1,0 +1,116 @@
+// Helpers of the ZIP fuzz targets: an in-memory file system behind the
+// platform seam (so that ZipArchive and ZipExtractor run unchanged on the
+// fuzzer's bytes without touching the disk), and a decoder input that
+// discards the output after counting it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/FaultPlatform.h"
+#include "zip/DecoderIo.h"
+
+namespace fuzzsupport {
+
+// Files live in memory; writes to a file opened for writing are counted,
+// not kept, so a decompression bomb costs time but no memory. Every other
+// service is the system's (through FaultPlatform, which delegates).
+class MemoryFiles : public testsupport::FaultPlatform {
+public:
+    void addFile(const std::string& path, const uint8_t* data, size_t size) {
+        files_[path].assign(data, data + size);
+    }
+    size_t bytesWritten() const { return written_; }
+
+    bool fileStatus(const char* path, platform::FileStatus& status) override {
+        auto it = files_.find(path);
+        if (it == files_.end()) return false;
+        status = platform::FileStatus{};
+        status.size = it->second.size();
+        return true;
+    }
+    int openFile(const char* path, int mode) override {
+        auto it = files_.find(path);
+        if (it == files_.end()) {
+            if (mode != platform::kOpenReadWrite) return -1;
+            it = files_.emplace(path, std::vector<uint8_t>()).first;
+        }
+        int handle = nextHandle_++;
+        open_[handle] = Open{&it->second, 0, mode != platform::kOpenRead};
+        return handle;
+    }
+    int readFile(int handle, void* buffer, unsigned count) override {
+        auto it = open_.find(handle);
+        if (it == open_.end()) return -1;
+        Open& f = it->second;
+        size_t size = f.data->size();
+        size_t n = f.position < size ? std::min<size_t>(count, size - f.position) : 0;
+        if (n) std::memcpy(buffer, f.data->data() + f.position, n);
+        f.position += n;
+        return static_cast<int>(n);
+    }
+    int writeFile(int handle, const void*, unsigned count) override {
+        auto it = open_.find(handle);
+        if (it == open_.end() || !it->second.writable) return -1;
+        written_ += count;
+        return static_cast<int>(count);
+    }
+    long seekFile(int handle, long offset, int origin) override {
+        auto it = open_.find(handle);
+        if (it == open_.end()) return -1;
+        Open& f = it->second;
+        long base = origin == platform::kSeekSet ? 0
+                    : origin == platform::kSeekCur ? static_cast<long>(f.position)
+                                                   : static_cast<long>(f.data->size());
+        long to = base + offset;
+        if (to < 0) return -1;
+        f.position = static_cast<size_t>(to);
+        return to;
+    }
+    int closeFile(int handle) override { return open_.erase(handle) ? 0 : -1; }
+
+private:
+    struct Open {
+        std::vector<uint8_t>* data;
+        size_t position;
+        bool writable;
+    };
+    std::map<std::string, std::vector<uint8_t>> files_;
+    std::map<int, Open> open_;
+    int nextHandle_ = 3;
+    size_t written_ = 0;
+};
+
+// Decoder input from the fuzzer's bytes; output counted and dropped.
+class DiscardIo : public DecoderIo {
+public:
+    DiscardIo(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    size_t written() const { return written_; }
+
+protected:
+    int32_t readInput(uint8_t* buffer, int32_t count) override {
+        size_t n = std::min<size_t>(static_cast<size_t>(count), size_ - at_);
+        if (n) std::memcpy(buffer, data_ + at_, n);
+        at_ += n;
+        return static_cast<int32_t>(n);
+    }
+    bool writeOutput(const uint8_t*, int32_t count) override {
+        written_ += static_cast<size_t>(count);
+        return true;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+    size_t written_ = 0;
+};
+
+inline uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+}  // namespace fuzzsupport

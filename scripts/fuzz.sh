@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Fuzzing of the ZIP reader and decoders with libFuzzer (clang).
+#
+#   scripts/fuzz.sh SECONDS [TARGET...]   build, then fuzz each target for SECONDS
+#   scripts/fuzz.sh --replay              build, run every saved input of every
+#                                         target once, then fuzz each for 3 seconds
+#
+# Targets are built straight from the sources with
+# -fsanitize=fuzzer,address,undefined into build-fuzz/ (or $TALVE_FUZZ_DIR).
+# Seeds come from the shared fixture archives when they are present; inputs
+# the fuzzer finds are kept in build-fuzz/corpus/TARGET, crashes in
+# build-fuzz/crashes/TARGET. The exit status is nonzero when a target fails.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=${TALVE_FUZZ_DIR:-$root/build-fuzz}
+fixtures=$root/../shared/fixtures/zip
+all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer"
+cxx=${CXX_FUZZ:-clang++}
+flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
+sanitize=-fsanitize=address,undefined
+
+usage() { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+
+mode=fuzz
+seconds=
+case "${1:-}" in
+    --replay) mode=replay; seconds=3; shift ;;
+    ''|-h|--help) usage ;;
+    *[!0-9]*) usage ;;
+    *) seconds=$1; shift ;;
+esac
+targets=${*:-$all_targets}
+
+mkdir -p "$work/obj"
+# The core sources the targets need: the ZIP code and what it stands on.
+sources=$(cd "$root" && ls zip/*.cpp engine/FileStream.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp)
+objects=()
+for src in $sources; do
+    obj=$work/obj/$(echo "$src" | tr '/' '_').o
+    if [ ! -f "$obj" ] || [ "$root/$src" -nt "$obj" ] || [ -n "$(find "$root/zip" "$root/engine/FileStream.h" "$root/strings" "$root/platform" -name '*.h' -newer "$obj" 2>/dev/null | head -1)" ]; then
+        "$cxx" "${flags[@]}" $sanitize -fsanitize=fuzzer-no-link -c "$root/$src" -o "$obj"
+    fi
+    objects+=("$obj")
+done
+
+for t in $targets; do
+    "$cxx" "${flags[@]}" $sanitize -fsanitize=fuzzer "$root/fuzz/$t.cpp" "${objects[@]}" -o "$work/$t"
+done
+
+if [ -d "$fixtures" ] && command -v python3 >/dev/null; then
+    python3 "$root/fuzz/make_seeds.py" "$fixtures" "$work/seeds"
+else
+    echo "fuzz.sh: no fixtures at $fixtures; starting from empty corpora" >&2
+fi
+
+status=0
+for t in $targets; do
+    mkdir -p "$work/corpus/$t" "$work/crashes/$t" "$work/seeds/$t"
+    common=(-rss_limit_mb=2048 -timeout=20 -artifact_prefix="$work/crashes/$t/" -print_final_stats=1)
+    if [ "$mode" = replay ]; then
+        echo "== $t: replaying saved inputs"
+        "$work/$t" "${common[@]}" -runs=0 "$work/corpus/$t" "$work/seeds/$t" >"$work/$t.replay.log" 2>&1 \
+            || { echo "$t failed on a saved input; see $work/$t.replay.log" >&2; status=1; continue; }
+    fi
+    echo "== $t: fuzzing ${seconds}s"
+    "$work/$t" "${common[@]}" -max_total_time="$seconds" "$work/corpus/$t" "$work/seeds/$t" >"$work/$t.log" 2>&1 \
+        || { echo "$t failed; see $work/$t.log and $work/crashes/$t/" >&2; status=1; continue; }
+    grep -E '^stat::number_of_executed_units|^#[0-9]+ *DONE' "$work/$t.log" | tail -2 | sed "s/^/   /"
+done
+exit $status
