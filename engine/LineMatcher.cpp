@@ -165,6 +165,7 @@ public:
     // First line identical to e at or after `at`, or -1.
     int32_t firstFrom(const LineEntry& e, int32_t at) {
         Slot& s = find(e);
+        if (s.head == -1) return -1;  // no such line at all: leave the slot empty
         int32_t p = s.head;
         while (p >= 0 && p < at) p = next_[static_cast<size_t>(p - from_)];
         if (p < 0) {
