@@ -308,3 +308,66 @@ TEST(DocumentSides, QuestionsAboutTheContents) {
     EXPECT_EQ(document.left.content, nullptr);
     EXPECT_EQ(document.right.content, nullptr);
 }
+
+TEST(DocumentSides, RefreshAndOpeningReportTheirStages) {
+    Kinds kinds;
+    struct Case {
+        const char* what;
+        std::string left, right;
+        std::vector<std::string> captions;
+        int32_t stages;
+    } cases[] = {
+        {"two texts", kinds.dir.file("TEXT.TXT"), kinds.dir.file("TEXT.TXT"),
+         {"Reading the left side", "Reading the right side"}, 3},
+        {"two directories", kinds.dir.file("D"), kinds.dir.file("ARC.ZIP"),
+         {"Reading the left side", "Reading the right side", "Sorting the entries", "Pairing the entries",
+          "Comparing the entries"},
+         5},
+        {"a text and a directory", kinds.dir.file("TEXT.TXT"), kinds.dir.file("D"),
+         {"Reading the left side", "Reading the right side", "comparing"}, 3},
+    };
+    for (const Case& c : cases) {
+        CompareDocument document;
+        document.left.path.parse(c.left.c_str());
+        document.right.path.parse(c.right.c_str());
+        RecordingMonitor monitor(1);
+        ASSERT_EQ(document.reloadAndCompare(&monitor), 0) << c.what;
+        // The line matcher may caption its own stage; the sides' captions
+        // come first.
+        ASSERT_GE(monitor.captions.size(), c.captions.size()) << c.what;
+        EXPECT_EQ(std::vector<std::string>(monitor.captions.begin(),
+                                           monitor.captions.begin() + long(c.captions.size())),
+                  c.captions)
+            << c.what;
+        EXPECT_EQ(monitor.stageCount, c.stages) << c.what;
+        EXPECT_LE(monitor.highestPercent, 100) << c.what;
+    }
+
+    // Opening a pair of archive members: two stages announced, one more for
+    // each extraction.
+    CompareDocument parent;
+    parent.left.path.parse(kinds.dir.file("ARC.ZIP").c_str());
+    parent.right.path.parse(kinds.dir.file("ARC.ZIP").c_str());
+    ASSERT_EQ(parent.reloadAndCompare(nullptr), 0);
+    std::unique_ptr<ProgressMonitor> slot = std::make_unique<RecordingMonitor>(1);
+    auto* monitor = static_cast<RecordingMonitor*>(slot.get());
+    std::unique_ptr<CompareDocument> files = parent.openPair(findRow(parent, "A.TXT"), slot);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(monitor->captions, (std::vector<std::string>{"extract A.TXT", "extract A.TXT"}));
+    EXPECT_EQ(monitor->stageCount, 4);
+
+    // The stage arithmetic: after reset(3) and one caption (index 0, width
+    // 33), with 20 percent shown and the stage at 60 percent, three more
+    // stages make four, starting at (20 * 4 - 0 - 60) / 4 = 5 with width
+    // (100 - 5) / 4 = 23.
+    RecordingMonitor arithmetic(3);
+    arithmetic.setCaption("first");
+    EXPECT_EQ(arithmetic.stageIndex, 0);
+    EXPECT_EQ(arithmetic.stageWidth, 33);
+    arithmetic.highestPercent = 20;
+    arithmetic.stagePercent = 60;
+    arithmetic.expectStages(3);
+    EXPECT_EQ(arithmetic.stageCount, 4);
+    EXPECT_EQ(arithmetic.basePercent, 5);
+    EXPECT_EQ(arithmetic.stageWidth, 23);
+}
