@@ -1,0 +1,171 @@
+// Inline differences: tokens and their rounds, the character rows of two
+// display texts, and reading the stretches back with nextChange.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/InlineDiff.h"
+#include "engine/LineHasher.h"
+#include "engine/PairCursor.h"
+#include "engine/PairList.h"
+#include "tests/engine/MatcherTestLists.h"
+
+namespace {
+
+using matchertest::Row;
+using matchertest::rowsOf;
+using matchertest::show;
+
+std::vector<Row> inlineRows(const char* left, const char* right, uint32_t options, int rounds) {
+    TokenList a(8, options, left, 0), b(8, options, right, 0);
+    PairList pairs;
+    EXPECT_EQ(compareTokens(a, b, pairs, rounds), 0);
+    return rowsOf(pairs);
+}
+
+std::vector<Row> diagonal(int n, bool differs) {
+    std::vector<Row> rows;
+    for (int k = 0; k < n; ++k) rows.push_back(Row{k, k, differs});
+    return rows;
+}
+
+struct InlineCase {
+    const char* description;
+    const char* left;
+    const char* right;
+    uint32_t options;
+    std::vector<Row> rows;
+};
+
+TEST(InlineDiff, CharacterRowsOfTheExamples) {
+    const InlineCase cases[] = {
+        {"a word differing in its first letter", "abc def", "abc xef", 0,
+         {{0, 0, false}, {1, 1, false}, {2, 2, false}, {3, 3, false}, {4, 4, true}, {5, 5, false}, {6, 6, false}}},
+        {"letters match in round 1, digits differ", "a1", "a2", 0, {{0, 0, false}, {1, 1, true}}},
+        {"identical texts", "same text", "same text", 0, diagonal(9, false)},
+        {"an empty side", "", "abc", 0, {{-1, 0, true}, {-1, 1, true}, {-1, 2, true}}},
+        {"case ignored: equal from round 1 on", "Abc", "aBC", 0x08, diagonal(3, false)},
+        {"case counts", "Abc", "aBC", 0, diagonal(3, true)},
+        {"an inserted word", "one three", "one two three", 0,
+         {{0, 0, false}, {1, 1, false}, {2, 2, false}, {3, 3, false}, {-1, 4, true}, {-1, 5, true},
+          {-1, 6, true}, {-1, 7, true}, {4, 8, false}, {5, 9, false}, {6, 10, false}, {7, 11, false},
+          {8, 12, false}}},
+    };
+    for (const InlineCase& c : cases) {
+        EXPECT_EQ(show(inlineRows(c.left, c.right, c.options, 3)), show(c.rows)) << c.description;
+    }
+}
+
+TEST(InlineDiff, TextsStartAtTheScrollColumnWithTabsExpanded) {
+    TokenList list(4, 0, "a\tbc", 2);
+    EXPECT_STREQ(list.text.str(), "  bc");
+}
+
+TEST(InlineDiff, TokensShareTheirChecksums) {
+    TokenList list(8, 0, "ab  c!!", 0);
+    ASSERT_EQ(list.tokenise(), 0);
+    ASSERT_EQ(list.lineCount(), 7);
+    const int32_t offsets[] = {0, -1, 2, 3, 4, 5, -1};
+    for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(list.entryAt(i)->offset, offsets[i]) << i;
+    EXPECT_EQ(list.entryAt(0)->key, list.entryAt(1)->key);
+    EXPECT_EQ(list.entryAt(2)->key, list.entryAt(3)->key);  // two single spaces, same text
+    EXPECT_EQ(list.entryAt(5)->lineCrc, list.entryAt(6)->lineCrc);
+    EXPECT_NE(list.entryAt(4)->lineCrc, list.entryAt(5)->lineCrc);
+    const uint32_t word = crc32Update(kCrc32Initial, "ab", 2);
+    EXPECT_EQ(list.entryAt(0)->lineCrc, word);
+    EXPECT_EQ(list.cachedHigh, 7);
+    EXPECT_EQ(list.cachedRound, 0);
+}
+
+struct RoundCase {
+    const char* description;
+    const char* text;
+    uint32_t options;
+    int round;
+    std::vector<int32_t> offsets;
+};
+
+TEST(InlineDiff, RoundsMakeFinerTokens) {
+    const RoundCase cases[] = {
+        {"round 0: words of letters and digits", "ab12 x", 0, 0, {0, -1, -1, -1, 4, 5}},
+        {"round 1: letters apart from digits", "ab12 x", 0, 1, {0, -1, 2, -1, 4, 5}},
+        {"round 2: lower apart from upper case", "abCD9", 0, 2, {0, -1, 2, -1, 4}},
+        {"round 2 ignoring case: single characters", "abCD", 0x08, 2, {0, 1, 2, 3}},
+        {"round 3: single characters", "ab+-", 0, 3, {0, 1, 2, 3}},
+        {"other bytes form runs", "a+-\xE9", 0, 1, {0, 1, -1, -1}},
+    };
+    for (const RoundCase& c : cases) {
+        TokenList list(8, c.options, c.text, 0);
+        ASSERT_EQ(list.tokenise(), 0);
+        ASSERT_EQ(list.rehash(0, list.lineCount(), c.round), 0) << c.description;
+        ASSERT_EQ(list.lineCount(), static_cast<int32_t>(c.offsets.size())) << c.description;
+        for (int32_t i = 0; i < list.lineCount(); ++i)
+            EXPECT_EQ(list.entryAt(i)->offset, c.offsets[static_cast<size_t>(i)]) << c.description << " at " << i;
+    }
+}
+
+TEST(InlineDiff, RehashFoldsCaseAndKnowsItsRounds) {
+    TokenList lower(8, 0x08, "abc", 0), upper(8, 0x08, "ABC", 0);
+    ASSERT_EQ(lower.tokenise(), 0);
+    ASSERT_EQ(upper.tokenise(), 0);
+    // The tokeniser hashes as written.
+    EXPECT_NE(lower.entryAt(0)->lineCrc, upper.entryAt(0)->lineCrc);
+    ASSERT_EQ(lower.rehash(0, 3, 1), 0);
+    ASSERT_EQ(upper.rehash(0, 3, 1), 0);
+    EXPECT_EQ(lower.entryAt(0)->lineCrc, upper.entryAt(0)->lineCrc);
+    EXPECT_EQ(lower.entryAt(0)->key, upper.entryAt(0)->key);
+    EXPECT_EQ(lower.rehash(0, 3, 4), 1);
+    EXPECT_EQ(lower.rehash(0, 3, 4), 1);  // never "already hashed"
+    // A part of a range already hashed for the round is left alone.
+    lower.entryAt(1)->key = 12345;
+    EXPECT_EQ(lower.rehash(1, 2, 1), 0);
+    EXPECT_EQ(lower.entryAt(1)->key, 12345);
+}
+
+TEST(InlineDiff, PartOfTheRangeRehashedStartsATokenThere) {
+    TokenList list(8, 0, "abcdef", 0);
+    ASSERT_EQ(list.tokenise(), 0);
+    ASSERT_EQ(list.rehash(2, 5, 1), 0);
+    EXPECT_EQ(list.cachedLow, 2);
+    EXPECT_EQ(list.cachedRound, 1);
+    EXPECT_EQ(list.entryAt(2)->offset, 2);
+    EXPECT_EQ(list.entryAt(3)->offset, -1);
+    EXPECT_EQ(list.entryAt(5)->offset, -1);  // beyond the range: unchanged
+    EXPECT_NE(list.entryAt(2)->lineCrc, list.entryAt(5)->lineCrc);
+}
+
+TEST(InlineDiff, NextChangeFindsTheStretches) {
+    TokenList a(8, 0, "abc def", 0), b(8, 0, "abc xef", 0);
+    PairList pairs;
+    ASSERT_EQ(compareTokens(a, b, pairs, 3), 0);
+    for (int side = 1; side <= 2; ++side) {
+        PairCursor cursor;
+        ASSERT_EQ(cursor.init(&pairs, 0), 0);
+        EXPECT_EQ(nextChange(cursor, side, 1), 4);
+        EXPECT_EQ(nextChange(cursor, side, 0), 5);
+        EXPECT_EQ(nextChange(cursor, side, 1), -1);
+    }
+    // A side without characters in the rows has no stretch.
+    TokenList empty(8, 0, "", 0), text(8, 0, "xy", 0);
+    PairList onesided;
+    ASSERT_EQ(compareTokens(empty, text, onesided, 2), 0);
+    PairCursor cursor;
+    ASSERT_EQ(cursor.init(&onesided, 0), 0);
+    EXPECT_EQ(nextChange(cursor, 1, 1), -1);
+    ASSERT_EQ(cursor.init(&onesided, 0), 0);
+    EXPECT_EQ(nextChange(cursor, 2, 1), 0);
+    // Off the list.
+    EXPECT_NE(cursor.init(&onesided, 5), 0);
+    EXPECT_EQ(nextChange(cursor, 2, 1), -1);
+}
+
+TEST(InlineDiff, ComparingAgainRetokenises) {
+    TokenList a(8, 0, "abc def", 0), b(8, 0, "abc xef", 0);
+    PairList first, second;
+    ASSERT_EQ(compareTokens(a, b, first, 3), 0);
+    ASSERT_EQ(compareTokens(a, b, second, 3), 0);
+    EXPECT_EQ(show(rowsOf(second)), show(rowsOf(first)));
+}
+
+}  // namespace
