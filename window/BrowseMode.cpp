@@ -71,7 +71,7 @@ int BrowseMode::onLeftDown() {
         if (hit.entry == nullptr) return 1;
         if (hit.onBoundary())
             window.pushMode(std::make_unique<ColumnResizeMode>(window, hit, pointerX));
-        else if (hit.entry->flags & 0x07)
+        else if (hit.entry->flags & (kColumnSortable | kColumnHighlighted | kColumnDrawnPressed))
             window.pushMode(std::make_unique<ColumnPressMode>(window, hit));
         return 1;
     }

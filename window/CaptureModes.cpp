@@ -78,14 +78,14 @@ int ColumnResizeMode::onMouseMove() {
 
 ColumnPressMode::ColumnPressMode(MainWindow& window, const HeaderHit& hit)
     : CaptureMode(window, kCursorArrow), hit(hit) {
-    hit.entry->flags = static_cast<uint16_t>((hit.entry->flags & ~0x03) | 0x04);
+    hit.entry->flags = static_cast<uint16_t>((hit.entry->flags & ~(kColumnSortable | kColumnHighlighted)) | kColumnDrawnPressed);
     window.invalidate(0, 0, window.clientWidth, window.rowsTop);
     window.paintNow();
 }
 
 int ColumnPressMode::filter(UINT message) {
     if (message != WM_LBUTTONUP && message != WM_RBUTTONUP) return CaptureMode::filter(message);
-    hit.entry->flags = static_cast<uint16_t>((hit.entry->flags & ~0x06) | 0x01);
+    hit.entry->flags = static_cast<uint16_t>((hit.entry->flags & ~(kColumnHighlighted | kColumnDrawnPressed)) | kColumnSortable);
     window.invalidate(0, 0, window.clientWidth, window.rowsTop);
     window.paintNow();
     window.setCursorShape(kCursorArrow);

@@ -83,12 +83,6 @@ int MainWindow::handleMessage(UINT message) {
         case WM_VSCROLL:
             onVerticalScroll(LOWORD(wParam), HIWORD(wParam));
             return 0;
-        case WM_PRINTCLIENT: {
-            // The same painting into a device context of the caller's.
-            RECT r{0, 0, clientWidth, clientHeight};
-            paintTo(reinterpret_cast<HDC>(wParam), r);
-            return 0;
-        }
         default:
             return 1;
     }

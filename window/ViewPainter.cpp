@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr uint16_t kCellHighlighted = 0x02;
-constexpr uint16_t kCellPressed = 0x04;
-
 LineList* contentOf(CompareDocument& doc, int side) {
     return side == 1 ? doc.left.content.get() : doc.right.content.get();
 }
@@ -179,7 +176,7 @@ void ViewPainter::paintColumnHeaders(int side, int left, int top, int right, int
 // highlighted or held down.
 void ViewPainter::paintHeaderCell(int left, int top, int right, int bottom, const char* caption,
                                   uint16_t flags) {
-    const bool sunken = (flags & (kCellHighlighted | kCellPressed)) != 0;
+    const bool sunken = (flags & (kColumnHighlighted | kColumnDrawnPressed)) != 0;
     RECT inner{left + 1, top + 1, right - 1, bottom - 1};
     if (sunken) {
         inner.left += 1;
@@ -187,7 +184,7 @@ void ViewPainter::paintHeaderCell(int left, int top, int right, int bottom, cons
     }
     SelectObject(dc_, w_.labelFont.get());
     SetTextColor(dc_, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc_, GetSysColor((flags & kCellHighlighted) ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
+    SetBkColor(dc_, GetSysColor((flags & kColumnHighlighted) ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
     const char* text = caption != nullptr ? caption : "";
     int x = inner.left + 2;
     if (flags & kColumnRightAligned) x = inner.right - 3 - pc_.textWidth(text);

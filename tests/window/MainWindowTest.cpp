@@ -1,0 +1,190 @@
+// The main window as a whole: what is shown before and after a comparison,
+// label digits, the separator after a resize, the scroll scale of long
+// documents, and the settings written when the window goes.
+#include <cstdio>
+
+#include "WindowTestSupport.h"
+
+namespace {
+
+using wintest::WindowTest;
+
+TEST_F(WindowTest, NothingShownIsOneFillOfTheNormalBackground) {
+    record->NormBackground = RGB(12, 34, 56);
+    MainWindow& w = makeWindow();
+    EXPECT_EQ(w.rowCount, -1);
+    EXPECT_TRUE(w.modes.empty());
+    auto before = capture();
+    ASSERT_TRUE(before->valid());
+    EXPECT_TRUE(before->all(0, 0, w.clientWidth, w.clientHeight, RGB(12, 34, 56)));
+
+    // Close after a comparison shows the plain client area again.
+    openTexts("a\r\nb\r\n", "a\r\nc\r\n");
+    ASSERT_GT(w.rowCount, 0);
+    command(kCmdClose);
+    EXPECT_EQ(w.rowCount, -1);
+    auto closed = capture();
+    EXPECT_TRUE(closed->all(0, 0, w.clientWidth, w.clientHeight, RGB(12, 34, 56)));
+    EXPECT_EQ(doc().left.content, nullptr);
+}
+
+TEST_F(WindowTest, AComparisonWithoutPairsShowsNothing) {
+    record->NormBackground = RGB(200, 10, 10);
+    MainWindow& w = openTexts("", "");
+    EXPECT_EQ(w.rowCount, -1);
+    auto canvas = capture();
+    EXPECT_TRUE(canvas->all(0, 0, w.clientWidth, w.clientHeight, RGB(200, 10, 10)));
+}
+
+TEST_F(WindowTest, RefreshShowsThePairsWithOneBrowseMode) {
+    MainWindow& w = openTexts("one\r\ntwo\r\nthree\r\n", "one\r\n2\r\nthree\r\n");
+    EXPECT_EQ(w.rowCount, doc().pairs.pairCount);
+    EXPECT_GE(w.rowCount, 3);
+    ASSERT_FALSE(w.modes.empty());
+    EXPECT_EQ(w.modes.top()->next(), nullptr);
+    EXPECT_EQ(w.progress, nullptr);
+    EXPECT_EQ(w.rowsTop, w.labelHeight + 13);
+    EXPECT_EQ(w.columnBandTop, 0);
+    // The painted rows fill the row map from the top row on.
+    capture();
+    EXPECT_EQ(w.rowMap.pairAt(0), 0);
+    EXPECT_EQ(w.rowMap.pairAt(w.rowCount - 1), w.rowCount - 1);
+    EXPECT_EQ(w.rowMap.pairAt(w.rowCount), -1);
+}
+
+TEST_F(WindowTest, LabelDigitsFollowTheLongerSide) {
+    struct Case {
+        int lines;
+        int16_t digits;
+    } cases[] = {{99, 2}, {100, 3}, {999, 3}, {1000, 4}, {9999, 4}, {10000, 5}};
+    record->Options &= ~kOptNoLineNumbers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        MainWindow& w = openTexts(wintest::numberedLines("x", c.lines), "x1\r\n");
+        EXPECT_EQ(w.labelDigits, c.digits);
+        closeWindow();
+    }
+    record->Options |= kOptNoLineNumbers;
+    MainWindow& w = openTexts(wintest::numberedLines("x", 10000), "x1\r\n");
+    EXPECT_EQ(w.labelDigits, 0);
+    // F8 turns the numbers on and off again.
+    command(kCmdLineNumbers);
+    EXPECT_EQ(w.labelDigits, 5);
+    EXPECT_EQ(record->Options & kOptNoLineNumbers, 0);
+    command(kCmdLineNumbers);
+    EXPECT_EQ(w.labelDigits, 0);
+}
+
+TEST_F(WindowTest, ResizingPutsTheSeparatorBackInTheMiddle) {
+    MainWindow& w = openTexts("left\r\n", "right\r\n");
+    ASSERT_EQ(w.separatorX, w.clientWidth / 2);
+    const int y = w.rowsTop + 2;
+    // Drag the separator towards the left.
+    mouse(WM_LBUTTONDOWN, w.separatorX, y, MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, 101, y, MK_LBUTTON);
+    mouse(WM_LBUTTONUP, 101, y);
+    EXPECT_NE(w.separatorX, w.clientWidth / 2);
+    EXPECT_EQ((w.separatorX - 1) % w.charWidth, 0);  // on the character grid
+
+    SetWindowPos(hwnd(), nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
+    pump();
+    RECT client;
+    GetClientRect(hwnd(), &client);
+    EXPECT_EQ(w.clientWidth, client.right);
+    EXPECT_EQ(w.clientHeight, client.bottom);
+    EXPECT_EQ(w.separatorX, client.right / 2);
+    EXPECT_EQ(w.usableHeight % w.fontHeight, 0);
+    EXPECT_EQ(w.fullRows, (w.usableHeight - w.rowsTop) / w.rowHeight);
+    // The remembered placement follows the size.
+    EXPECT_EQ(record->cxWidth, 2 * GetSystemMetrics(SM_CXFRAME) + client.right - 1);
+}
+
+TEST_F(WindowTest, TheVerticalBarIsScaledForLongDocuments) {
+    // One changed line: the other 39999 pair up as equal rows.
+    std::string right = wintest::numberedLines("line ", 40000);
+    right.replace(right.find("line 7\r\n"), 6, "seven!");
+    MainWindow& w = openTexts(wintest::numberedLines("line ", 40000), right);
+    ASSERT_GT(w.rowCount, 32767);
+    int low = 0, high = 0;
+    GetScrollRange(hwnd(), SB_VERT, &low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_LE(high, 32767);
+    EXPECT_EQ(high, w.maxTopRow / w.verticalBar.scale());
+    EXPECT_GT(w.verticalBar.scale(), 1);
+
+    // Dragging the thumb to the end shows the last pairs.
+    send(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, high));
+    capture();
+    EXPECT_GE(w.rowMap.rowOfPair(w.rowCount - 1), 0);
+    EXPECT_GE(doc().topRow, w.maxTopRow - w.verticalBar.scale());
+    EXPECT_EQ(GetScrollPos(hwnd(), SB_VERT), doc().topRow / w.verticalBar.scale());
+}
+
+TEST_F(WindowTest, TheIniFileGetsTheBottomDocumentsPaths) {
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("L\\A.TXT"), "same\r\nold\r\n"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("R\\A.TXT"), "same\r\nnew\r\n"));
+    MainWindow& w = open("L", "R");
+    ASSERT_TRUE(w.isDirectoryComparison());
+    const std::string leftPattern = doc().left.path.str();
+    const std::string rightPattern = doc().right.path.str();
+    capture();
+    const int row = w.rowMap.rowOfPair(0);
+    ASSERT_EQ(row, 0);
+    ASSERT_EQ(w.openPairAt(row), kPairOpened);
+    ASSERT_EQ(w.documentDepth(), 2u);
+    EXPECT_FALSE(w.isDirectoryComparison());
+    closeWindow();
+
+    char text[600];
+    GetPrivateProfileStringA("TALVE", "LeftFile", "", text, sizeof text, record->iniFile.str());
+    EXPECT_EQ(std::string(text), leftPattern);
+    GetPrivateProfileStringA("TALVE", "RightFile", "", text, sizeof text, record->iniFile.str());
+    EXPECT_EQ(std::string(text), rightPattern);
+    GetPrivateProfileStringA("TALVE", "LeftPath", "", text, sizeof text, record->iniFile.str());
+    EXPECT_EQ(std::string(text), dir.file("L"));
+}
+
+TEST_F(WindowTest, AFailedRefreshSaysSoAndShowsWhatIsLeft) {
+    MainWindow& w = makeWindow();
+    const std::string missing = dir.file("NOFILE.TXT");
+    w.setPaths(missing.c_str(), missing.c_str());
+    EXPECT_EQ(w.refresh(), -1);
+    ASSERT_EQ(wintest::Prompts::boxes().size(), 1u);
+    EXPECT_EQ(wintest::Prompts::boxes()[0].text, "File no longer available!");
+    EXPECT_EQ(wintest::Prompts::boxes()[0].caption, "Talve");
+    EXPECT_TRUE(wintest::Prompts::boxes()[0].type & MB_ICONWARNING);
+    EXPECT_EQ(w.progress, nullptr);
+    EXPECT_EQ(w.documentDepth(), 1u);
+}
+
+TEST_F(WindowTest, PointerShapesAreRecordedEvenWhenTheyCannotBeLoaded) {
+    MainWindow& w = makeWindow();
+    for (int shape = 0; shape <= 6; ++shape) {
+        w.setCursorShape(shape);
+        EXPECT_EQ(w.cursorShape, shape);
+    }
+}
+
+TEST_F(WindowTest, SideAndSeparatorHitsFollowTheView) {
+    MainWindow& w = openTexts("a\r\n", "b\r\n");
+    const int S = w.separatorX;
+    struct Case {
+        int splitMode;
+        int x;
+        int side;
+        int distance;
+    } cases[] = {
+        {0, S, 1, 0},      {0, S + 1, 2, 1}, {0, S - 4, 1, 4}, {0, S + 5, 2, -1},
+        {1, S + 50, 1, -1}, {2, 3, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        doc().splitMode = static_cast<int16_t>(c.splitMode);
+        EXPECT_EQ(w.sideAt(c.x), c.side);
+        EXPECT_EQ(w.separatorDistance(c.x), c.distance);
+    }
+}
+
+}  // namespace

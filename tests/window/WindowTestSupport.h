@@ -1,0 +1,234 @@
+// Helpers of the main window's GUI tests: process-wide settings of the test's
+// own (INI file in a temporary directory), recorded message boxes with
+// scripted answers, a real MainWindow shown under Wine's null display driver,
+// and a DIB section that the window paints into (WM_PRINTCLIENT) so that
+// pixels can be read back.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/CompareDocument.h"
+#include "engine/Settings.h"
+#include "framework/Handle.h"
+#include "resources/CommandIds.h"
+#include "tests/support/TempDir.h"
+#include "window/MainWindow.h"
+
+namespace wintest {
+
+// Message boxes and beeps the window asked for, and the answers to give.
+struct Prompts {
+    struct Box {
+        std::string text;
+        std::string caption;
+        UINT type;
+    };
+    static std::vector<Box>& boxes() {
+        static std::vector<Box> b;
+        return b;
+    }
+    static std::deque<int>& answers() {
+        static std::deque<int> a;
+        return a;
+    }
+    static std::vector<UINT>& beeps() {
+        static std::vector<UINT> b;
+        return b;
+    }
+    static void reset() {
+        boxes().clear();
+        answers().clear();
+        beeps().clear();
+    }
+    // The next scripted answer; IDOK for a plain box, else IDCANCEL.
+    static int box(HWND, const char* text, const char* caption, UINT type) {
+        boxes().push_back({text != nullptr ? text : "", caption != nullptr ? caption : "", type});
+        if (!answers().empty()) {
+            const int a = answers().front();
+            answers().pop_front();
+            return a;
+        }
+        return (type & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+    }
+    static void beep(UINT type) { beeps().push_back(type); }
+};
+
+// A top-down 32-bit DIB section in a memory device context.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width), height_(height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_.reset(CreateCompatibleDC(nullptr));
+        void* bits = nullptr;
+        bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        bits_ = static_cast<uint32_t*>(bits);
+        previous_ = SelectObject(dc_.get(), bitmap_.get());
+        // A colour the window never paints, so unpainted pixels show.
+        for (int i = 0; i < width * height && bits_ != nullptr; ++i) bits_[i] = 0x00123456;
+    }
+    ~Canvas() { SelectObject(dc_.get(), previous_); }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    HDC dc() const { return dc_.get(); }
+    bool valid() const { return bits_ != nullptr; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    COLORREF pixel(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
+        GdiFlush();
+        const uint32_t p = bits_[y * width_ + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    // Whether some pixel of the rectangle (right and bottom excluded) has
+    // the colour.
+    bool contains(int left, int top, int right, int bottom, COLORREF colour) const {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (pixel(x, y) == colour) return true;
+        return false;
+    }
+    // Whether every pixel of the rectangle has the colour.
+    bool all(int left, int top, int right, int bottom, COLORREF colour) const {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (pixel(x, y) != colour) return false;
+        return true;
+    }
+
+private:
+    int width_;
+    int height_;
+    MemoryDC dc_;
+    BitmapHandle bitmap_;
+    HGDIOBJ previous_ = nullptr;
+    uint32_t* bits_ = nullptr;
+};
+
+// Writes a text file of `count` lines "<prefix><n>" (n from 1), CR LF ends.
+inline std::string numberedLines(const std::string& prefix, int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += prefix + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// Each test gets its own settings record and INI file, a temporary
+// directory for its files, and a main window once it opens one.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        record = std::make_unique<Settings>();
+        record->iniFile.assign(dir.file("talve.ini").c_str());
+        record->xLeft = 0;
+        record->yTop = 0;
+        record->cxWidth = 640;
+        record->cyHeight = 480;
+        previous = setSettings(record.get());
+        static const bool registered = MainWindow::registerClass(GetModuleHandleA(nullptr));
+        ASSERT_TRUE(registered);
+        Prompts::reset();
+    }
+
+    void TearDown() override {
+        closeWindow();
+        setSettings(previous);
+    }
+
+    // A shown main window on its own (no paths given yet).
+    MainWindow& makeWindow() {
+        window = std::make_unique<MainWindow>(GetModuleHandleA(nullptr), SW_SHOW);
+        EXPECT_NE(window->windowHandle(), nullptr);
+        window->setQuitOnDestroy(false);
+        window->prompts.messageBox = Prompts::box;
+        window->prompts.beep = Prompts::beep;
+        pump();
+        return *window;
+    }
+
+    // A window comparing two files (or directories) of the test directory,
+    // refreshed. Texts are written first when given.
+    MainWindow& open(const std::string& leftName, const std::string& rightName) {
+        MainWindow& w = window ? *window : makeWindow();
+        const std::string l = dir.file(leftName);
+        const std::string r = dir.file(rightName);
+        w.setPaths(l.c_str(), r.c_str());
+        EXPECT_EQ(w.refresh(), 0);
+        pump();
+        return w;
+    }
+    MainWindow& openTexts(const std::string& leftText, const std::string& rightText) {
+        EXPECT_TRUE(testsupport::TempDir::writeFile(dir.file("LEFT.TXT"), leftText));
+        EXPECT_TRUE(testsupport::TempDir::writeFile(dir.file("RIGHT.TXT"), rightText));
+        return open("LEFT.TXT", "RIGHT.TXT");
+    }
+
+    void closeWindow() {
+        if (!window) return;
+        if (window->windowHandle() != nullptr) DestroyWindow(window->windowHandle());
+        window.reset();
+        pump();
+    }
+
+    static void pump() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
+    HWND hwnd() const { return window->windowHandle(); }
+    CompareDocument& doc() const { return *window->document; }
+
+    // The whole client area painted into a canvas.
+    std::unique_ptr<Canvas> capture() const {
+        auto canvas = std::make_unique<Canvas>(window->clientWidth, window->clientHeight);
+        SendMessageA(hwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas->dc()), PRF_CLIENT);
+        return canvas;
+    }
+
+    // y in the middle of visible row j; the top of row j.
+    int rowMiddle(int j) const { return window->rowsTop + j * window->rowHeight + window->rowHeight / 2; }
+    int rowTop(int j) const { return window->rowsTop + j * window->rowHeight; }
+
+    LRESULT send(UINT message, WPARAM w = 0, LPARAM l = 0) const { return SendMessageA(hwnd(), message, w, l); }
+    LRESULT command(int id) const { return send(WM_COMMAND, static_cast<WPARAM>(id)); }
+    void mouse(UINT message, int x, int y, WPARAM keys = 0) const {
+        send(message, keys, MAKELPARAM(x, y));
+    }
+    // A key press with the modifier state the window reads (GetKeyState).
+    void key(int vk, bool shift = false, bool ctrl = false) const {
+        setModifiers(shift, ctrl);
+        send(WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+        send(WM_KEYUP, static_cast<WPARAM>(vk), 1);
+    }
+    static void setModifiers(bool shift, bool ctrl) {
+        BYTE state[256];
+        GetKeyboardState(state);
+        state[VK_SHIFT] = shift ? 0x80 : 0;
+        state[VK_CONTROL] = ctrl ? 0x80 : 0;
+        SetKeyboardState(state);
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<Settings> record;
+    Settings* previous = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace wintest
