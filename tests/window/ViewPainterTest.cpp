@@ -1,0 +1,232 @@
+// The painted view, read back pixel by pixel: row colours (equal,
+// differing, inline, marked), an empty side, block lines with matching areas
+// hidden and shown, and the column headers of a directory comparison.
+#include "WindowTestSupport.h"
+
+namespace {
+
+const COLORREF kNormFg = RGB(1, 2, 3);
+const COLORREF kNormBg = RGB(250, 250, 240);
+const COLORREF kDiffFg = RGB(4, 5, 6);
+const COLORREF kDiffBg = RGB(240, 240, 10);
+const COLORREF kInlineFg = RGB(200, 0, 0);
+const COLORREF kInlineBg = RGB(10, 240, 240);
+
+class ViewPainterTest : public wintest::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        record->NormForeground = kNormFg;
+        record->NormBackground = kNormBg;
+        record->DiffForeground = kDiffFg;
+        record->DiffBackground = kDiffBg;
+        record->InlineForeground = kInlineFg;
+        record->InlineBackground = kInlineBg;
+    }
+    // The left and right text areas' far ends, where short lines show only
+    // their background.
+    int leftBlank() const { return window->separatorX - 10; }
+    int rightBlank() const { return window->clientWidth - 10; }
+    // The text column c of a pane whose text area starts at x0 (inline
+    // stretch rectangles start 2 pixels into the area).
+    int columnLeft(int x0, int c) const { return x0 + 2 + c * window->charWidth; }
+    static COLORREF black() { return GetSysColor(COLOR_WINDOWTEXT); }
+};
+
+TEST_F(ViewPainterTest, RowsTakeTheirColoursFromTheirKindAndTheMark) {
+    MainWindow& w = openTexts("same\r\nabc def\r\nend\r\n", "same\r\nabc xef\r\nend\r\n");
+    ASSERT_EQ(w.rowCount, 3);
+    const int cw = w.charWidth;
+    const int rh = w.rowHeight;
+    {
+        SCOPED_TRACE("plain");
+        auto c = capture();
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(0)), kNormBg);
+        EXPECT_EQ(c->pixel(rightBlank(), rowMiddle(0)), kNormBg);
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(1)), kDiffBg);
+        EXPECT_EQ(c->pixel(rightBlank(), rowMiddle(1)), kDiffBg);
+        EXPECT_TRUE(c->contains(1, rowTop(0), 1 + 6 * cw, rowTop(0) + rh, kNormFg));
+        EXPECT_TRUE(c->contains(1, rowTop(1) + 1, 1 + 9 * cw, rowTop(1) + rh, kDiffFg));
+        EXPECT_FALSE(c->contains(1, rowTop(1) + 1, w.separatorX - 2, rowTop(1) + rh, kInlineBg));
+    }
+    command(kCmdShowInline);
+    {
+        SCOPED_TRACE("inline");
+        auto c = capture();
+        for (int x0 : {1, w.separatorX + 3}) {
+            // "d" and "x" differ; "abc " and "ef" match.
+            const int top = rowTop(1) + 1;
+            EXPECT_TRUE(c->all(columnLeft(x0, 4) + 1, top, columnLeft(x0, 5) - 1, top + 1, kInlineBg));
+            EXPECT_TRUE(c->contains(columnLeft(x0, 4), top, columnLeft(x0, 5), top + rh - 1, kInlineFg));
+            EXPECT_FALSE(c->contains(columnLeft(x0, 5), top, columnLeft(x0, 7), top + rh - 1, kInlineBg));
+            EXPECT_FALSE(c->contains(x0, top, columnLeft(x0, 4), top + rh - 1, kInlineBg));
+            EXPECT_TRUE(c->contains(columnLeft(x0, 5), top, columnLeft(x0, 7), top + rh - 1, kDiffFg));
+        }
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(1)), kDiffBg);
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(0)), kNormBg);
+    }
+    // A mark on the left reverses the colours of the marked pane only.
+    doc().markAnchor = doc().markEnd = doc().cursorRow = 1;
+    doc().markSides = 1;
+    {
+        SCOPED_TRACE("marked");
+        auto c = capture();
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(1)), kDiffFg);
+        EXPECT_EQ(c->pixel(rightBlank(), rowMiddle(1)), kDiffBg);
+        const int top = rowTop(1) + 1;
+        EXPECT_TRUE(c->all(columnLeft(1, 4) + 1, top, columnLeft(1, 5) - 1, top + 1, kInlineFg));
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(0)), kNormBg);
+    }
+    doc().markAnchor = doc().markEnd = 0;
+    doc().markSides = 3;
+    {
+        SCOPED_TRACE("equal row marked on both sides");
+        auto c = capture();
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(0)), kNormFg);
+        EXPECT_EQ(c->pixel(rightBlank(), rowMiddle(0)), kNormFg);
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(1)), kDiffBg);
+    }
+}
+
+TEST_F(ViewPainterTest, AMissingLineLeavesAnInactiveBandFramedByLines) {
+    record->Options &= ~kOptNoLineNumbers;
+    MainWindow& w = openTexts("a\r\nc\r\n", "a\r\nb\r\nc\r\n");
+    ASSERT_EQ(w.rowCount, 3);
+    ASSERT_EQ(doc().pairs.getPair(1)->left, -1);
+    const COLORREF inactive = GetSysColor(COLOR_INACTIVECAPTION);
+    const int N = w.labelDigits * w.digitWidth + 7;
+    auto c = capture();
+    // No label cell on the empty side: the band starts at the pane's edge.
+    EXPECT_EQ(c->pixel(2, rowMiddle(1)), inactive);
+    EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(1)), inactive);
+    EXPECT_EQ(c->pixel(rightBlank(), rowMiddle(1)), kDiffBg);
+    // The other rows keep their label cells on both sides.
+    EXPECT_TRUE(c->contains(2, rowTop(0) + 1, N - 2, rowTop(0) + w.rowHeight - 1, GetSysColor(COLOR_BTNFACE)));
+    EXPECT_TRUE(c->contains(w.separatorX + 4, rowTop(1) + 1, w.separatorX + 3 + N - 2, rowTop(1) + w.rowHeight - 1,
+                            GetSysColor(COLOR_BTNFACE)));
+    // Lines above and below the empty stretch.
+    EXPECT_EQ(c->pixel(w.separatorX / 2, rowTop(1)), black());
+    EXPECT_EQ(c->pixel(w.separatorX / 2, rowTop(2)), black());
+    EXPECT_EQ(c->pixel(w.separatorX / 2, rowTop(1) + 1), inactive);
+
+    // With inline display on, the lone right line takes the inline colours.
+    command(kCmdShowInline);
+    auto withInline = capture();
+    EXPECT_EQ(withInline->pixel(rightBlank(), rowMiddle(1)), kInlineBg);
+    EXPECT_EQ(withInline->pixel(leftBlank(), rowMiddle(1)), inactive);
+}
+
+TEST_F(ViewPainterTest, BlockLinesFollowWhatIsShown) {
+    MainWindow& w = openTexts("a\r\nb\r\nX\r\nc\r\nd\r\ne\r\nY\r\nf\r\n", "a\r\nb\r\nx\r\nc\r\nd\r\ne\r\ny\r\nf\r\n");
+    ASSERT_EQ(w.rowCount, 8);
+    const int x = leftBlank();
+    {
+        SCOPED_TRACE("all rows shown");
+        auto c = capture();
+        for (int j = 1; j < 8; ++j) {
+            SCOPED_TRACE(j);
+            const bool line = j == 2 || j == 3 || j == 6 || j == 7;
+            const COLORREF own = (j == 2 || j == 6) ? kDiffBg : kNormBg;
+            EXPECT_EQ(c->pixel(x, rowTop(j)), line ? black() : own);
+            EXPECT_EQ(c->pixel(rightBlank(), rowTop(j)), line ? black() : own);
+        }
+    }
+    command(kCmdHideMatching);
+    ASSERT_EQ(record->Options & kOptShowMatching, 0);
+    {
+        SCOPED_TRACE("matching areas hidden");
+        auto c = capture();
+        EXPECT_EQ(w.rowMap.pairAt(0), 2);
+        EXPECT_EQ(w.rowMap.pairAt(1), 6);
+        EXPECT_EQ(w.rowMap.pairAt(2), -1);
+        EXPECT_EQ(c->pixel(x, rowMiddle(0)), kDiffBg);
+        EXPECT_EQ(c->pixel(x, rowTop(1)), black());  // the two blocks meet
+        EXPECT_EQ(c->pixel(x, rowMiddle(1)), kDiffBg);
+        // Below the rows: the inactive fill under a closing line.
+        EXPECT_EQ(c->pixel(x, rowTop(2)), black());
+        EXPECT_EQ(c->pixel(x, rowMiddle(3)), GetSysColor(COLOR_INACTIVECAPTION));
+    }
+}
+
+TEST_F(ViewPainterTest, ThePartialRepaintOfARowDrawsTheSameLines) {
+    MainWindow& w = openTexts("a\r\nb\r\nX\r\nc\r\n", "a\r\nb\r\nx\r\nc\r\n");
+    auto full = capture();
+    // Only rows 2 and 3 painted: their lines come from rows above them that
+    // are not drawn.
+    wintest::Canvas part(w.clientWidth, w.clientHeight);
+    RECT rows{0, rowTop(2), w.clientWidth, rowTop(4)};
+    w.paintTo(part.dc(), rows);
+    for (int j = 2; j <= 3; ++j)
+        for (int x : {5, leftBlank(), w.separatorX + 5, rightBlank()})
+            EXPECT_EQ(part.pixel(x, rowTop(j)), full->pixel(x, rowTop(j))) << j << " " << x;
+    // Rows outside the update rectangle are not drawn at all.
+    EXPECT_EQ(part.pixel(leftBlank(), rowMiddle(0)), RGB(0x12, 0x34, 0x56));
+}
+
+TEST_F(ViewPainterTest, DirectoryHeadersShowTheColumnsFromTheOffset) {
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("L\\A.TXT"), "12345"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("R\\A.TXT"), "123"));
+    MainWindow& w = open("L", "R");
+    ASSERT_TRUE(w.isDirectoryComparison());
+    const int L = w.labelHeight;
+    EXPECT_EQ(w.columnBandTop, L + 13);
+    EXPECT_EQ(w.rowsTop, 2 * L + 19);
+    const ColumnSpec* table = doc().columnTableOf(0, 0);
+    ASSERT_NE(table, nullptr);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const int cw = w.charWidth;
+    const int T = L + 14;
+    const int B = 2 * L + 18;
+    const int mid = (T + B) / 2;
+
+    // Inked columns of the cell interior between x0 and x1 (edges excluded).
+    auto ink = [&](const wintest::Canvas& c, int x0, int x1, bool rightmost) {
+        int found = -1;
+        for (int px = x0 + 1; px < x1 - 1; ++px)
+            for (int py = T + 1; py < B - 1; ++py)
+                if (c.pixel(px, py) != face && (found < 0 || rightmost)) {
+                    found = px;
+                    break;
+                }
+        return found;
+    };
+    // Name 9, Ext 4, Size 10 columns; the first cell has half a column more
+    // and shows only what is not scrolled out.
+    struct Case {
+        const char* description;
+        int offset;
+        int nameRight, extRight, sizeRight;
+    } cases[] = {
+        {"from the first column", 0, cw / 2 + 9 * cw, cw / 2 + 13 * cw, cw / 2 + 23 * cw},
+        {"three columns scrolled out", 3, cw / 2 + 6 * cw, cw / 2 + 10 * cw, cw / 2 + 20 * cw},
+        {"into the extension", 11, cw / 2 + 2 * cw, cw / 2 + 12 * cw, cw / 2 + 27 * cw},
+    };
+    ASSERT_STREQ(table[0].caption, "Name");
+    ASSERT_STREQ(table[2].caption, "Size");
+    ASSERT_TRUE(table[2].flags & kColumnRightAligned);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.description);
+        w.setColumnOffset(k.offset);
+        auto c = capture();
+        EXPECT_EQ(c->pixel(k.nameRight, mid), black());
+        EXPECT_EQ(c->pixel(k.extRight, mid), black());
+        EXPECT_EQ(c->pixel(k.sizeRight, mid), black());
+        EXPECT_NE(c->pixel(k.nameRight - 1, mid), black());
+        if (k.offset == 0) {
+            // "Name" starts 2 pixels into the interior, "Size" ends 3 pixels
+            // before the interior's right edge (sizeRight - 2).
+            const int nameInk = ink(*c, 1, k.nameRight, false);
+            EXPECT_GE(nameInk, 1 + 1 + 2);
+            EXPECT_LE(nameInk, 1 + 1 + 3);
+            const int sizeInk = ink(*c, k.extRight + 1, k.sizeRight, true);
+            EXPECT_LE(sizeInk, k.sizeRight - 2 - 3);
+            EXPECT_GE(sizeInk, k.sizeRight - 2 - 6);
+        }
+        // The right pane's headers begin at the separator's right edge.
+        EXPECT_EQ(c->pixel(w.separatorX + 3 + (k.nameRight - 1), mid), black());
+    }
+}
+
+}  // namespace
