@@ -55,9 +55,69 @@ enum CommandId : int {
 
 // Dialog resources (numbers) and the controls of the progress dialog.
 enum DialogResourceId : int {
+    kSelectFilesDialog = 1,
+    kAboutDialog = 2,
+    kFileOptionsDialog = 3,
+    kDirOptionsDialog = 4,
     kProgressDialog = 8,
     kProgressCaption = 181,          // the caption line
     kProgressGauge = 182,            // the gauge control
+};
+
+// Controls of the Select Files/Directories dialog (1).
+enum SelectFilesControlId : int {
+    kSelRightEntry = 17,
+    kSelLeftPath = 18,               // directory of the left directory list
+    kSelRightPath = 19,
+    kSelLeftDirs = 20,               // subdirectories and drives
+    kSelRightDirs = 21,
+    kSelLeftEntry = 22,
+    kSelLeftFiles = 23,
+    kSelRightFiles = 24,
+    kSelLeftFilesPath = 25,          // hidden: directory of the left file list
+    kSelLeftBrowse = 26,             // "L&eft..."
+    kSelRightBrowse = 27,            // "R&ight..."
+    kSelLeftListCommand = 28,        // sent by a double click in a left list
+    kSelRightListCommand = 29,
+    kSelRightFilesPath = 30,         // hidden: directory of the right file list
+    kSelRightFromLeft = 31,          // "R &= L"
+    kSelBackup = 108,                // "*.&BAK"
+};
+
+// Controls of the File Comparison Options dialog (3).
+enum FileOptionsControlId : int {
+    kFileOptTrailing = 160,          // Options 0x20
+    kFileOptSpaces = 161,            // Options 0x10
+    kFileOptTabs = 162,              // Options 0x40
+    kFileOptCase = 163,              // Options 0x08
+    kFileOptTabsize = 164,
+    kFileOptTabsizeLabel = 165,
+};
+
+// Controls of the Directory Comparison Options dialog (4).
+enum DirOptionsControlId : int {
+    kDirOptSortDate = 191,
+    kDirOptSortName = 192,
+    kDirOptSortExt = 193,
+    kDirOptSortSize = 194,
+    kDirOptSortGroup = 195,
+    kDirOptIgnoreSize = 196,
+    kDirOptIgnoreDate = 197,
+    kDirOptIgnoreSubdirs = 198,
+    kDirOptIgnoreSingles = 199,      // also the id of the "Ignore:" group box
+    kDirOptSortLeft = 240,
+    kDirOptSortRight = 241,
+    kDirOptShortNames = 245,
+    kDirOptLongNames = 246,
+};
+
+// Lines of the About box (2).
+enum AboutControlId : int {
+    kAboutLine5 = 171,
+    kAboutLine3 = 172,
+    kAboutTitle = 173,
+    kAboutLine4 = 174,
+    kAboutVersion = 175,
 };
 
 // Names of the resources.

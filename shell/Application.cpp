@@ -5,6 +5,7 @@
 #include "resources/CommandIds.h"
 #include "shell/CommandLine.h"
 #include "shell/GaugeWindow.h"
+#include "shell/HelpClient.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -37,6 +38,8 @@ int Application::initInstance() {
     settingsRecord->load();
     setSettings(settingsRecord.get());
 
+    // Help knows its contents topic from the main window's construction on.
+    setContentsTopic(kContentsTopic);
     window = std::make_unique<MainWindow>(instance, showCommand);
     if (!window->windowHandle()) return 0;
     setAccelerators(LoadAcceleratorsA(instance, kResourceName), window->windowHandle());

@@ -1,0 +1,51 @@
+// The system calls of the dialogs, printing and help that a test must be
+// able to replace: the common Open and Print dialogs, message boxes and
+// beeps, WinHelp and the help page, and the printer's device context. The
+// program uses the system's own (DialogServices itself); a test derives from
+// it, overrides what it records or answers, and installs its object.
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+
+class DialogServices {
+public:
+    virtual ~DialogServices() = default;
+
+    // --- common dialogs, boxes, beeps ---
+    virtual BOOL getOpenFileName(OPENFILENAMEA* record);
+    virtual BOOL printDlg(PRINTDLGA* record);
+    virtual DWORD commDlgExtendedError();
+    virtual int messageBox(HWND owner, const char* text, const char* caption, UINT type);
+    virtual void messageBeep(UINT type);
+
+    // --- help ---
+    // WinHelp with the file name as given; TRUE when WinHelp took the request.
+    virtual BOOL winHelp(HWND owner, const char* file, UINT command, ULONG_PTR data);
+    // Whether the help file can be shown by WinHelp here: the program can
+    // start WinHelp and the file is in one of the places WinHelp looks.
+    virtual bool helpFileAvailable(const char* file);
+    // Opens the help page beside the program with the user's browser; true
+    // when the system took the request.
+    virtual bool openHelpPage(HWND owner, const char* page);
+
+    // --- the printer ---
+    virtual HDC createDC(const char* driver, const char* device, const char* output,
+                         const DEVMODEA* mode);
+    virtual BOOL deleteDC(HDC dc);
+    virtual int setAbortProc(HDC dc, ABORTPROC procedure);
+    virtual int startDoc(HDC dc, const DOCINFOA* info);
+    virtual int startPage(HDC dc);
+    virtual int endPage(HDC dc);
+    virtual int endDoc(HDC dc);
+    virtual int abortDoc(HDC dc);
+    virtual BOOL getTextMetrics(HDC dc, TEXTMETRICA* metrics);
+    virtual int getDeviceCaps(HDC dc, int index);
+    virtual BOOL textOut(HDC dc, int x, int y, const char* text, int length);
+};
+
+// The services in force: the installed object, else the system's own.
+DialogServices& dialogServices();
+// Installs services (null: the system's own again); returns the previous
+// installed object (null when none was).
+DialogServices* installDialogServices(DialogServices* services);

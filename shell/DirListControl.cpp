@@ -1,0 +1,22 @@
+// Directory lists of the Select Files/Directories dialog.
+#include "shell/DirListControl.h"
+
+#include "framework/Dialog.h"
+#include "framework/LowercaseEdit.h"
+
+DirListControl::DirListControl(Dialog* dialog, int id, LowercaseEdit* entry, int staticId,
+                               int commandId, UINT fileType)
+    : DialogControl(dialog, id), entry(entry), staticId(staticId), commandId(commandId),
+      fileType(fileType) {}
+
+int DirListControl::notify(int code) {
+    if (code != LBN_SELCHANGE && code != LBN_DBLCLK) return 0;
+    char selection[kSelectionSize] = {};
+    (void)dirSelect(selection, kSelectionSize);
+    if (entry) entry->setText(selection);
+    if (code == LBN_DBLCLK && dialog() && dialog()->windowHandle())
+        SendMessageA(dialog()->windowHandle(), WM_COMMAND, static_cast<WPARAM>(commandId), 0);
+    return 1;
+}
+
+int DirListControl::fill(char* pathSpec) { return dirList(pathSpec, staticId, fileType); }

@@ -1,0 +1,55 @@
+// The Directory Comparison Options dialog (resource 4): the sort key, the
+// sort side, the kind of file names and what directory matching ignores.
+// It writes the Settings record itself on OK and tells whether anything
+// changed, so that the caller re-sorts only when needed.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/Dialog.h"
+#include "framework/DialogControl.h"
+
+class Settings;
+
+class DirOptionsDialog : public Dialog {
+public:
+    // Takes copies of SortMode and DirOptions; changed is 0.
+    DirOptionsDialog(Window* parent, Settings* settings);
+
+    // runModal (inherited): 1 for OK, 0 for Cancel, -1 when the dialog could
+    // not be made. After OK, changed() tells whether SortMode or a DirOptions
+    // bit changed.
+
+    // Chooses the sort button of the SortMode copy (none for a value outside
+    // 1 to 4), checks the ignore boxes of its DirOptions bits, and the sort
+    // side and file-name buttons. Returns 1.
+    INT_PTR init() override;
+    // Clears the changed flag first. OK: the sort mode from the chosen button
+    // (kept when none is chosen) and the six DirOptions bits from their
+    // buttons go into Settings through setSortMode / setDirOption, each
+    // change setting the flag; ends with 1. Cancel ends with 0 and changes
+    // nothing. Other ids return 0.
+    INT_PTR command(int id, int code) override;
+
+    bool changed() const { return changedFlag != 0; }
+    int32_t sortModeCopy() const { return sortMode; }
+    uint16_t dirOptionsCopy() const { return dirOptions; }
+
+private:
+    Settings* settings;
+    DialogControl ignoreDate;     // 197: bit 4
+    DialogControl ignoreSize;     // 196: bit 8
+    DialogControl ignoreSingles;  // 199: bit 2
+    DialogControl ignoreSubdirs;  // 198: bit 1
+    DialogControl sortDate;       // 191: 3
+    DialogControl sortSize;       // 194: 4
+    DialogControl sortName;       // 192: 1
+    DialogControl sortExt;        // 193: 2
+    DialogControl sortLeft;       // 240: bit 32 clear
+    DialogControl sortRight;      // 241: bit 32 set
+    DialogControl shortNames;     // 245: bit 16 clear
+    DialogControl longNames;      // 246: bit 16 set
+    int32_t sortMode;             // SortMode when the dialog was made
+    uint16_t dirOptions;          // DirOptions when the dialog was made
+    int32_t changedFlag = 0;
+};

@@ -1,0 +1,80 @@
+// Printing the comparison: a PrintJob is the progress dialog of the job
+// (one stage, Cancel) that also owns the printer device context and the
+// spooler state. The text printed is the comparison's text as Copy gives it,
+// cut to the page width; one text line per printed row in the printer's
+// default font, each page leaving its first row empty.
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstdint>
+
+#include "shell/ProgressDialog.h"
+
+// The page arithmetic of a printer, all divisions integer divisions.
+struct PageLayout {
+    int32_t rowHeight = 0;     // tmHeight + tmExternalLeading
+    int32_t rowsPerPage = 0;   // VERTRES / rowHeight - 1, at least 1
+    int32_t charsPerLine = 0;  // HORZRES / ((tmMaxCharWidth + tmAveCharWidth) / 2)
+    // False when the metrics cannot place a line (a row height or character
+    // width of 0 or less, or no page): nothing can be printed then.
+    bool valid() const { return rowHeight > 0 && charsPerLine > 0; }
+};
+PageLayout pageLayout(const TEXTMETRICA& metrics, int horizontalResolution, int verticalResolution);
+
+class PrintJob : public ProgressDialog {
+public:
+    static constexpr char kDocumentName[] = "Talve";
+
+    // Starts the job: the progress dialog (captioned "Print") disables the
+    // parent; the Print dialog runs on printRecord. A Print dialog error
+    // shows "Cannot print (error N)" and leaves status 1; a Print dialog the
+    // user cancelled leaves status 1 without a message. Otherwise the abort
+    // procedure is set, the document "Talve" and its first page are started
+    // (status 0, page 1, the dialog shows "Print Page 1"); a failing step
+    // shows "Error" and leaves status negative.
+    PrintJob(Window* parent, PRINTDLGA* printRecord);
+    // Clears currentPrintJob, abandons a document still open (a failed
+    // page), deletes the printer device context; then the progress dialog
+    // goes (the parent is enabled again).
+    ~PrintJob() override;
+
+    // The next page: page + 1 shown as "Print Page N", EndPage, StartPage.
+    // 0, or the failing spooler result (negative) after an "Error" box.
+    [[nodiscard]] int32_t nextPage();
+    // The printer's page arithmetic for its default font.
+    PageLayout layout();
+    // Prints the lines of text (CR LF or CR ends a line; there are 1 + the
+    // number of CRs lines) from row 1 of the current page, reporting each
+    // line to step(); Cancel stops it. Returns the last nextPage() result
+    // (0 when no page was turned); a negative one stopped the loop.
+    int32_t printLines(const char* text, const PageLayout& page);
+    // Ends the last page and the document, unless lastPageResult is negative
+    // (the document is then abandoned with the job).
+    void finish(int32_t lastPageResult);
+
+    // The abort procedure handed to the spooler: lets the job's messages
+    // through (the dialog's own through IsDialogMessage) while Cancel has not
+    // been pressed; TRUE to go on, FALSE once cancelled.
+    static BOOL CALLBACK abortProc(HDC dc, int code);
+
+    HDC printer = nullptr;       // the printer device context, or none
+    PRINTDLGA* printRecord;      // the main window's print dialog record
+    int32_t status = 0;          // negative after a failure, 1 after the Print dialog gave none, 0 running
+    int32_t page = 0;            // the page being printed
+
+private:
+    // PrintDlg on the record; the printer from its device context or its
+    // device names. The record's device names and mode are freed, so the
+    // next Print dialog starts from the default printer. Returns the
+    // extended error of a failed PrintDlg (0 when the user cancelled), else 0.
+    DWORD choosePrinter();
+    void showPageNumber();
+    void errorBox();
+
+    bool documentOpen = false;   // StartDoc succeeded and EndDoc/AbortDoc has not run
+};
+
+// The job in progress, for the abort procedure; null when none is.
+PrintJob* currentPrintJob();
