@@ -153,11 +153,74 @@ bool MemoryByteSource::readAt(uint64_t offset, void* buffer, uint32_t count) {
     return true;
 }
 
-bool readPeVersionBlock(ByteSource& file, std::vector<uint8_t>& block) {
-    block.clear();
-    uint8_t dos[64];
-    if (!file.readAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
-    const uint32_t peOffset = le32(dos + 0x3C);
+
+namespace {
+
+// NE format notes (the 16-bit executable format): the word at offset 0x24 of
+// the NE header gives the resource table's offset from that header. The
+// table starts with an alignment shift count, then holds one record per
+// resource type (a type word with the high bit set for a numbered type, a
+// count, 4 reserved bytes) each followed by its count of 12-byte name
+// records (offset and length in units of 1 << shift, flags, an id word with
+// the high bit set for a numbered resource, 4 more bytes); a type word of 0
+// ends it. Version resources are stored in the 8-bit layout.
+bool readNeVersionBlock(ByteSource& file, uint32_t neOffset, std::vector<uint8_t>& block) {
+    uint8_t header[64];
+    if (!file.readAt(neOffset, header, sizeof header)) return false;
+    // The resource table ends where the resident-name table begins (the
+    // word at 0x26); a file whose names come first has no resources.
+    const uint16_t tableOffset = le16(header + 0x24);
+    const uint16_t namesOffset = le16(header + 0x26);
+    if (namesOffset <= tableOffset) return false;
+    uint64_t at = uint64_t(neOffset) + tableOffset;
+    const uint64_t tableEnd = uint64_t(neOffset) + namesOffset;
+    uint8_t shiftWord[2];
+    if (at + 2 > tableEnd || !file.readAt(at, shiftWord, sizeof shiftWord)) return false;
+    const unsigned shift = le16(shiftWord);
+    if (shift > 15) return false;
+    at += 2;
+    for (;;) {
+        uint8_t type[8];
+        if (at + 2 > tableEnd || !file.readAt(at, type, 2)) return false;
+        const uint16_t typeId = le16(type);
+        if (typeId == 0) return false;  // the end of the table: no version resource
+        if (at + sizeof type > tableEnd || !file.readAt(at, type, sizeof type)) return false;
+        const uint16_t count = le16(type + 2);
+        at += sizeof type;
+        if (at + uint64_t(count) * 12 > tableEnd) return false;
+        if (typeId != (0x8000 | kResourceTypeVersion)) {
+            at += uint64_t(count) * 12;
+            continue;
+        }
+        if (count == 0) return false;
+        std::vector<uint8_t> names(size_t(count) * 12);
+        if (!file.readAt(at, names.data(), static_cast<uint32_t>(names.size()))) return false;
+        // The resource numbered 1, else the first one.
+        const uint8_t* chosen = names.data();
+        for (uint16_t i = 0; i < count; ++i)
+            if (le16(names.data() + size_t(i) * 12 + 6) == 0x8001) {
+                chosen = names.data() + size_t(i) * 12;
+                break;
+            }
+        const uint64_t dataOffset = uint64_t(le16(chosen)) << shift;
+        const uint64_t stored = uint64_t(le16(chosen + 2)) << shift;
+        uint8_t lengthWord[2];
+        if (stored < 4 || !file.readAt(dataOffset, lengthWord, sizeof lengthWord)) return false;
+        // The length units round the resource up; a file may end before the
+        // rounding does, so at least the block's own length must be there.
+        const uint32_t own = le16(lengthWord);
+        if (own < 4 || own > stored) return false;
+        std::vector<uint8_t> resource(static_cast<size_t>(stored));
+        if (!file.readAt(dataOffset, resource.data(), static_cast<uint32_t>(stored))) {
+            resource.resize(own);
+            if (!file.readAt(dataOffset, resource.data(), own)) return false;
+        }
+        block = std::move(resource);
+        return true;
+    }
+}
+
+bool readPeVersionBlock(ByteSource& file, uint32_t peOffset, std::vector<uint8_t>& block) {
     uint8_t coff[24];
     if (!file.readAt(peOffset, coff, sizeof coff) || std::memcmp(coff, "PE\0\0", 4) != 0)
         return false;
@@ -239,6 +302,19 @@ bool readPeVersionBlock(ByteSource& file, std::vector<uint8_t>& block) {
     std::memcpy(block.data(), resource.data(), dataSize);
     std::memcpy(block.data() + dataSize, "FE2X", 4);
     return true;
+}
+
+}  // namespace
+
+bool readVersionBlock(ByteSource& file, std::vector<uint8_t>& block) {
+    block.clear();
+    uint8_t dos[64];
+    if (!file.readAt(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
+    const uint32_t headerOffset = le32(dos + 0x3C);
+    uint8_t signature[2];
+    if (!file.readAt(headerOffset, signature, sizeof signature)) return false;
+    if (signature[0] == 'N' && signature[1] == 'E') return readNeVersionBlock(file, headerOffset, block);
+    return readPeVersionBlock(file, headerOffset, block);
 }
 
 bool queryVersionValue(const uint8_t* block, size_t size, const char* subBlock,

@@ -1,5 +1,6 @@
 // The version resource of a program file, read without the Windows version
-// API: the PE file's resource section is walked to the version resource, and
+// API: the PE (or 16-bit NE) file's resources are walked to the version
+// resource, and
 // the block is laid out exactly as GetFileVersionInfoA hands it out. Also a
 // VerQueryValue-style lookup over such a block, for both its 8-bit and its
 // wide-character layout, and the names of the common languages.
@@ -30,15 +31,16 @@ private:
     size_t size_;
 };
 
-// The version-information block of a PE program file (type 16, the first
-// name, the first language of the resource directory). A resource in the
-// wide-character layout comes back as the Windows version API returns it:
-// the resource bytes, the 4 bytes "FE2X", then zero bytes up to twice the
-// resource size plus 4 (room the API keeps for 8-bit copies of its texts).
-// A resource in the 8-bit layout comes back as stored. False, with the block
-// emptied, when the file is not a PE file, has no version resource, or any
-// structure on the way is cut short or points outside the file.
-bool readPeVersionBlock(ByteSource& file, std::vector<uint8_t>& block);
+// The version-information block of a program file: a PE file's (type 16,
+// the first name, the first language of the resource directory) or a 16-bit
+// NE file's (type 16, the resource numbered 1 or else the first). A resource
+// in the wide-character layout comes back as the Windows version API
+// returns it: the resource bytes, the 4 bytes "FE2X", then zero bytes up to
+// twice the resource size plus 4 (room the API keeps for 8-bit copies of its
+// texts). A resource in the 8-bit layout comes back as stored. False, with
+// the block emptied, when the file is neither, has no version resource, or
+// any structure on the way is cut short or points outside the file.
+bool readVersionBlock(ByteSource& file, std::vector<uint8_t>& block);
 
 // Looks up a value in a version block, as VerQueryValue does: "\" gives the
 // fixed file-information record, "\VarFileInfo\Translation" the translation

@@ -50,7 +50,7 @@ bool PosixPlatform::versionInfo(const char* path, std::vector<uint8_t>& block) {
     if (!systemPath(path, sys)) return false;
     PosixFileSource file(sys);
     if (!file.isOpen()) return false;
-    return readPeVersionBlock(file, block);
+    return readVersionBlock(file, block);
 }
 
 unsigned long PosixPlatform::languageName(unsigned long languageId, char* buffer,

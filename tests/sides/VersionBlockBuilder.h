@@ -87,4 +87,58 @@ inline std::vector<uint8_t> versionBlock(const FixedInfo& fixed, bool wide, long
     return out;
 }
 
+// A 16-bit (NE) program file holding block as its version resource (type
+// 16, number 1) behind a resource of another type, with offsets and lengths
+// in units of 1 << shift. The file ends right after the block, so the last
+// unit may be cut short.
+inline std::string neProgram(const std::vector<uint8_t>& block, unsigned shift = 4) {
+    std::string file(64, '\0');
+    file[0] = 'M';
+    file[1] = 'Z';
+    file[0x3C] = 64;
+    std::string ne(64, '\0');
+    ne[0] = 'N';
+    ne[1] = 'E';
+    ne[0x24] = 64;        // resource table right after the header
+    ne[0x32] = char(shift);
+    ne[0x36] = 2;         // Windows
+    const size_t unit = size_t(1) << shift;
+    const size_t dataStart = 512;
+    auto word = [](std::string& out, size_t v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    std::string table;
+    word(table, shift);
+    word(table, 0x8006);  // a string table, one resource
+    word(table, 1);
+    table.append(4, '\0');
+    word(table, dataStart / unit + 8);
+    word(table, 1);
+    word(table, 0x30);
+    word(table, 0x8001);
+    table.append(4, '\0');
+    word(table, 0x8010);  // the version resource
+    word(table, 1);
+    table.append(4, '\0');
+    word(table, dataStart / unit);
+    word(table, (block.size() + unit - 1) / unit);
+    word(table, 0x30);
+    word(table, 0x8001);
+    table.append(4, '\0');
+    word(table, 0);
+    // The resident-name table, empty, follows the resource table and bounds
+    // it; the module-reference and imported-name tables are empty too.
+    const size_t names = 64 + table.size();
+    ne[0x26] = char(names & 0xFF);
+    ne[0x27] = char(names >> 8);
+    ne[0x28] = ne[0x2A] = char((names + 1) & 0xFF);
+    ne[0x29] = ne[0x2B] = char((names + 1) >> 8);
+    table += '\0';
+    file += ne + table;
+    file.resize(dataStart, '\0');
+    file.append(reinterpret_cast<const char*>(block.data()), block.size());
+    return file;
+}
+
 }  // namespace sidestest

@@ -205,3 +205,16 @@ TEST(VersionInfoContent, ReopenReportsChangesOfTheFile) {
     ASSERT_TRUE(platform::native().removeFile(path.c_str()));
     EXPECT_EQ(content.reopen(), 1);
 }
+
+TEST(VersionInfoContent, SixteenBitDriverIsListed) {
+    FixedInfo fixed;
+    fixed.os = 0x1;
+    fixed.type = 3;
+    fixed.subtype = 4;
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("OLD.DRV"), neProgram(versionBlock(fixed, false, 0x409))));
+    EXPECT_EQ(listingOf(dir.file("OLD.DRV")),
+              (std::vector<std::string>{"FILEVERSION 1.2.3.4", "PRODUCTVERSION 1.2.3.4", "FILEOS Win16",
+                                        "FILETYPE Driver", "FILESUBTYPE Display drv", "LANGUAGE English"}));
+}

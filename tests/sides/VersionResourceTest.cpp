@@ -36,7 +36,7 @@ void set16(std::string& s, size_t at, uint16_t v) {
 
 bool readFromBytes(const std::string& bytes, std::vector<uint8_t>& block) {
     platform::MemoryByteSource source(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    return platform::readPeVersionBlock(source, block);
+    return platform::readVersionBlock(source, block);
 }
 
 std::string fixtureBytes(const std::string& name) {
@@ -232,6 +232,52 @@ TEST(VersionResource, CorruptedHeadersAreRefused) {
     }
 }
 
+TEST(VersionResource, SixteenBitProgramsHoldTheEightBitLayout) {
+    FixedInfo fixed;
+    fixed.os = 0x1;
+    fixed.type = 3;
+    fixed.subtype = 4;
+    const std::vector<uint8_t> resource = versionBlock(fixed, false, 0x409);
+    const std::string file = neProgram(resource);
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(readFromBytes(file, block));
+    ASSERT_GE(block.size(), resource.size());
+    EXPECT_TRUE(std::equal(resource.begin(), resource.end(), block.begin()));
+    EXPECT_EQ(platform::fixedInfoOffset(block.data(), block.size()), 20);
+
+    // Refused until the block itself is whole; the rounding of its length
+    // to whole units may be missing at the end of the file.
+    bool seenTrue = false;
+    for (size_t n = 0; n <= file.size(); ++n) {
+        std::vector<uint8_t> prefix;
+        const bool found = readFromBytes(file.substr(0, n), prefix);
+        EXPECT_EQ(found, n >= file.size()) << "prefix " << n;
+        seenTrue = seenTrue || found;
+    }
+    EXPECT_TRUE(seenTrue);
+
+    const size_t table = 64 + 64;
+    struct Case {
+        const char* what;
+        size_t at;
+        uint16_t value;
+    } cases[] = {
+        {"alignment shift beyond 15", table, 16},
+        {"no version type", table + 2 + 20, 0x8011},
+        {"version resource of length 0", table + 2 + 20 + 8 + 2, 0},
+        {"resource table beyond the file", 64 + 0x24, 0xFFF0},
+        {"block longer than its resource", 512, 0x7FFF},
+        {"resident names before the resource table", 64 + 0x26, 0x20},
+        {"resource table reaching past the resident names", 64 + 0x26, 64 + 2 + 20 + 4},
+    };
+    for (const Case& c : cases) {
+        std::string bad = file;
+        set16(bad, c.at, c.value);
+        std::vector<uint8_t> refused;
+        EXPECT_FALSE(readFromBytes(bad, refused)) << c.what;
+    }
+}
+
 TEST(VersionResource, LanguageNames) {
     struct Case {
         unsigned long id;
@@ -277,6 +323,38 @@ std::vector<std::string> listingWith(const std::string& path) {
 }
 
 }  // namespace
+
+// A 16-bit driver written by the test, for the comparisons with the API.
+std::string sixteenBitDriver(TempDir& dir) {
+    FixedInfo fixed;
+    fixed.os = 0x1;
+    fixed.type = 3;
+    fixed.subtype = 4;
+    fixed.flags = 0x21;
+    const std::string path = dir.file("OLD.DRV");
+    EXPECT_TRUE(TempDir::writeFile(path, neProgram(versionBlock(fixed, false, 0x407))));
+    return path;
+}
+
+TEST(VersionResource, ReaderGivesTheBlockOfTheVersionApiForSixteenBitFiles) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = sixteenBitDriver(dir);
+    std::vector<uint8_t> api, ours;
+    ASSERT_TRUE(platform::native().versionInfo(path.c_str(), api));
+    ASSERT_TRUE(readFromBytes(TempDir::readAll(path), ours));
+    // The API keeps more room behind the block; the block itself is the same.
+    const size_t defined = size_t(ours[0] | (ours[1] << 8));
+    ASSERT_GE(api.size(), defined);
+    EXPECT_TRUE(std::equal(ours.begin(), ours.begin() + long(defined), api.begin()));
+    const std::vector<std::string> apiListing = listingWith(path);
+    PortableVersionPlatform portable;
+    platform::Platform* previous = platform::install(&portable);
+    const std::vector<std::string> ourListing = listingWith(path);
+    platform::install(previous);
+    EXPECT_EQ(apiListing, ourListing);
+    EXPECT_FALSE(ourListing.empty());
+}
 
 TEST(VersionResource, ReaderGivesTheBlockOfTheVersionApi) {
     const char* files[] = {"nt.dll", "german.exe", "flags-all.exe", "os-4.exe", "driver-3.drv",
