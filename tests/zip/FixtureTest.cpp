@@ -285,3 +285,89 @@ TEST(ZipFixtures, EveryCutOfCompressedDataStopsTheDecoderWithAPrefix) {
         }
     }
 }
+
+namespace {
+
+struct Negative {
+    const char* archive;
+    const char* member;
+    int rc;
+    const char* error;     // errorText after a failure
+    long outputSize;       // -1: no destination expected
+    const char* why;
+};
+
+const Negative kNegatives[] = {
+    {"commons-compress/moby.zip", "README", 1, "Unknown compression method", 0,
+     "method 7 (tokenizing) is not supported; the destination is left empty"},
+    {"libarchive/test_read_format_zip_size_exceeds_declared_stored.zip", "first", 0, nullptr, 20,
+     "a stored member is as long as its compressed size, whatever the uncompressed size says"},
+    {"libarchive/test_read_format_zip_size_exceeds_declared_deflate.zip", "first", 0, nullptr, 262150,
+     "the Deflate output is not compared with the declared size"},
+    {"libarchive/test_read_format_zip.zip", "file2", 0, nullptr, 18,
+     "streamed member with a wrong CRC: no CRC is checked"},
+    {"libarchive/test_read_format_zip_uncompressed_size_off_by_4gib.zip", "hello.txt", 1,
+     "Error during extraction", 0, "Zip64 size markers in the local header cannot be copied"},
+    {"libarchive/test_read_format_zip_malformed1.zip", "0000", 1, "Unknown compression method", 0,
+     "a fuzzed header: method 0x3030"},
+    {"libarchive/test_read_format_zip_malformed1.zip", "", 1, "Error", -1,
+     "no member without a name, and the walk ends behind the only header"},
+};
+
+}  // namespace
+
+TEST(ZipFixtures, MalformedArchivesFailWhereTheirDecoderMust) {
+    REQUIRE_FIXTURES();
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    int n = 0;
+    for (const Negative& c : kNegatives) {
+        SCOPED_TRACE(std::string(c.archive) + ": " + c.why);
+        const std::string out = tmp.file("negative-" + std::to_string(n++));
+        ZipExtractor extractor((fixtureRoot() + c.archive).c_str());
+        EXPECT_EQ(extractor.extractMember(nullptr, c.member, out.c_str()), c.rc);
+        if (c.rc != 0) {
+            EXPECT_STREQ(extractor.errorText.str(), c.error);
+        }
+        if (c.outputSize < 0) {
+            EXPECT_FALSE(fileExists(out));
+        } else {
+            EXPECT_EQ(static_cast<long>(readFileBytes(out).size()), c.outputSize);
+        }
+    }
+    // Its one header claims 0x30303030 compressed bytes: listed as it is,
+    // then the walk finds no header there and ends.
+    ZipArchive malformed((fixtureRoot() + "libarchive/test_read_format_zip_malformed1.zip").c_str());
+    ASSERT_EQ(malformed.openRead(), 0);
+    auto only = malformed.readNextEntry("");
+    ASSERT_NE(only, nullptr);
+    EXPECT_STREQ(only->name.str(), "0000");
+    EXPECT_EQ(only->size, 0x30303030u);
+    EXPECT_EQ(malformed.readNextEntry(""), nullptr);
+}
+
+TEST(ZipFixtures, EncryptedMembersAreDecodedAsIfTheFlagWereClear) {
+    // The general purpose flags are not consulted: a member marked as
+    // encrypted gives exactly what the same bytes without the mark give.
+    REQUIRE_FIXTURES();
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    const std::string archive = "libarchive/test_read_format_zip_traditional_encryption_data.zip";
+    Bytes bytes = readFileBytes(fixtureRoot() + archive);
+    Bytes cleared = bytes;
+    for (size_t at = 0; at + 8 <= cleared.size(); ++at)
+        if (cleared[at] == 'P' && cleared[at + 1] == 'K' && cleared[at + 2] == 3 && cleared[at + 3] == 4)
+            cleared[at + 6] &= static_cast<uint8_t>(~1);  // local header flags, bit 0
+    const std::string marked = tmp.file("marked.zip"), plain = tmp.file("plain.zip");
+    writeFileBytes(marked, bytes);
+    writeFileBytes(plain, cleared);
+    for (const char* member : {"bar.txt", "foo.txt"}) {
+        SCOPED_TRACE(member);
+        ZipExtractor a(marked.c_str()), b(plain.c_str());
+        const std::string outA = tmp.file(std::string("a-") + member), outB = tmp.file(std::string("b-") + member);
+        EXPECT_EQ(a.extractMember(nullptr, member, outA.c_str()), b.extractMember(nullptr, member, outB.c_str()));
+        EXPECT_STREQ(a.errorText.str(), b.errorText.str());
+        EXPECT_EQ(a.decoderStatus(), b.decoderStatus());
+        EXPECT_TRUE(readFileBytes(outA) == readFileBytes(outB));
+    }
+}
