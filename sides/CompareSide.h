@@ -57,11 +57,13 @@ public:
                                 ProgressMonitor* monitor);
 
     // On an archive side: extracts the member (a name relative to
-    // archiveFolder) to a new temporary file and points target at it; target
-    // then owns the file (isTemporary) and shows the member as archive path,
+    // archiveFolder) to a new temporary file (see TemporaryFiles) and points
+    // target at it; target then owns the file (isTemporary; a temporary file
+    // it owned before is deleted first) and shows the member as archive path,
     // backslash, folder and member name. Returns kOk, or kFailed with the
-    // reason in this side's errorText (no member name, no free temporary
-    // name, extraction failed or cancelled).
+    // reason in this side's errorText ("cannot create temp file", or the
+    // extractor's message); a failed extraction leaves no file behind and
+    // target unchanged. Without a member name: kFailed, nothing else happens.
     [[nodiscard]] int extractToTemporary(const char* memberName, CompareSide& target,
                                          ProgressMonitor* monitor);
     // The same into a new side; none on failure.
