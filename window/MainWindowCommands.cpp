@@ -259,9 +259,12 @@ void MainWindow::scrollRows(int delta, int force) {
         ScrollWindow(hwnd, 0, -dy, &area, &area);
         // The row next to the exposed band draws its separator from its new
         // neighbour.
-        if (dy > 0)
+        // Moving down, the row that reaches the top also loses the line it
+        // had along its top edge: the first row never has one.
+        if (dy > 0) {
             invalidate(0, clientHeight - dy - rowHeight, clientWidth, clientHeight - dy);
-        else
+            invalidate(0, rowsTop, clientWidth, rowsTop + 1);
+        } else
             invalidate(0, rowsTop, clientWidth, rowsTop - dy + 1);
     }
     verticalBar.setPosition(d.topRow, true);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,14 +44,21 @@ struct Prompts {
         static std::vector<UINT> b;
         return b;
     }
+    // Runs while a box is "up", before it is answered.
+    static std::function<void()>& whileShown() {
+        static std::function<void()> f;
+        return f;
+    }
     static void reset() {
         boxes().clear();
         answers().clear();
         beeps().clear();
+        whileShown() = nullptr;
     }
     // The next scripted answer; IDOK for a plain box, else IDCANCEL.
     static int box(HWND, const char* text, const char* caption, UINT type) {
         boxes().push_back({text != nullptr ? text : "", caption != nullptr ? caption : "", type});
+        if (whileShown()) whileShown()();
         if (!answers().empty()) {
             const int a = answers().front();
             answers().pop_front();
@@ -145,6 +153,8 @@ protected:
     }
 
     void TearDown() override {
+        setModifiers(false, false);
+        wintest::Prompts::reset();
         closeWindow();
         setSettings(previous);
     }

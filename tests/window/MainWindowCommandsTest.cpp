@@ -1,0 +1,530 @@
+// The main window's commands and messages: scrolling by rows and columns,
+// next and previous difference, hiding matching areas, the clipboard,
+// paste, clear and undo, saving with its questions, the document stack and
+// the focus check.
+#include <cstring>
+
+#include "WindowTestSupport.h"
+#include "tests/support/FaultPlatform.h"
+
+namespace {
+
+using wintest::Prompts;
+using wintest::WindowTest;
+
+std::string clipboard() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "(closed)";
+    HANDLE data = GetClipboardData(CF_TEXT);
+    if (data != nullptr) {
+        const char* p = static_cast<const char*>(GlobalLock(data));
+        if (p != nullptr) text = p;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+void setClipboard(const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
+}
+
+std::string readFile(const std::string& path) {
+    std::string bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return "(missing)";
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+    return bytes;
+}
+
+class CommandsTest : public WindowTest {
+protected:
+    // 100 lines, differing at the given 0-based lines.
+    MainWindow& openHundred(std::initializer_list<int> differing) {
+        std::string left, right;
+        for (int i = 0; i < 100; ++i) {
+            left += "line " + std::to_string(i) + "\r\n";
+            bool differs = false;
+            for (int d : differing) differs |= d == i;
+            right += (differs ? "other " : "line ") + std::to_string(i) + "\r\n";
+        }
+        MainWindow& w = openTexts(left, right);
+        capture();  // fill the row map
+        return w;
+    }
+    // A double click as the system sends it: press, release, double click.
+    void doubleClick(int x, int y, WPARAM keys = 0) {
+        mouse(WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON);
+        mouse(WM_LBUTTONUP, x, y, keys);
+        mouse(WM_LBUTTONDBLCLK, x, y, keys | MK_LBUTTON);
+        mouse(WM_LBUTTONUP, x, y, keys);
+    }
+    void markPair(int32_t pair, int sides) {
+        doc().markAnchor = doc().markEnd = doc().cursorRow = pair;
+        doc().markSides = static_cast<int16_t>(sides);
+    }
+};
+
+TEST_F(CommandsTest, DownOnTheLastWholeRowScrollsAndMarksTheRowThatCameIntoView) {
+    MainWindow& w = openHundred({});
+    const int last = w.visibleRows - 1;
+    ASSERT_GT(last, 2);
+    w.markRow(last, 1);
+    ASSERT_EQ(doc().cursorRow, last);
+    key(VK_DOWN);
+    EXPECT_EQ(doc().topRow, 1);
+    EXPECT_EQ(doc().cursorRow, last + 1);
+    EXPECT_EQ(w.rowMap.rowOfPair(doc().cursorRow), last);
+
+    // On the last pair, Down does nothing.
+    send(WM_VSCROLL, SB_BOTTOM);
+    capture();
+    const int lastRow = w.rowMap.rowOfPair(99);
+    ASSERT_GE(lastRow, 0);
+    w.markRow(lastRow, 1);
+    const int32_t top = doc().topRow;
+    key(VK_DOWN);
+    EXPECT_EQ(doc().cursorRow, 99);
+    EXPECT_EQ(doc().topRow, top);
+}
+
+TEST_F(CommandsTest, PageDownKeepsTheMarkOnItsScreenRow) {
+    MainWindow& w = openHundred({});
+    ASSERT_GT(w.fullRows, 1);
+    w.markRow(2, 1);
+    key(VK_NEXT);
+    EXPECT_EQ(doc().topRow, w.fullRows);
+    EXPECT_EQ(doc().cursorRow, w.fullRows + 2);
+    EXPECT_EQ(w.rowMap.rowOfPair(doc().cursorRow), 2);
+    key(VK_PRIOR);  // the mark is not on row 0: it goes there first
+    EXPECT_EQ(doc().cursorRow, w.fullRows);
+    key(VK_PRIOR);
+    EXPECT_EQ(doc().topRow, 0);
+    EXPECT_EQ(doc().cursorRow, 0);
+}
+
+TEST_F(CommandsTest, NextDifferenceStepsAndBeepsAtTheEnd) {
+    MainWindow& w = openHundred({40, 41, 80});
+    key(VK_TAB);
+    EXPECT_EQ(doc().topRow, 40);
+    key(VK_TAB);
+    EXPECT_EQ(doc().topRow, 80);
+    EXPECT_TRUE(Prompts::beeps().empty());
+    key(VK_TAB);  // nothing follows
+    EXPECT_EQ(doc().topRow, 80);
+    ASSERT_EQ(Prompts::beeps().size(), 1u);
+    EXPECT_EQ(Prompts::beeps()[0], 0u);
+    key(VK_BACK);
+    EXPECT_EQ(doc().topRow, 40);
+    // The same through the menu commands.
+    command(kCmdNextDifference);
+    EXPECT_EQ(doc().topRow, 80);
+    command(kCmdPreviousDifference);
+    EXPECT_EQ(doc().topRow, 40);
+    (void)w;
+}
+
+TEST_F(CommandsTest, HidingMatchingAreasKeepsTheFirstDifferingRowFromTheTop) {
+    struct Case {
+        const char* description;
+        int32_t top;
+        int32_t firstShown;
+    } cases[] = {
+        {"a difference follows", 10, 40},
+        {"on a differing row", 40, 40},
+        {"none follows: the previous one", 90, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        record->Options |= kOptShowMatching;
+        MainWindow& w = openHundred({40, 80});
+        doc().topRow = c.top;
+        command(kCmdHideMatching);
+        capture();
+        EXPECT_EQ(w.rowMap.pairAt(0), c.firstShown);
+        EXPECT_EQ(record->Options & kOptShowMatching, 0);
+        // Shown again: the view starts where it stood.
+        command(kCmdHideMatching);
+        EXPECT_NE(record->Options & kOptShowMatching, 0);
+        closeWindow();
+    }
+}
+
+TEST_F(CommandsTest, HorizontalScrollCodes) {
+    MainWindow& w = openTexts(std::string(300, 'a') + "\r\n", "b\r\n");
+    ASSERT_GE(w.columnRange, 300);
+    const int range = w.columnRange;
+    const int tab = record->Tabsize;
+    struct Case {
+        const char* description;
+        int from;
+        WPARAM code;
+        int expected;
+    } cases[] = {
+        {"line left at 0", 0, SB_LINELEFT, 0},
+        {"line right", 0, SB_LINERIGHT, 1},
+        {"line right at the end", range, SB_LINERIGHT, range},
+        {"page right", 5, SB_PAGERIGHT, 5 + tab},
+        {"page right capped", range - 3, kCmdRightScroll, range},
+        {"page left floored", 3, kCmdLeftScroll, 0},
+        {"start of line", 50, kCmdStartOfLine, 0},
+        {"to the end", 0, SB_RIGHT, range},
+        {"thumb", 0, MAKEWPARAM(SB_THUMBTRACK, 17), 17 * w.horizontalBar.scale()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        w.setColumnOffset(c.from);
+        send(WM_HSCROLL, c.code);
+        EXPECT_EQ(w.columnOffset, c.expected);
+        EXPECT_EQ(GetScrollPos(hwnd(), SB_HORZ), c.expected / w.horizontalBar.scale());
+    }
+    // End of line: the longest line's end at the pane's right edge.
+    w.setColumnOffset(0);
+    command(kCmdEndOfLine);
+    EXPECT_EQ(w.columnOffset, range - ((w.clientWidth - 3) / 2) / w.charWidth + w.labelDigits + 1);
+    // Ctrl+Home returns to the first row and the first column.
+    send(WM_VSCROLL, SB_LINEDOWN);
+    command(kCmdTop);
+    EXPECT_EQ(w.columnOffset, 0);
+    EXPECT_EQ(GetScrollPos(hwnd(), SB_HORZ), 0);
+    EXPECT_EQ(doc().topRow, 0);
+}
+
+TEST_F(CommandsTest, EndOfLineWithShortLinesKeepsTheOffset) {
+    MainWindow& w = openTexts("short\r\n", "line\r\n");
+    w.setColumnOffset(2);
+    command(kCmdEndOfLine);
+    EXPECT_EQ(w.columnOffset, 2);
+}
+
+TEST_F(CommandsTest, ScrollingRepaintsOnlyWhatChangedAndKeepsTheRowTexts) {
+    MainWindow& w = openHundred({3, 4, 9});
+    UpdateWindow(hwnd());
+    capture();
+    const DynString* text = nullptr;
+    ASSERT_NE(w.rowMap.slot(2, kRowLeft), nullptr);
+    text = w.rowMap.slot(2, kRowLeft)->text.get();
+    ASSERT_NE(text, nullptr);
+    send(WM_VSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(doc().topRow, 1);
+    // The cached text moved with its row instead of being read again.
+    EXPECT_EQ(w.rowMap.slot(1, kRowLeft)->text.get(), text);
+    EXPECT_EQ(w.rowMap.pairAt(0), 1);
+
+    // What the screen shows after the moved pixels and the partial repaint
+    // equals a full paint.
+    markPair(doc().topRow + 1, 1);
+    for (WPARAM code : {SB_LINEDOWN, SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_LINEUP, SB_LINEDOWN}) {
+        send(WM_VSCROLL, code);
+        UpdateWindow(hwnd());
+        wintest::Canvas screen(w.clientWidth, w.clientHeight);
+        HDC windowDc = GetDC(hwnd());
+        BitBlt(screen.dc(), 0, 0, w.clientWidth, w.clientHeight, windowDc, 0, 0, SRCCOPY);
+        ReleaseDC(hwnd(), windowDc);
+        auto full = capture();
+        int mismatches = 0;
+        for (int y = w.rowsTop; y < w.rowsTop + w.visibleRows * w.rowHeight; ++y)
+            for (int x = 0; x < w.clientWidth; x += 3)
+                if (screen.pixel(x, y) != full->pixel(x, y)) {
+                    if (mismatches < 5)
+                        std::printf("y %d (row %d) x %d: %06lx vs %06lx\n", y, (y - w.rowsTop) / w.rowHeight, x,
+                                    screen.pixel(x, y), full->pixel(x, y));
+                    ++mismatches;
+                }
+        EXPECT_EQ(mismatches, 0) << "after scrolling to " << doc().topRow;
+    }
+}
+
+TEST_F(CommandsTest, CopyPutsTheMarkedRowsOnTheClipboard) {
+    MainWindow& w = openTexts("one\r\ntwo\r\nthree\r\n", "one\r\n2\r\nthree\r\n");
+    setClipboard("untouched");
+    command(kCmdCopy);  // nothing marked: nothing happens
+    EXPECT_EQ(clipboard(), "untouched");
+    doc().markAnchor = 2;
+    doc().markEnd = doc().cursorRow = 0;
+    doc().markSides = 1;
+    command(kCmdCopy);
+    EXPECT_EQ(clipboard(), "one\r\ntwo\r\nthree\r\n");
+    (void)w;
+}
+
+TEST_F(CommandsTest, PasteWarnsWithoutAOneSidedMark) {
+    openTexts("a\r\n", "b\r\n");
+    struct Case {
+        const char* description;
+        int32_t anchor;
+        int sides;
+        const char* warning;
+    } cases[] = {
+        {"nothing marked", -1, 0, "Nothing marked"},
+        {"both sides", 0, 3, "Only one side can be marked for paste!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        Prompts::reset();
+        doc().markAnchor = doc().markEnd = c.anchor;
+        doc().markSides = static_cast<int16_t>(c.sides);
+        command(kCmdPaste);
+        ASSERT_EQ(Prompts::boxes().size(), 1u);
+        EXPECT_EQ(Prompts::boxes()[0].text, c.warning);
+        EXPECT_EQ(Prompts::boxes()[0].caption, "Talve");
+        EXPECT_TRUE(Prompts::boxes()[0].type & MB_SYSTEMMODAL);
+        EXPECT_TRUE(Prompts::boxes()[0].type & MB_ICONWARNING);
+    }
+}
+
+TEST_F(CommandsTest, PasteThatInsertsRowsGrowsTheRangeAndUndoTakesItBack) {
+    MainWindow& w = openTexts("p\r\nq\r\nr\r\n", "p\r\nq\r\nr\r\n");
+    ASSERT_EQ(w.rowCount, 3);
+    setClipboard("X\r\nY\r\nZ\r\n");
+    markPair(1, 2);
+    command(kCmdPaste);
+    EXPECT_EQ(w.rowCount, 5);
+    EXPECT_EQ(w.maxTopRow, 4);
+    int low = 0, high = 0;
+    GetScrollRange(hwnd(), SB_VERT, &low, &high);
+    EXPECT_EQ(high, 4);
+    DynStringPtr text = doc().right.lineText(doc().pairs.getPair(1)->right);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->str(), "X");
+    EXPECT_TRUE(doc().pairs.getPair(1)->flags & kPairRightEdited);
+
+    command(kCmdUndo);
+    EXPECT_EQ(w.rowCount, 3);
+    GetScrollRange(hwnd(), SB_VERT, &low, &high);
+    EXPECT_EQ(high, 2);
+    EXPECT_FALSE(doc().pairs.anyFlag(kPairRightEdited));
+    command(kCmdUndo);  // again: redone
+    EXPECT_EQ(w.rowCount, 5);
+}
+
+TEST_F(CommandsTest, ClearDropsTheMarkedLinesOfTheMarkedSide) {
+    MainWindow& w = openTexts("a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n");
+    doc().markAnchor = 0;
+    doc().markEnd = doc().cursorRow = 1;
+    doc().markSides = 1;
+    command(kCmdClear);
+    EXPECT_EQ(doc().pairs.getPair(0)->left, -1);
+    EXPECT_EQ(doc().pairs.getPair(1)->left, -1);
+    EXPECT_EQ(doc().pairs.getPair(2)->left, 2);
+    EXPECT_EQ(doc().pairs.getPair(0)->right, 0);
+    EXPECT_TRUE(doc().pairs.getPair(0)->flags & kPairLeftEdited);
+    EXPECT_EQ(doc().markAnchor, -1);
+    EXPECT_EQ(doc().markSides, 0);
+    EXPECT_EQ(w.rowCount, 3);
+}
+
+class SavingTest : public CommandsTest {
+protected:
+    // Edits both sides: the left row 1 and the right row 2 are cleared.
+    MainWindow& openEdited() {
+        MainWindow& w = openTexts("a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n");
+        markPair(1, 1);
+        command(kCmdClear);
+        markPair(2, 2);
+        command(kCmdClear);
+        return w;
+    }
+};
+
+TEST_F(SavingTest, CancelOnTheLeftQuestionKeepsEverythingAndAsksNoMore) {
+    openEdited();
+    Prompts::answers() = {IDCANCEL};
+    send(WM_CLOSE);
+    ASSERT_TRUE(IsWindow(hwnd()));
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    EXPECT_EQ(Prompts::boxes()[0].text, dir.file("LEFT.TXT") + "\n\nSave Modifications?");
+    EXPECT_EQ(Prompts::boxes()[0].caption, "Talve");
+    EXPECT_EQ(Prompts::boxes()[0].type & 0x0F, static_cast<UINT>(MB_YESNOCANCEL));
+    EXPECT_EQ(readFile(dir.file("LEFT.TXT")), "a\r\nb\r\nc\r\n");
+}
+
+TEST_F(SavingTest, YesWritesTheSideWithABackupAndNoLeavesTheOther) {
+    openEdited();
+    Prompts::answers() = {IDYES, IDNO};
+    send(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(hwnd()));
+    ASSERT_EQ(Prompts::boxes().size(), 2u);
+    EXPECT_EQ(Prompts::boxes()[1].text, dir.file("RIGHT.TXT") + "\n\nSave Modifications?");
+    EXPECT_EQ(readFile(dir.file("LEFT.TXT")), "a\r\nc\r\n");
+    EXPECT_EQ(readFile(dir.file("LEFT.BAK")), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(readFile(dir.file("RIGHT.TXT")), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(readFile(dir.file("RIGHT.BAK")), "(missing)");
+}
+
+TEST_F(SavingTest, SaveModificationsRefreshesFromTheWrittenFiles) {
+    MainWindow& w = openEdited();
+    Prompts::answers() = {IDYES, IDYES};
+    command(kCmdSaveModifications);
+    EXPECT_EQ(readFile(dir.file("RIGHT.TXT")), "a\r\nb\r\n");
+    EXPECT_FALSE(doc().pairs.anyFlag(kPairLeftEdited | kPairRightEdited));
+    EXPECT_EQ(w.rowCount, doc().pairs.pairCount);
+    // Nothing left to save: no question.
+    Prompts::reset();
+    command(kCmdRefresh);
+    EXPECT_TRUE(Prompts::boxes().empty());
+}
+
+TEST_F(SavingTest, AFailedSaveSaysSoAndKeepsTheDocument) {
+    struct Case {
+        const char* description;
+        testsupport::Service service;
+        const char* match;
+    } cases[] = {
+        {"the new file cannot be made", testsupport::Service::OpenFile, "LEFT.000"},
+        {"the backup cannot be made", testsupport::Service::RenameFile, "LEFT.BAK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        Prompts::reset();
+        openEdited();
+        testsupport::FaultPlatform faults;
+        testsupport::ScopedPlatform use(faults);
+        faults.failMatching(c.service, c.match);
+        Prompts::answers() = {IDYES, IDNO};
+        send(WM_CLOSE);
+        EXPECT_TRUE(IsWindow(hwnd()));
+        bool told = false;
+        for (const Prompts::Box& b : Prompts::boxes())
+            told |= b.text == dir.file("LEFT.TXT") + "\n\nCannot Store Modifications";
+        EXPECT_TRUE(told);
+        EXPECT_EQ(readFile(dir.file("LEFT.TXT")), "a\r\nb\r\nc\r\n");
+        EXPECT_TRUE(doc().pairs.anyFlag(kPairLeftEdited));
+        closeWindow();
+        std::remove(dir.file("LEFT.000").c_str());
+    }
+}
+
+class StackTest : public CommandsTest {
+protected:
+    // L and R with files F00.TXT .. F<n-1>.TXT that differ.
+    MainWindow& openDirectories(int files) {
+        EXPECT_TRUE(dir.makeDir("L"));
+        EXPECT_TRUE(dir.makeDir("R"));
+        for (int i = 0; i < files; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "F%02d.TXT", i);
+            EXPECT_TRUE(testsupport::TempDir::writeFile(dir.file(std::string("L\\") + name), "left\r\n"));
+            EXPECT_TRUE(testsupport::TempDir::writeFile(dir.file(std::string("R\\") + name), "right side\r\n"));
+        }
+        record->SortMode = kSortName;
+        MainWindow& w = open("L", "R");
+        capture();
+        return w;
+    }
+};
+
+TEST_F(StackTest, OpeningAPairPushesADocumentAndEscapeReturns) {
+    MainWindow& w = openDirectories(3);
+    CompareDocument* parent = w.document;
+    ASSERT_EQ(w.openPairAt(1), kPairOpened);
+    ASSERT_EQ(w.documentDepth(), 2u);
+    EXPECT_EQ(w.document->parent, parent);
+    EXPECT_EQ(parent->cursorRow, 1);
+    EXPECT_FALSE(w.isDirectoryComparison());
+    EXPECT_GT(w.rowCount, 0);
+    key(VK_ESCAPE);
+    EXPECT_EQ(w.documentDepth(), 1u);
+    EXPECT_EQ(w.document, parent);
+    EXPECT_EQ(parent->cursorRow, 1);
+    EXPECT_TRUE(w.isDirectoryComparison());
+    // Below every row there is nothing to open.
+    EXPECT_EQ(w.openPairAt(w.visibleRows), kNothingToOpen);
+}
+
+TEST_F(StackTest, RightDoubleClickReturnsWithTheOpenedPairAtTheTop) {
+    MainWindow& w = openDirectories(12);
+    SetWindowPos(hwnd(), nullptr, 0, 0, 500, w.rowsTop + 8 * w.rowHeight, SWP_NOMOVE | SWP_NOZORDER);
+    pump();
+    capture();
+    ASSERT_LT(w.fullRows, 8);
+    doubleClick(40, rowMiddle(0));
+    ASSERT_EQ(w.documentDepth(), 2u);
+    // Next Files steps through the differing pairs of the parent.
+    for (int i = 0; i < 9; ++i) command(kCmdNextFiles);
+    CompareDocument* parent = w.document->parent;
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->cursorRow, 9);
+    EXPECT_EQ(w.documentDepth(), 2u);
+    mouse(WM_RBUTTONDBLCLK, 40, rowMiddle(0));
+    EXPECT_EQ(w.documentDepth(), 1u);
+    EXPECT_EQ(doc().topRow, 9);
+    EXPECT_EQ(doc().markAnchor, 9);
+    EXPECT_EQ(doc().markEnd, 9);
+    // Previous Files from the top document steps back.
+    doubleClick(40, rowMiddle(0));
+    ASSERT_EQ(w.documentDepth(), 2u);
+    command(kCmdPreviousFiles);
+    EXPECT_EQ(w.document->parent->cursorRow, 8);
+}
+
+TEST_F(StackTest, AFailedOpenShowsTheErrorAndStays) {
+    MainWindow& w = openDirectories(2);
+    std::remove(dir.file("L\\F00.TXT").c_str());
+    std::remove(dir.file("R\\F00.TXT").c_str());
+    EXPECT_EQ(w.openPairAt(0), kOpenFailed);
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    EXPECT_EQ(Prompts::boxes()[0].caption, "Error");
+    EXPECT_EQ(w.documentDepth(), 1u);
+    EXPECT_EQ(w.progress, nullptr);
+}
+
+TEST_F(CommandsTest, AFileChangedOnDiskIsNoticedWhenTheFocusComesBack) {
+    MainWindow& w = openTexts("a\r\nb\r\n", "a\r\nb\r\n");
+    send(WM_KILLFOCUS);
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("RIGHT.TXT"), "a\r\nchanged and longer\r\n"));
+    Prompts::answers() = {IDYES};
+    // While the question is up, the focus moves away and back: neither
+    // closes the sources nor asks again.
+    int nested = 0;
+    Prompts::whileShown() = [&] {
+        ++nested;
+        send(WM_KILLFOCUS);
+        send(WM_SETFOCUS);
+    };
+    send(WM_SETFOCUS);
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(Prompts::boxes()[0].text, "File has been modified\n\nRefresh display?");
+    EXPECT_TRUE(Prompts::boxes()[0].type & MB_SYSTEMMODAL);
+    EXPECT_EQ(Prompts::boxes()[0].type & 0x0F, static_cast<UINT>(MB_YESNO));
+    DynStringPtr line = doc().right.lineText(1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->str(), "changed and longer");
+    (void)w;
+
+    // A file that is gone is reported.
+    Prompts::reset();
+    send(WM_KILLFOCUS);
+    std::remove(dir.file("LEFT.TXT").c_str());
+    send(WM_SETFOCUS);
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    EXPECT_EQ(Prompts::boxes()[0].text, "File no longer available!");
+}
+
+TEST_F(CommandsTest, SplitCommandsAndSwap) {
+    MainWindow& w = openTexts("left only\r\n", "right only\r\n");
+    command(kCmdLeftFile);
+    EXPECT_EQ(doc().splitMode, 1);
+    command(kCmdRightFile);
+    EXPECT_EQ(doc().splitMode, 2);
+    command(kCmdSplitScreen);
+    EXPECT_EQ(doc().splitMode, 0);
+    command(kCmdSwapSides);
+    EXPECT_EQ(std::string(doc().left.path.str()), dir.file("RIGHT.TXT"));
+    DynStringPtr first = doc().left.lineText(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->str(), "right only");
+    (void)w;
+}
+
+}  // namespace
