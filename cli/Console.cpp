@@ -1,20 +1,48 @@
 // Line-end conversion of everything talve-cli writes. The engine builds its
 // texts with CR LF; the usage text uses LF; both leave in the system's form.
+// A report can be hundreds of megabytes, so the text is converted into a
+// buffer of its own and written a buffer at a time.
 #include "cli/Console.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
+constexpr size_t kBufferSize = 64 * 1024;
+
 #ifdef _WIN32
-const char kLineEnd[] = "\r\n";
+constexpr bool kCrLf = true;
 #else
-const char kLineEnd[] = "\n";
+constexpr bool kCrLf = false;
 #endif
 
-bool put(const char* data, size_t length, std::FILE* out) {
-    return length == 0 || std::fwrite(data, 1, length, out) == length;
-}
+class BufferedOut {
+public:
+    explicit BufferedOut(std::FILE* out) : out_(out) {}
+    bool put(const char* data, size_t length) {
+        while (length > 0) {
+            if (used_ == kBufferSize && !flush()) return false;
+            size_t n = kBufferSize - used_ < length ? kBufferSize - used_ : length;
+            std::memcpy(buffer_ + used_, data, n);
+            used_ += n;
+            data += n;
+            length -= n;
+        }
+        return true;
+    }
+    bool flush() {
+        if (used_ > 0 && std::fwrite(buffer_, 1, used_, out_) != used_) return false;
+        used_ = 0;
+        // One check per buffer: an interrupt stops a long report soon.
+        return !interruptRequested();
+    }
+
+private:
+    std::FILE* out_;
+    size_t used_ = 0;
+    char buffer_[kBufferSize];
+};
 
 }  // namespace
 
@@ -22,23 +50,17 @@ bool writeText(const char* text, std::FILE* out) {
     if (text == nullptr) {
         return true;
     }
+    auto buffered = std::make_unique<BufferedOut>(out);
     const char* run = text;  // start of the text not written yet
-    const char* p = text;
-    while (*p != 0) {
-        const char* lineEnd = std::strchr(p, '\n');
-        if (lineEnd == nullptr) {
-            break;
-        }
-        const char* cut = (lineEnd > text && lineEnd[-1] == '\r') ? lineEnd - 1 : lineEnd;
-        if (!put(run, static_cast<size_t>(cut - run), out) || !put(kLineEnd, sizeof kLineEnd - 1, out)) {
+    for (const char* lineEnd = std::strchr(run, '\n'); lineEnd != nullptr; lineEnd = std::strchr(run, '\n')) {
+        const char* cut = (lineEnd > run && lineEnd[-1] == '\r') ? lineEnd - 1 : lineEnd;
+        if (!buffered->put(run, static_cast<size_t>(cut - run)) ||
+            !buffered->put(kCrLf ? "\r\n" : "\n", kCrLf ? 2 : 1)) {
             return false;
         }
-        p = run = lineEnd + 1;
-        if (interruptRequested()) {
-            return false;
-        }
+        run = lineEnd + 1;
     }
-    if (!put(run, std::strlen(run), out)) {
+    if (!buffered->put(run, std::strlen(run)) || !buffered->flush()) {
         return false;
     }
     return std::fflush(out) == 0 && !std::ferror(out);
