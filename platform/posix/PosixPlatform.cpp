@@ -208,7 +208,9 @@ bool PosixPlatform::renameFile(const char* from, const char* to) {
 bool PosixPlatform::makeDirectory(const char* path) {
     std::string sys;
     if (!systemPath(path, sys) || sys.empty()) return false;
-    return mkdir(sys.c_str(), 0777) == 0;
+    // Owner only: the directories made here hold extracted archive members
+    // and test fixtures, which nobody else has any business writing into.
+    return mkdir(sys.c_str(), 0700) == 0;
 }
 
 bool PosixPlatform::removeDirectory(const char* path) {
