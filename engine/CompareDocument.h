@@ -122,7 +122,8 @@ public:
     // the given ones are reused while they have no line on that side, else
     // new rows are inserted; surplus rows lose their line on that side. Every
     // row touched gets 0x01 and the side's edit flag. The previous undo state
-    // is discarded and this paste becomes the one undo() takes back.
+    // is discarded and this paste becomes the one undo() takes back. A row
+    // outside 0 .. pairCount is kEditNotPossible.
     [[nodiscard]] int paste(int side, int32_t row, int32_t count, DynStringPtr text);
     // Puts newRows' lines of side into the rows from start (see paste; count
     // rows are overwritten first). Returns the size of the edited window

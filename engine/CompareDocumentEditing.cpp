@@ -28,6 +28,8 @@ int CompareDocument::paste(int side, int32_t row, int32_t count, DynStringPtr te
     if (!target.content || target.content->isDirectory()) return kEditNotPossible;
     auto* lines = dynamic_cast<FileLineList*>(target.content.get());
     if (!lines) return kEditNotPossible;
+    if (row < 0 || row > pairs.pairCount) return kEditNotPossible;
+    if (count < 0) count = 0;
 
     discardUndo();
 

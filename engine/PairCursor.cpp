@@ -164,7 +164,8 @@ std::unique_ptr<PairBlock> PairCursor::takeBlock(bool rejoining) {
 }
 
 AlignedPair* PairCursor::appendRow() {
-    if (!list || row) return nullptr;
+    // Only at the end of the list: behind it the block links would be wrong.
+    if (!list || row || index != list->pairCount) return nullptr;
     if (!block || block->fill >= kPairBlockRows) {
         std::unique_ptr<PairBlock> fresh = takeBlock(false);
         if (!fresh) return nullptr;

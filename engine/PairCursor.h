@@ -46,9 +46,9 @@ public:
 
     // A new zero-filled row slot at the end of the list, for the caller to
     // fill; index and the list's pairCount grow by 1 and the cursor stays
-    // behind the new row. Returns none when memory is short (nothing changed).
-    // The cursor must stand at the end of the list (after split() or at
-    // pairCount).
+    // behind the new row. Returns none when memory is short or the cursor
+    // does not stand at the end of the list (after split() or at pairCount);
+    // nothing changed then.
     AlignedPair* appendRow();
 
     // After a split: appends the old rows that followed the split point,

@@ -207,6 +207,16 @@ TEST_F(EditFixture, UndoAfterANewComparisonDoesNothing) {
     EXPECT_EQ(document.undoPairs, nullptr);
 }
 
+TEST_F(EditFixture, PasteOutsideTheRowsChangesNothing) {
+    rightOnly({"P", "Q"});
+    EXPECT_EQ(document.paste(2, 5, 1, text("X")), CompareDocument::kEditNotPossible);
+    EXPECT_EQ(document.paste(2, -1, 1, text("X")), CompareDocument::kEditNotPossible);
+    EXPECT_EQ(shownTexts(document, 2), (Texts{"P", "Q"}));
+    // Right behind the last row is where a paste appends.
+    EXPECT_EQ(document.paste(2, 2, 0, text("R")), CompareDocument::kEditDone);
+    EXPECT_EQ(shownTexts(document, 2), (Texts{"P", "Q", "R"}));
+}
+
 TEST_F(EditFixture, PasteNeedsATextSide) {
     rightOnly({"P"});
     EXPECT_EQ(document.paste(1, 0, 1, text("X")), CompareDocument::kEditDone);  // the left side is a file too

@@ -309,3 +309,16 @@ TEST(PairCursor, DestroyingASplitCursorPutsTheRowsBack) {
     EXPECT_EQ(lefts[1101], 1100);
     EXPECT_EQ(lefts.back(), 2499);
 }
+
+TEST(PairCursor, AppendRowOnlyAtTheEnd) {
+    PairList list;
+    fill(list, 1500);
+    PairCursor cursor;
+    EXPECT_EQ(cursor.init(&list, 1600), 1);  // beyond the end
+    EXPECT_EQ(cursor.appendRow(), nullptr);
+    EXPECT_EQ(cursor.init(&list, 700), 0);  // on a row, no split
+    EXPECT_EQ(cursor.appendRow(), nullptr);
+    std::vector<int32_t> lefts;
+    ASSERT_TRUE(chainHolds(list, lefts));
+    EXPECT_EQ(list.pairCount, 1500);
+}
