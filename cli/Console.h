@@ -15,6 +15,9 @@ void prepareConsole();
 
 // True once the user asked to stop (Ctrl+C, Ctrl+Break, a termination signal).
 bool interruptRequested();
+// Sets or clears the request, as the signal handlers do; tests use it to
+// drive the cancel path.
+void setInterruptRequested(bool requested);
 
 // Writes text with every line end (CR LF or a lone LF) turned into the
 // system's own: LF on POSIX, CR LF on Windows. A lone CR is written as it

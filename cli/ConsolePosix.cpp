@@ -33,3 +33,7 @@ void prepareConsole() {
 bool interruptRequested() {
     return interrupted != 0;
 }
+
+void setInterruptRequested(bool requested) {
+    interrupted = requested ? 1 : 0;
+}

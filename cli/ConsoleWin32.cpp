@@ -39,3 +39,7 @@ void prepareConsole() {
 bool interruptRequested() {
     return interrupted != 0;
 }
+
+void setInterruptRequested(bool requested) {
+    InterlockedExchange(&interrupted, requested ? 1 : 0);
+}

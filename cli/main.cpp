@@ -27,7 +27,7 @@ int run(const CliOptions& options) {
     }
     DynStringPtr text = session.report(options.width);
     if (!text) {
-        return fail("talve-cli: out of memory while building the report");
+        return fail("talve-cli: the report cannot be built (out of memory, or over 2 GB)");
     }
     if (!writeText(text->str(), stdout)) {
         return fail(interruptRequested() ? "talve-cli: interrupted"

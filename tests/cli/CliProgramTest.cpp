@@ -384,6 +384,30 @@ TEST_F(DirectoryPair, PatternsListOnlyMatchingEntries) {
     EXPECT_EQ((std::vector<std::string>{"|A.TXT/A.TXT", "+B.TXT/-", "+-/C.TXT"}), entries(report));
 }
 
+TEST(CliProgram, OpenPrefersTheNameWrittenExactly) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L\\readme.txt"), "lower\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R\\README.TXT"), "upper\n"));
+    // With long names the two differ in letter case only and are two rows;
+    // each spelling opens its own row (against the whole other side).
+    struct Case {
+        const char* name;
+        bool left;
+        const char* text;
+    } cases[] = {{"readme.txt", true, "lower"}, {"README.TXT", false, "upper"}};
+    for (const Case& c : cases) {
+        ProgramResult result = runIn(dir, {"--long-names", "--open", c.name, "L", "R"});
+        EXPECT_EQ("", result.err) << c.name;
+        Report report = parseReport(result.out);
+        ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+        ASSERT_FALSE(report.rows.empty()) << c.name;
+        EXPECT_EQ(c.text, c.left ? report.rows[0].left.text : report.rows[0].right.text) << c.name;
+    }
+}
+
 TEST(CliProgram, SortKeyOrdersTheRows) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());

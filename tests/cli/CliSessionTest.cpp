@@ -1,0 +1,123 @@
+// The session and the console in process: the user's interrupt goes
+// through the engine's cancel path, the process-wide settings are the
+// session's only while it lives, and the output's line ends are converted.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ProgramRunner.h"
+#include "cli/CliSession.h"
+#include "cli/Console.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+// Clears the interrupt request however the test ends.
+struct InterruptGuard {
+    ~InterruptGuard() { setInterruptRequested(false); }
+};
+
+CliOptions pairOf(const std::string& left, const std::string& right) {
+    CliOptions options;
+    options.left = left;
+    options.right = right;
+    return options;
+}
+
+TEST(CliSession, InterruptCancelsTheComparison) {
+    InterruptGuard guard;
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), "one\ntwo\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), "one\nthree\n"));
+    const CliOptions options = pairOf(dir.file("L.TXT"), dir.file("R.TXT"));
+
+    setInterruptRequested(true);
+    {
+        CliSession session;
+        EXPECT_EQ(kExitTrouble, session.compare(options, true));
+        EXPECT_EQ("talve-cli: interrupted", session.errorLine());
+    }
+    {
+        // Without a monitor nothing asks, so the comparison runs through.
+        CliSession session;
+        EXPECT_EQ(kExitDiffers, session.compare(options, false)) << session.errorLine();
+    }
+    setInterruptRequested(false);
+    CliSession session;
+    EXPECT_EQ(kExitDiffers, session.compare(options, true)) << session.errorLine();
+    DynStringPtr report = session.report(0);
+    ASSERT_TRUE(report);
+    EXPECT_NE(nullptr, std::strstr(report->str(), "three"));
+}
+
+TEST(CliSession, SettingsAreTheSessionsWhileItLives) {
+    Settings* before = settings();
+    {
+        CliSession session;
+        EXPECT_EQ(&session.settings(), settings());
+        EXPECT_EQ(kDefaultOptions, session.settings().Options);
+    }
+    EXPECT_EQ(before, settings());
+}
+
+// What writeText leaves in a file.
+std::string written(const char* text, bool interrupted, bool& ok) {
+    InterruptGuard guard;
+    TempDir dir;
+    std::string out = "<no file>";
+    if (!dir.ok()) return out;
+    const std::string path = clitest::systemPath(dir.file("OUT.TXT"));
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return out;
+    setInterruptRequested(interrupted);
+    ok = writeText(text, file);
+    std::fclose(file);
+    TempDir::readFile(dir.file("OUT.TXT"), out);
+    return out;
+}
+
+TEST(CliConsole, LineEndsBecomeTheSystemsOwn) {
+    const std::string nl = clitest::lineEnd();
+    struct Case {
+        const char* text;
+        std::string expected;
+    } cases[] = {
+        {"a\r\nb\r\n", "a" + nl + "b" + nl},
+        {"a\nb\n", "a" + nl + "b" + nl},
+        {"no end", "no end"},
+        {"\r\n\n", nl + nl},
+        {"lone\rcr\r\n", "lone\rcr" + nl},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        EXPECT_EQ(c.expected, written(c.text, false, ok)) << "'" << c.text << "'";
+        EXPECT_TRUE(ok) << "'" << c.text << "'";
+    }
+}
+
+TEST(CliConsole, LongTextsArriveWhole) {
+    std::string text;
+    for (int i = 0; i < 30000; ++i) text += "row " + std::to_string(i) + "\r\n";
+    bool ok = false;
+    const std::string out = written(text.c_str(), false, ok);
+    EXPECT_TRUE(ok);
+    std::string expected;
+    for (int i = 0; i < 30000; ++i) expected += "row " + std::to_string(i) + clitest::lineEnd();
+    EXPECT_EQ(expected, out);
+}
+
+TEST(CliConsole, InterruptStopsWriting) {
+    std::string text(200000, 'x');
+    bool ok = true;
+    const std::string out = written(text.c_str(), true, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_LT(out.size(), text.size());
+}
+
+}  // namespace
