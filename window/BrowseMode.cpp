@@ -77,7 +77,11 @@ int BrowseMode::onLeftDown() {
     }
     if (p < 0) return 1;
     const int side = window.sideAt(pointerX);
-    if (doc.markAnchor >= 0 && doc.isMarked(p) && (doc.markSides & side) != 0) {
+    // Only a text comparison has somewhere to drop a drag; in a directory
+    // comparison a press on the mark starts a new mark, so that a shifted
+    // double click can open one side's entry.
+    if (!window.isDirectoryComparison() && doc.markAnchor >= 0 && doc.isMarked(p) &&
+        (doc.markSides & side) != 0) {
         window.pushMode(std::make_unique<DragCopyMode>(window, pointerX));
         return 1;
     }

@@ -21,6 +21,7 @@ std::unique_ptr<MarkMode> MarkMode::withMouse(MainWindow& window, int originSide
     mode->movingRow = pressRow;
     doc.markAnchor = doc.markEnd = doc.cursorRow = window.rowMap.pairAt(pressRow);
     doc.markSides = static_cast<int16_t>(originSides);
+    window.setCursorShape(kCursorIBeam);
     if (window.windowHandle() != nullptr) SetCapture(window.windowHandle());
     window.invalidateAll();
     window.paintNow();

@@ -1,0 +1,155 @@
+// Marking with Shift and the movement keys, marking with the mouse, and
+// dragging a one-sided mark onto the other pane.
+#include "WindowTestSupport.h"
+
+namespace {
+
+class MarkModeTest : public wintest::WindowTest {
+protected:
+    MainWindow& openLetters() {
+        MainWindow& w = openTexts("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\n", "a\r\nB\r\nC\r\nd\r\ne\r\nF\r\ng\r\n");
+        capture();
+        return w;
+    }
+    void shiftKey(int vk) {
+        setModifiers(true, false);
+        send(WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+        send(WM_KEYUP, static_cast<WPARAM>(vk), 1);
+    }
+    void releaseShift() {
+        setModifiers(false, false);
+        send(WM_KEYUP, VK_SHIFT, 1);
+    }
+    size_t modeCount() const {
+        size_t n = 0;
+        for (StackedMode* m = window->modes.top(); m != nullptr; m = m->next()) ++n;
+        return n;
+    }
+    int leftX() const { return 30; }
+    int rightX() const { return window->separatorX + 30; }
+    std::string rightLine(int32_t pair) {
+        DynStringPtr t = doc().right.lineText(doc().pairs.getPair(pair)->right);
+        return t ? t->str() : "(none)";
+    }
+};
+
+TEST_F(MarkModeTest, ShiftDownThreeTimesMarksFourPairsUntilAnUnshiftedKey) {
+    MainWindow& w = openLetters();
+    w.markRow(1, 1);
+    for (int i = 0; i < 3; ++i) shiftKey(VK_DOWN);
+    EXPECT_EQ(modeCount(), 2u);
+    EXPECT_EQ(doc().markAnchor, 1);
+    EXPECT_EQ(doc().markEnd, 4);
+    releaseShift();
+    EXPECT_EQ(modeCount(), 1u);
+    EXPECT_EQ(doc().markLow(), 1);
+    EXPECT_EQ(doc().markHigh(), 4);
+    EXPECT_LE(doc().markAnchor, doc().markEnd);
+    EXPECT_EQ(doc().cursorRow, 4);
+    EXPECT_EQ(doc().markSides, 1);  // split screen: the sides marked before
+    // Any unshifted key collapses the mark to the current row.
+    key(VK_F9);
+    EXPECT_EQ(doc().markAnchor, 4);
+    EXPECT_EQ(doc().markEnd, 4);
+    EXPECT_EQ(doc().cursorRow, 4);
+}
+
+TEST_F(MarkModeTest, ShiftUpMarksUpwardsAndTheReleaseNormalises) {
+    MainWindow& w = openLetters();
+    w.markRow(5, 2);
+    shiftKey(VK_UP);
+    shiftKey(VK_UP);
+    EXPECT_EQ(doc().markAnchor, 5);
+    EXPECT_EQ(doc().markEnd, 3);
+    releaseShift();
+    EXPECT_EQ(doc().markAnchor, 3);
+    EXPECT_EQ(doc().markEnd, 5);
+    EXPECT_EQ(doc().markSides, 2);
+    // Shift+Home runs to the first pair, Shift+End to the last.
+    shiftKey(VK_HOME);
+    EXPECT_EQ(doc().markEnd, 0);
+    releaseShift();
+    key(VK_F9);
+    shiftKey(VK_END);
+    EXPECT_EQ(doc().markEnd, 6);
+    releaseShift();
+}
+
+TEST_F(MarkModeTest, ShiftLeftAndRightChangeTheMarkedSides) {
+    MainWindow& w = openLetters();
+    w.markRow(2, 1);
+    shiftKey(VK_RIGHT);  // gains the right side
+    EXPECT_EQ(doc().markSides, 3);
+    shiftKey(VK_LEFT);   // has the left: loses the right
+    EXPECT_EQ(doc().markSides, 1);
+    releaseShift();
+    EXPECT_EQ(doc().splitMode, 0);
+}
+
+TEST_F(MarkModeTest, MouseMarkingFollowsRowsAndSides) {
+    MainWindow& w = openLetters();
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(1), MK_LBUTTON);
+    EXPECT_EQ(modeCount(), 2u);
+    EXPECT_EQ(w.cursorShape, kCursorIBeam);
+    mouse(WM_MOUSEMOVE, leftX(), rowMiddle(4), MK_LBUTTON);
+    EXPECT_EQ(doc().markAnchor, 1);
+    EXPECT_EQ(doc().markEnd, 4);
+    EXPECT_EQ(doc().markSides, 1);
+    mouse(WM_MOUSEMOVE, rightX(), rowMiddle(4), MK_LBUTTON);
+    EXPECT_EQ(doc().markSides, 3);
+    mouse(WM_MOUSEMOVE, leftX(), rowMiddle(0), MK_LBUTTON);
+    EXPECT_EQ(doc().markSides, 1);
+    EXPECT_EQ(doc().markEnd, 0);
+    // Far below the rows the mark ends on the last row with a pair.
+    mouse(WM_MOUSEMOVE, leftX(), w.clientHeight - 2, MK_LBUTTON);
+    EXPECT_EQ(doc().markEnd, 6);
+    mouse(WM_MOUSEMOVE, leftX(), rowMiddle(0), MK_LBUTTON);
+    mouse(WM_LBUTTONUP, leftX(), rowMiddle(0));
+    EXPECT_EQ(modeCount(), 1u);
+    EXPECT_EQ(w.cursorShape, kCursorArrow);
+    EXPECT_EQ(doc().markAnchor, 0);
+    EXPECT_EQ(doc().markEnd, 1);
+}
+
+TEST_F(MarkModeTest, DraggingALeftBlockOntoTheMarkedRightRowsCopiesIt) {
+    MainWindow& w = openLetters();
+    // Mark rows 1 and 2 on the left.
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(1), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, leftX(), rowMiddle(2), MK_LBUTTON);
+    mouse(WM_LBUTTONUP, leftX(), rowMiddle(2));
+    ASSERT_EQ(doc().markSides, 1);
+    // Press on the marked block and drag it to the right pane.
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(1), MK_LBUTTON);
+    EXPECT_EQ(modeCount(), 2u);
+    mouse(WM_MOUSEMOVE, rightX(), rowMiddle(5), MK_LBUTTON);  // not marked there
+    EXPECT_EQ(w.cursorShape, kCursorNoDrop);
+    EXPECT_EQ(doc().markSides, 1);
+    mouse(WM_MOUSEMOVE, rightX(), rowMiddle(2), MK_LBUTTON);
+    EXPECT_EQ(w.cursorShape, kCursorDragCopy);
+    EXPECT_EQ(doc().markSides, 3);
+    mouse(WM_LBUTTONUP, rightX(), rowMiddle(2));
+    EXPECT_EQ(modeCount(), 1u);
+    EXPECT_EQ(rightLine(1), "b");
+    EXPECT_EQ(rightLine(2), "c");
+    EXPECT_EQ(rightLine(3), "d");
+    EXPECT_TRUE(doc().pairs.getPair(1)->flags & kPairRightEdited);
+    EXPECT_EQ(doc().markAnchor, -1);
+    EXPECT_EQ(doc().markSides, 0);
+    // Undo takes the copy back.
+    command(kCmdUndo);
+    EXPECT_EQ(rightLine(1), "B");
+}
+
+TEST_F(MarkModeTest, ReleasingADragAnywhereElseOnlyClearsTheMark) {
+    MainWindow& w = openLetters();
+    w.markRow(1, 1);
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(1), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, leftX() + 5, rowMiddle(3), MK_LBUTTON);
+    mouse(WM_LBUTTONUP, leftX() + 5, rowMiddle(3));
+    EXPECT_EQ(doc().markAnchor, -1);
+    EXPECT_FALSE(doc().pairs.anyFlag(kPairLeftEdited | kPairRightEdited));
+    EXPECT_EQ(rightLine(1), "B");
+    (void)w;
+}
+
+}  // namespace
