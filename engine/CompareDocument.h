@@ -60,7 +60,7 @@ public:
     DynStringPtr itemNameOf(int32_t row, int side);
     // The side content's column table, an empty table without content
     // (defined with the sides).
-    const ColumnSpec* columnTableOf(int side, int layout);
+    ColumnSpec* columnTableOf(int side, int layout);
     // The larger of the two sides' line counts.
     int32_t maxLineCount() const;
     // topRow = min(topRow, limit).

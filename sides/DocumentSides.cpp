@@ -90,8 +90,8 @@ DynStringPtr CompareDocument::itemNameOf(int32_t row, int side) {
     return which.content->itemName(pairs.pairSide(row, side == 0 ? 0 : 1));
 }
 
-const ColumnSpec* CompareDocument::columnTableOf(int side, int layout) {
-    static const ColumnSpec kEmptyTable[1] = {{0, "", 0}};
+ColumnSpec* CompareDocument::columnTableOf(int side, int layout) {
+    static ColumnSpec kEmptyTable[1] = {{0, "", 0}};
     CompareSide& which = side == 0 ? left : right;
     if (!which.content) return kEmptyTable;
     return which.content->columnTable(layout);

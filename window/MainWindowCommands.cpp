@@ -709,7 +709,7 @@ HeaderHit MainWindow::headerHit(int x) {
     const int col = (x + 2) / charWidth;
     const int r = std::abs(2 - (x + 2) % charWidth);
     // The content owns its table and lets the window change widths and flags.
-    ColumnSpec* table = const_cast<ColumnSpec*>(document->columnTableOf(side, 0));
+    ColumnSpec* table = document->columnTableOf(side, 0);
     if (table == nullptr) return none;
     HeaderHit hit;
     int count = col + columnOffset;
