@@ -244,19 +244,6 @@ TEST_F(CommandsTest, ScrollingRepaintsOnlyWhatChangedAndKeepsTheRowTexts) {
     }
 }
 
-TEST_F(CommandsTest, CopyPutsTheMarkedRowsOnTheClipboard) {
-    MainWindow& w = openTexts("one\r\ntwo\r\nthree\r\n", "one\r\n2\r\nthree\r\n");
-    setClipboard("untouched");
-    command(kCmdCopy);  // nothing marked: nothing happens
-    EXPECT_EQ(clipboard(), "untouched");
-    doc().markAnchor = 2;
-    doc().markEnd = doc().cursorRow = 0;
-    doc().markSides = 1;
-    command(kCmdCopy);
-    EXPECT_EQ(clipboard(), "one\r\ntwo\r\nthree\r\n");
-    (void)w;
-}
-
 TEST_F(CommandsTest, PasteWarnsWithoutAOneSidedMark) {
     openTexts("a\r\n", "b\r\n");
     struct Case {
@@ -282,29 +269,48 @@ TEST_F(CommandsTest, PasteWarnsWithoutAOneSidedMark) {
     }
 }
 
-TEST_F(CommandsTest, PasteThatInsertsRowsGrowsTheRangeAndUndoTakesItBack) {
-    MainWindow& w = openTexts("p\r\nq\r\nr\r\n", "p\r\nq\r\nr\r\n");
-    ASSERT_EQ(w.rowCount, 3);
-    setClipboard("X\r\nY\r\nZ\r\n");
-    markPair(1, 2);
-    command(kCmdPaste);
-    EXPECT_EQ(w.rowCount, 5);
-    EXPECT_EQ(w.maxTopRow, 4);
-    int low = 0, high = 0;
-    GetScrollRange(hwnd(), SB_VERT, &low, &high);
-    EXPECT_EQ(high, 4);
-    DynStringPtr text = doc().right.lineText(doc().pairs.getPair(1)->right);
-    ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(text->str(), "X");
-    EXPECT_TRUE(doc().pairs.getPair(1)->flags & kPairRightEdited);
+// One test for everything that goes through the clipboard, which the test
+// processes share.
+TEST_F(CommandsTest, CopyAndPasteGoThroughTheClipboard) {
+    {
+        SCOPED_TRACE("copy");
+        MainWindow& w = openTexts("one\r\ntwo\r\nthree\r\n", "one\r\n2\r\nthree\r\n");
+        setClipboard("untouched");
+        command(kCmdCopy);  // nothing marked: nothing happens
+        EXPECT_EQ(clipboard(), "untouched");
+        doc().markAnchor = 2;
+        doc().markEnd = doc().cursorRow = 0;
+        doc().markSides = 1;
+        command(kCmdCopy);
+        EXPECT_EQ(clipboard(), "one\r\ntwo\r\nthree\r\n");
+        (void)w;
+    }
+    closeWindow();
+    {
+        SCOPED_TRACE("a paste that inserts rows, and undo");
+        MainWindow& w = openTexts("p\r\nq\r\nr\r\n", "p\r\nq\r\nr\r\n");
+        ASSERT_EQ(w.rowCount, 3);
+        setClipboard("X\r\nY\r\nZ\r\n");
+        markPair(1, 2);
+        command(kCmdPaste);
+        EXPECT_EQ(w.rowCount, 5);
+        EXPECT_EQ(w.maxTopRow, 4);
+        int low = 0, high = 0;
+        GetScrollRange(hwnd(), SB_VERT, &low, &high);
+        EXPECT_EQ(high, 4);
+        DynStringPtr text = doc().right.lineText(doc().pairs.getPair(1)->right);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text->str(), "X");
+        EXPECT_TRUE(doc().pairs.getPair(1)->flags & kPairRightEdited);
 
-    command(kCmdUndo);
-    EXPECT_EQ(w.rowCount, 3);
-    GetScrollRange(hwnd(), SB_VERT, &low, &high);
-    EXPECT_EQ(high, 2);
-    EXPECT_FALSE(doc().pairs.anyFlag(kPairRightEdited));
-    command(kCmdUndo);  // again: redone
-    EXPECT_EQ(w.rowCount, 5);
+        command(kCmdUndo);
+        EXPECT_EQ(w.rowCount, 3);
+        GetScrollRange(hwnd(), SB_VERT, &low, &high);
+        EXPECT_EQ(high, 2);
+        EXPECT_FALSE(doc().pairs.anyFlag(kPairRightEdited));
+        command(kCmdUndo);  // again: redone
+        EXPECT_EQ(w.rowCount, 5);
+    }
 }
 
 TEST_F(CommandsTest, ClearDropsTheMarkedLinesOfTheMarkedSide) {
@@ -509,6 +515,82 @@ TEST_F(CommandsTest, AFileChangedOnDiskIsNoticedWhenTheFocusComesBack) {
     send(WM_SETFOCUS);
     ASSERT_EQ(Prompts::boxes().size(), 1u);
     EXPECT_EQ(Prompts::boxes()[0].text, "File no longer available!");
+}
+
+// The common dialogs answer through the window's prompts.
+COLORREF chosenColour = 0;
+BOOL chooseColour(CHOOSECOLORA* record) {
+    EXPECT_EQ(record->Flags & CC_RGBINIT, static_cast<DWORD>(CC_RGBINIT));
+    EXPECT_EQ(record->Flags & CC_PREVENTFULLOPEN, static_cast<DWORD>(CC_PREVENTFULLOPEN));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(record->lpCustColors[i], RGB(255, 255, 255));
+    record->rgbResult = chosenColour;
+    return chosenColour != 0;
+}
+BOOL chooseLargerFont(CHOOSEFONTA* record) {
+    EXPECT_EQ(std::string(record->lpLogFont->lfFaceName), "Fixedsys");
+    std::strcpy(record->lpLogFont->lfFaceName, "Courier New");
+    record->lpLogFont->lfHeight = -30;
+    return TRUE;
+}
+
+TEST_F(CommandsTest, ColourAndFontCommandsStoreTheChoice) {
+    MainWindow& w = openTexts("a\r\n", "b\r\n");
+    w.prompts.chooseColor = chooseColour;
+    struct Case {
+        int command;
+        uint32_t Settings::*field;
+    } cases[] = {
+        {kCmdNormalForeground, &Settings::NormForeground},
+        {kCmdNormalBackground, &Settings::NormBackground},
+        {kCmdDifferenceForeground, &Settings::DiffForeground},
+        {kCmdDifferenceBackground, &Settings::DiffBackground},
+        {kCmdInlineForeground, &Settings::InlineForeground},
+        {kCmdInlineBackground, &Settings::InlineBackground},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const uint32_t before = (*record).*c.field;
+        chosenColour = 0;  // Cancel
+        command(c.command);
+        EXPECT_EQ((*record).*c.field, before);
+        chosenColour = RGB(c.command, 7, 9);
+        command(c.command);
+        EXPECT_EQ((*record).*c.field, RGB(c.command, 7, 9));
+    }
+    auto canvas = capture();
+    EXPECT_EQ(canvas->pixel(w.separatorX - 10, rowMiddle(0)), RGB(kCmdDifferenceBackground, 7, 9));
+
+    const int oldRowHeight = w.rowHeight;
+    w.prompts.chooseFont = chooseLargerFont;
+    command(kCmdFonts);
+    EXPECT_EQ(std::string(record->font.lfFaceName), "Courier New");
+    EXPECT_GT(w.rowHeight, oldRowHeight);
+    EXPECT_EQ(w.fullRows, (w.usableHeight - w.rowsTop) / w.rowHeight);
+    EXPECT_EQ(w.usableHeight % w.fontHeight, 0);
+}
+
+TEST_F(StackTest, NextFilesPassesOverEntriesOfOneSide) {
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    for (const char* name : {"A.TXT", "C.TXT"}) {
+        ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file(std::string("L\\") + name), "left\r\n"));
+        ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file(std::string("R\\") + name), "right\r\n"));
+    }
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("L\\B.TXT"), "only left\r\n"));
+    record->SortMode = kSortName;
+    MainWindow& w = open("L", "R");
+    capture();
+    ASSERT_EQ(w.rowCount, 3);
+    ASSERT_EQ(doc().pairs.getPair(1)->right, -1);
+    w.markRow(0, 3);
+    ASSERT_EQ(w.openPairAt(0), kPairOpened);
+    command(kCmdNextFiles);
+    EXPECT_EQ(w.document->parent->cursorRow, 2);
+    EXPECT_EQ(std::string(doc().left.path.str()), dir.file("L\\C.TXT"));
+    command(kCmdNextFiles);  // nothing follows: nothing changes
+    EXPECT_EQ(w.document->parent->cursorRow, 2);
+    command(kCmdPreviousFiles);
+    EXPECT_EQ(w.document->parent->cursorRow, 0);
 }
 
 TEST_F(CommandsTest, SplitCommandsAndSwap) {

@@ -187,4 +187,36 @@ TEST_F(WindowTest, SideAndSeparatorHitsFollowTheView) {
     }
 }
 
+TEST_F(WindowTest, MenuChecksFollowTheViewOptions) {
+    record->Options = kOptShowMatching | kOptNoLineNumbers;
+    makeWindow();
+    HMENU bar = GetMenu(hwnd());
+    ASSERT_NE(bar, nullptr) << "the test program carries the menu resource";
+    HMENU view = GetSubMenu(GetSubMenu(bar, 4), 4);
+    ASSERT_NE(view, nullptr);
+    auto checked = [&](int id) { return (GetMenuState(view, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    EXPECT_FALSE(checked(kCmdHideMatching));
+    EXPECT_FALSE(checked(kCmdLineNumbers));
+    EXPECT_FALSE(checked(kCmdShowInline));
+    openTexts("a\r\n", "b\r\n");
+    command(kCmdHideMatching);
+    command(kCmdLineNumbers);
+    command(kCmdShowInline);
+    EXPECT_TRUE(checked(kCmdHideMatching));
+    EXPECT_TRUE(checked(kCmdLineNumbers));
+    EXPECT_TRUE(checked(kCmdShowInline));
+    EXPECT_EQ(record->Options, kOptInlineDiffs);
+}
+
+TEST_F(WindowTest, MovingTheWindowRemembersItsPlace) {
+    makeWindow();
+    SetWindowPos(hwnd(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    pump();
+    POINT origin{0, 0};
+    ClientToScreen(hwnd(), &origin);
+    EXPECT_EQ(record->xLeft, origin.x - GetSystemMetrics(SM_CXFRAME));
+    EXPECT_EQ(record->yTop, origin.y - (GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYMENU) +
+                                        GetSystemMetrics(SM_CYCAPTION)));
+}
+
 }  // namespace
