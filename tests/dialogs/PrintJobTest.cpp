@@ -1,0 +1,305 @@
+// Print jobs against a recording printer: the page arithmetic, the pages a
+// text fills, the Print dialog's outcomes, spooler failures at the start
+// and between pages, Cancel while printing, and the abort procedure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "resources/CommandIds.h"
+#include "shell/PrintJob.h"
+#include "tests/dialogs/PrinterFake.h"
+
+namespace {
+
+using dialogtest::numberedText;
+using dialogtest::PrinterFake;
+
+TEST(PageLayout, RowsAndCharactersFollowTheMetrics) {
+    struct Case {
+        const char* description;
+        int height, leading, average, maximum, horizontal, vertical;
+        int rowHeight, rowsPerPage, charsPerLine;
+        bool valid;
+    } cases[] = {
+        {"row height 10 on 600 pixels", 10, 0, 8, 8, 4800, 600, 10, 59, 600, true},
+        {"external leading counts", 48, 2, 25, 50, 4800, 6600, 50, 131, 129, true},
+        {"character width rounds down", 12, 0, 6, 9, 700, 1000, 12, 82, 100, true},
+        {"a page of one row still takes one", 30, 0, 10, 10, 300, 40, 30, 1, 30, true},
+        {"no row height", 0, 0, 8, 8, 4800, 600, 0, 0, 0, false},
+        {"no character width", 10, 0, 0, 1, 4800, 600, 10, 0, 0, false},
+        {"no page", 10, 0, 8, 8, 0, 0, 10, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        TEXTMETRICA m{};
+        m.tmHeight = c.height;
+        m.tmExternalLeading = c.leading;
+        m.tmAveCharWidth = c.average;
+        m.tmMaxCharWidth = c.maximum;
+        const PageLayout layout = pageLayout(m, c.horizontal, c.vertical);
+        EXPECT_EQ(layout.valid(), c.valid);
+        if (!c.valid) continue;
+        EXPECT_EQ(layout.rowHeight, c.rowHeight);
+        EXPECT_EQ(layout.rowsPerPage, c.rowsPerPage);
+        EXPECT_EQ(layout.charsPerLine, c.charsPerLine);
+    }
+}
+
+class PrintJobTest : public ::testing::Test {
+protected:
+    // The events of lines printed on pages of `rows` rows: each page's
+    // first row left empty, lines at y = row height × row.
+    static std::vector<std::string> expectedPages(const std::vector<std::string>& lines, int rows, int rowHeight) {
+        std::vector<std::string> out = {"SetAbortProc", "StartDoc", "StartPage"};
+        int row = 1;
+        for (const std::string& line : lines) {
+            out.push_back("TextOut 0," + std::to_string(row * rowHeight) + " " + line);
+            if (++row > rows) {
+                row = 1;
+                out.push_back("EndPage");
+                out.push_back("StartPage");
+            }
+        }
+        out.push_back("EndPage");
+        out.push_back("EndDoc");
+        return out;
+    }
+
+    PrinterFake printer;
+    dialogtest::OwnerWindow owner;
+    PRINTDLGA record = dialogtest::printRecord(owner.windowHandle());
+};
+
+TEST_F(PrintJobTest, LinesFillPagesFromTheSecondRow) {
+    struct Case {
+        const char* description;
+        int lines;
+        bool finalLineEnd;
+        int pages;
+    } cases[] = {
+        {"one line", 1, false, 1},
+        {"one page less a line", 58, false, 1},
+        {"one full page, then an empty one", 59, false, 2},
+        {"118 lines: two full pages and an empty third", 118, false, 3},
+        {"a final line end is one more, empty line", 58, true, 2},
+        {"118 lines and a final line end", 118, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        printer.events.clear();
+        int32_t pageAtEnd = 0;
+        std::string caption;
+        {
+            PrintJob job(&owner, &record);
+            ASSERT_EQ(job.status, 0);
+            ASSERT_EQ(job.printer, PrinterFake::token());
+            EXPECT_EQ(job.page, 1);
+            const PageLayout layout = job.layout();
+            ASSERT_EQ(layout.rowsPerPage, 59);
+            EXPECT_EQ(job.printLines(numberedText(c.lines, c.finalLineEnd).c_str(), layout), 0);
+            job.finish(0);
+            pageAtEnd = job.page;
+            caption = dialogtest::text(job.windowHandle(), kProgressCaption);
+        }
+        std::vector<std::string> lines;
+        for (int i = 1; i <= c.lines; ++i) lines.push_back("line " + std::to_string(i));
+        if (c.finalLineEnd) lines.push_back("");
+        std::vector<std::string> expected = expectedPages(lines, 59, 10);
+        expected.push_back("DeleteDC");
+        EXPECT_EQ(printer.events, expected);
+        EXPECT_EQ(pageAtEnd, c.pages);
+        EXPECT_EQ(caption, "Print Page " + std::to_string(c.pages));
+        EXPECT_EQ(printer.documentName, "Talve");
+        EXPECT_TRUE(printer.outputNull);
+        EXPECT_TRUE(printer.boxes.empty());
+    }
+}
+
+TEST_F(PrintJobTest, StartingOutcomes) {
+    struct Case {
+        const char* description;
+        BOOL dialogAnswer;
+        DWORD extendedError;
+        int setAbort, startDoc, startPage;
+        bool running;                 // status 0 with a printer
+        int32_t status;               // when not running: 1, or any negative (-1 here)
+        const char* box;              // nullptr: no message
+        bool boxCaptionNull;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"a Print dialog error is reported with its code", FALSE, PDERR_NODEFAULTPRN, 1, 1, 1, false, 1,
+         "Cannot print (error 4104)", false, {}},
+        {"a cancelled Print dialog ends quietly", FALSE, 0, 1, 1, 1, false, 1, nullptr, false, {}},
+        {"the abort procedure refused", TRUE, 0, SP_ERROR, 1, 1, false, -1, "Error", true,
+         {"SetAbortProc", "DeleteDC"}},
+        {"the document refused", TRUE, 0, 1, SP_ERROR, 1, false, -1, "Error", true,
+         {"SetAbortProc", "StartDoc", "DeleteDC"}},
+        {"the document refused with zero", TRUE, 0, 1, 0, 1, false, -1, "Error", true,
+         {"SetAbortProc", "StartDoc", "DeleteDC"}},
+        {"the first page refused: the document is abandoned", TRUE, 0, 1, 1, 0, false, -1, "Error", true,
+         {"SetAbortProc", "StartDoc", "StartPage", "AbortDoc", "DeleteDC"}},
+        {"everything started", TRUE, 0, 1, 1, 1, true, 0, nullptr, false,
+         {"SetAbortProc", "StartDoc", "StartPage", "AbortDoc", "DeleteDC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        printer.events.clear();
+        printer.boxes.clear();
+        printer.printDlgAnswer = c.dialogAnswer;
+        printer.extendedError = c.extendedError;
+        printer.setAbortAnswer = c.setAbort;
+        printer.startDocAnswer = c.startDoc;
+        printer.startPageAnswers = {c.startPage};
+        {
+            PrintJob job(&owner, &record);
+            EXPECT_EQ(currentPrintJob(), &job);
+            if (c.running) {
+                EXPECT_EQ(job.status, 0);
+                EXPECT_EQ(job.page, 1);
+            } else if (c.status > 0) {
+                EXPECT_EQ(job.status, c.status);
+            } else {
+                EXPECT_LT(job.status, 0);
+            }
+            EXPECT_EQ(job.printer != nullptr, c.dialogAnswer == TRUE);
+        }
+        EXPECT_EQ(currentPrintJob(), nullptr);
+        EXPECT_EQ(printer.events, c.events);
+        if (c.box) {
+            ASSERT_EQ(printer.boxes.size(), 1u);
+            EXPECT_EQ(printer.boxes[0].text, c.box);
+            EXPECT_EQ(printer.boxes[0].captionNull, c.boxCaptionNull);
+            if (!c.boxCaptionNull) EXPECT_EQ(printer.boxes[0].caption, "Error");
+            EXPECT_EQ(printer.boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+        } else {
+            EXPECT_TRUE(printer.boxes.empty());
+        }
+        EXPECT_TRUE(IsWindowEnabled(owner.windowHandle()));
+    }
+}
+
+TEST_F(PrintJobTest, APageRefusedBetweenPagesStopsAndAbandonsTheDocument) {
+    struct Case {
+        const char* description;
+        int endPage;
+        int startPage;
+    } cases[] = {
+        {"EndPage fails", SP_ERROR, 1},
+        {"the next StartPage fails", 1, SP_OUTOFDISK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        printer.events.clear();
+        printer.boxes.clear();
+        printer.endPageAnswers = {c.endPage};
+        printer.startPageAnswers = {1, c.startPage};
+        {
+            PrintJob job(&owner, &record);
+            ASSERT_EQ(job.status, 0);
+            const int32_t last = job.printLines(numberedText(200, false).c_str(), job.layout());
+            EXPECT_LT(last, 0);
+            job.finish(last);
+        }
+        const std::vector<std::string> printed = printer.printed();
+        ASSERT_EQ(printed.size(), 59u) << "the loop stops at the failed page";
+        EXPECT_EQ(printed.back(), "590 line 59");
+        EXPECT_FALSE(printer.has("EndDoc"));
+        EXPECT_TRUE(printer.has("AbortDoc"));
+        ASSERT_EQ(printer.boxes.size(), 1u);
+        EXPECT_EQ(printer.boxes[0].text, "Error");
+    }
+}
+
+TEST_F(PrintJobTest, CancelStopsThePrintingAndEndsTheDocument) {
+    HWND jobWindow = nullptr;
+    BOOL abortAnswer = TRUE;
+    bool ownerEnabledWhilePrinting = true;
+    {
+        PrintJob job(&owner, &record);
+        ASSERT_EQ(job.status, 0);
+        jobWindow = job.windowHandle();
+        ASSERT_NE(jobWindow, nullptr);
+        printer.afterTextOut = [&](int n) {
+            ownerEnabledWhilePrinting = ownerEnabledWhilePrinting && IsWindowEnabled(owner.windowHandle());
+            // The user clicks Cancel while line 20 is being printed.
+            if (n == 20) PostMessageA(jobWindow, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        };
+        const int32_t last = job.printLines(numberedText(118, false).c_str(), job.layout());
+        EXPECT_EQ(last, 0);
+        EXPECT_TRUE(job.isCancelled());
+        job.finish(last);
+        abortAnswer = PrintJob::abortProc(job.printer, 0);
+    }
+    const std::vector<std::string> printed = printer.printed();
+    EXPECT_GE(printed.size(), 20u);
+    EXPECT_LT(printed.size(), 118u) << "the loop stopped at the next step that looked at the messages";
+    EXPECT_EQ(abortAnswer, FALSE) << "the spooler is told to abandon the job from the cancel on";
+    EXPECT_TRUE(printer.has("EndDoc"));
+    EXPECT_FALSE(ownerEnabledWhilePrinting);
+    EXPECT_TRUE(IsWindowEnabled(owner.windowHandle()));
+    EXPECT_FALSE(IsWindow(jobWindow));
+    EXPECT_EQ(currentPrintJob(), nullptr);
+}
+
+// A window that counts a private message, to see the abort procedure
+// dispatch the messages it finds.
+class MessageCounter : public Window {
+public:
+    static constexpr UINT kMessage = WM_USER + 77;
+    MessageCounter() : Window(GetModuleHandleA(nullptr)) { guitest::createTestWindow(this, 100, 100); }
+    ~MessageCounter() {
+        if (hwnd) DestroyWindow(hwnd);
+    }
+    int handleMessage(UINT message) override {
+        if (message == kMessage) ++seen;
+        return 1;
+    }
+    int seen = 0;
+};
+
+TEST_F(PrintJobTest, AbortProcedureLetsMessagesThroughUntilCancelled) {
+    EXPECT_EQ(PrintJob::abortProc(nullptr, 0), TRUE) << "no job: go on";
+    MessageCounter counter;
+    PrintJob job(&owner, &record);
+    ASSERT_EQ(job.status, 0);
+    EXPECT_EQ(printer.abortProcedure, &PrintJob::abortProc);
+    PostMessageA(counter.windowHandle(), MessageCounter::kMessage, 0, 0);
+    EXPECT_EQ(PrintJob::abortProc(job.printer, 0), TRUE);
+    EXPECT_EQ(counter.seen, 1);
+    // Cancel pressed: the click reaches the job through the dialog.
+    PostMessageA(job.windowHandle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(PrintJob::abortProc(job.printer, 0), FALSE);
+    EXPECT_TRUE(job.isCancelled());
+    PostMessageA(counter.windowHandle(), MessageCounter::kMessage, 0, 0);
+    EXPECT_EQ(PrintJob::abortProc(job.printer, 0), FALSE);
+    EXPECT_EQ(counter.seen, 1) << "nothing more is dispatched once cancelled";
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+TEST_F(PrintJobTest, ThePrinterChoiceHoldsForOneJob) {
+    // A printer chosen by name (no device context handed back): the job makes
+    // its own, and the record forgets the choice afterwards.
+    printer.returnDC = false;
+    printer.chosenDevice = "Other Printer";
+    {
+        PrintJob job(&owner, &record);
+        EXPECT_EQ(job.status, 0);
+        EXPECT_EQ(job.printer, PrinterFake::token());
+    }
+    ASSERT_FALSE(printer.events.empty());
+    EXPECT_EQ(printer.events[0], "CreateDC winspool|Other Printer|LPT1:|mode");
+    EXPECT_EQ(record.hDevNames, nullptr);
+    EXPECT_EQ(record.hDevMode, nullptr);
+    EXPECT_EQ(record.hDC, nullptr);
+
+    // The next Print dialog starts on the default printer again.
+    printer.returnDC = true;
+    printer.chosenDevice.clear();
+    { PrintJob job(&owner, &record); }
+    ASSERT_EQ(printer.dialogStartedOn.size(), 2u);
+    EXPECT_EQ(printer.dialogStartedOn[1], "");
+}
+
+}  // namespace
