@@ -39,26 +39,16 @@ void EntryList::startMatching() {
     }
 }
 
-int EntryList::appendEntry(int32_t offset, uint32_t width, uint16_t crc16, uint32_t crc32) {
-    if (!lastBlock || lastBlock->fill >= kEntryBlockSize) {
-        std::unique_ptr<EntryBlock> block(new (std::nothrow) EntryBlock());
-        if (!block) return 1;
-        EntryBlock* raw = block.get();
-        blocks_.push_back(std::move(block));
-        if (lastBlock) lastBlock->next = raw;
-        else firstBlock = raw;
-        lastBlock = raw;
-        ++blockCount;
-    }
-    LineEntry& e = lastBlock->entries[lastBlock->fill++];
-    e.key = keyOfCrc16(crc16);
-    e.lineCrc = crc32;
-    e.offset = offset;
-    ++entryCount;
-    if (width > maxWidth) maxWidth = width;
-    // The saved CRC-16s describe the entries as they were.
-    crcSaved_ = false;
-    return 0;
+bool EntryList::addBlock() {
+    std::unique_ptr<EntryBlock> block(new (std::nothrow) EntryBlock());
+    if (!block) return false;
+    EntryBlock* raw = block.get();
+    blocks_.push_back(std::move(block));
+    if (lastBlock) lastBlock->next = raw;
+    else firstBlock = raw;
+    lastBlock = raw;
+    ++blockCount;
+    return true;
 }
 
 void EntryList::clearEntries() {
@@ -75,21 +65,6 @@ void EntryList::clearEntries() {
     blockCount = 0;
     entryCount = 0;
     maxWidth = 0;
-}
-
-LineEntry* EntryList::entryAt(int32_t i) {
-    if (i < 0 || i >= entryCount) return nullptr;
-    return &blocks_[static_cast<size_t>(i) / kEntryBlockSize]->entries[i % kEntryBlockSize];
-}
-
-const LineEntry* EntryList::entryAt(int32_t i) const {
-    if (i < 0 || i >= entryCount) return nullptr;
-    return &blocks_[static_cast<size_t>(i) / kEntryBlockSize]->entries[i % kEntryBlockSize];
-}
-
-EntryBlock* EntryList::blockAt(int32_t b) const {
-    if (b < 0 || b >= blockCount) return nullptr;
-    return blocks_[static_cast<size_t>(b)].get();
 }
 
 OccurrenceTable* EntryList::occurrenceTable() {
@@ -124,7 +99,7 @@ void EntryCursor::init(EntryList* l, int32_t lo, int32_t hi) {
     high = hi;
 }
 
-int EntryCursor::next() {
+int EntryCursor::nextSlow() {
     if (!entry) return -1;
     if (index >= high) return 1;
     if (slot + 1 < blockFill) {

@@ -68,15 +68,36 @@ public:
     // Appends an entry with key keyOfCrc16(crc16), the CRC-32 and the offset;
     // maxWidth rises to width (unsigned). Returns 0, or 1 when no block could
     // be allocated (nothing is appended).
-    int appendEntry(int32_t offset, uint32_t width, uint16_t crc16, uint32_t crc32);
+    int appendEntry(int32_t offset, uint32_t width, uint16_t crc16, uint32_t crc32) {
+        if (!lastBlock || lastBlock->fill >= kEntryBlockSize) {
+            if (!addBlock()) return 1;
+        }
+        LineEntry& e = lastBlock->entries[lastBlock->fill++];
+        e.key = keyOfCrc16(crc16);
+        e.lineCrc = crc32;
+        e.offset = offset;
+        ++entryCount;
+        if (width > maxWidth) maxWidth = width;
+        crcSaved_ = false;  // the saved CRC-16s describe the entries as they were
+        return 0;
+    }
     // Frees every block: no entries, maxWidth 0. The occurrence table stays.
     void clearEntries();
 
     // Entry i, or none when out of range. Constant time.
-    LineEntry* entryAt(int32_t i);
-    const LineEntry* entryAt(int32_t i) const;
+    LineEntry* entryAt(int32_t i) {
+        if (i < 0 || i >= entryCount) return nullptr;
+        return &blocks_[static_cast<size_t>(i) / kEntryBlockSize]->entries[i % kEntryBlockSize];
+    }
+    const LineEntry* entryAt(int32_t i) const {
+        if (i < 0 || i >= entryCount) return nullptr;
+        return &blocks_[static_cast<size_t>(i) / kEntryBlockSize]->entries[i % kEntryBlockSize];
+    }
     // Block b of the chain, or none. Constant time.
-    EntryBlock* blockAt(int32_t b) const;
+    EntryBlock* blockAt(int32_t b) const {
+        if (b < 0 || b >= blockCount) return nullptr;
+        return blocks_[static_cast<size_t>(b)].get();
+    }
 
     // The matcher's occurrence table of this list, created on first use
     // (none only when it cannot be allocated).
@@ -92,6 +113,9 @@ public:
     std::unique_ptr<OccurrenceTable> occurrences;
 
 private:
+    // Links a new zero-filled block behind the last; false without memory.
+    bool addBlock();
+
     // Owns the blocks in chain order, so that entry i is found in constant
     // time and freeing a long chain needs no recursion.
     std::vector<std::unique_ptr<EntryBlock>> blocks_;
@@ -111,13 +135,22 @@ struct EntryCursor {
     void init(EntryList* list, int32_t low, int32_t high);
     // Stop flag: -1 without entry; 1 when index >= high (no move) or the move
     // reached high or failed; 0 after a move onto a valid entry.
-    int next();
+    int next() {
+        if (entry && index < high && slot + 1 < blockFill) {
+            ++slot;
+            ++entry;
+            return ++index >= high ? 1 : 0;
+        }
+        return nextSlow();
+    }
     // Stop flag: -1 without entry; 1 when index <= low (no move); after a
     // move, 0 when low < index, else 1 (a failed block seek returns its code).
     int prev();
     bool valid() const { return entry != nullptr && index < high; }
     // The entry is an empty line (key kEmptyLineKey).
     bool isEmptyLine() const { return entry != nullptr && entry->key == kEmptyLineKey; }
+
+    int nextSlow();  // next() at a block boundary or off the range
 
     LineEntry* entry = nullptr;  // current entry, none when off the list
     int32_t blockIndex = 0;      // block of entry

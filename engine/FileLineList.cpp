@@ -33,32 +33,36 @@ namespace {
 // Offsets are signed 32-bit: a file must stay below 2 GiB.
 constexpr int64_t kLargestFile = 0x7FFFFFFF;
 
-// First byte at or after p that ends a line (CR, LF, Ctrl-Z, NUL), or end.
-// Eight bytes at a time: a word without any byte below 0x20 holds none.
-const char* findLineEnd(const char* p, const char* end) {
+// First byte at or after p that ends a line (CR, LF, Ctrl-Z, NUL), or end;
+// `control` tells whether a tab or another control byte came before it.
+// Eight bytes at a time: (w - 0x20..) & ~w & 0x80.. is nonzero exactly when
+// some byte of w is below 0x20, and its lowest set bit marks the first one.
+const char* findLineEnd(const char* p, const char* end, bool& control) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHigh = 0x8080808080808080ull;
+    control = false;
     while (end - p >= 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
-        // Nonzero when some byte is below 0x20.
-        if (((w - kOnes * 0x20) & ~w & kHigh) != 0) break;
-        p += 8;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        w = __builtin_bswap64(w);
+#endif
+        const uint64_t below = (w - kOnes * 0x20) & ~w & kHigh;
+        if (below == 0) {
+            p += 8;
+            continue;
+        }
+        p += __builtin_ctzll(below) >> 3;
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) return p;
+        control = true;
+        ++p;
     }
     for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20 && (c == '\r' || c == '\n' || c == 0x1A || c == 0)) return p;
-        if (c < 0x20 && end - p > 8) {
-            // Only a tab or another control byte: skip on by words again.
-            const char* q = p + 1;
-            while (end - q >= 8) {
-                uint64_t w;
-                std::memcpy(&w, q, 8);
-                if (((w - kOnes * 0x20) & ~w & kHigh) != 0) break;
-                q += 8;
-            }
-            p = q - 1;
-        }
+        if (c >= 0x20) continue;
+        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) return p;
+        control = true;
     }
     return end;
 }
@@ -88,6 +92,9 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
     reader.lineIndex = -1;  // the first lineText seeks
 
     LineHasher hasher(options, tabSize);
+    // Without folding or dropped blanks, a stretch without tabs is hashed as
+    // it stands.
+    const bool plain = !(options & (kOptionIgnoreCase | kOptionIgnoreSpaces));
     int64_t chunkStart = 0;     // file offset of buffer[0]
     int64_t lineStart = 0;      // offset of the open line's first byte
     bool lineOpen = false;      // bytes of a line without terminator seen
@@ -121,8 +128,10 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
                 lineStart = chunkStart + (p - buffer);
                 hasher.reset();
             }
-            const char* stop = findLineEnd(p, end);
-            hasher.feed(p, static_cast<size_t>(stop - p));
+            bool control;
+            const char* stop = findLineEnd(p, end, control);
+            if (control || !plain) hasher.feed(p, static_cast<size_t>(stop - p));
+            else hasher.feedPlain(p, static_cast<size_t>(stop - p));
             p = stop;
             if (stop < end) {
                 if (!endLine()) return failed();

@@ -69,31 +69,61 @@ uint32_t crc32Update(uint32_t crc, const void* data, size_t n) {
     return crc;
 }
 
+// The upper four bytes of each eight feed both registers unchanged, so one
+// table of both results per slice serves them with a single lookup.
+struct BothTables {
+    std::array<std::array<uint64_t, 256>, 4> t{};
+    constexpr BothTables() {
+        for (int k = 0; k < 4; ++k)
+            for (unsigned i = 0; i < 256; ++i)
+                t[k][i] = kCrc32Tables.t[k][i] | (static_cast<uint64_t>(kCrc16Tables.t[k][i]) << 32);
+    }
+};
+constexpr BothTables kBothTables;
+
 void crcUpdate(uint16_t& crc16, uint32_t& crc32, const void* data, size_t n) {
     const auto& s = kCrc16Tables.t;
     const auto& t = kCrc32Tables.t;
+    const auto& u = kBothTables.t;
     const auto* p = static_cast<const unsigned char*>(data);
-    uint16_t c16 = crc16;
+    uint32_t c16 = crc16;
     uint32_t c32 = crc32;
     while (n >= 8) {
         const uint32_t w0 = load32(p);
         const uint32_t hi = load32(p + 4);
         const uint32_t a = w0 ^ c16;
         const uint32_t b = w0 ^ c32;
-        c16 = static_cast<uint16_t>(s[7][a & 0xFF] ^ s[6][(a >> 8) & 0xFF] ^ s[5][(a >> 16) & 0xFF] ^
-                                    s[4][a >> 24] ^ s[3][hi & 0xFF] ^ s[2][(hi >> 8) & 0xFF] ^
-                                    s[1][(hi >> 16) & 0xFF] ^ s[0][hi >> 24]);
-        c32 = t[7][b & 0xFF] ^ t[6][(b >> 8) & 0xFF] ^ t[5][(b >> 16) & 0xFF] ^ t[4][b >> 24] ^
-              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+        const uint64_t both = u[3][hi & 0xFF] ^ u[2][(hi >> 8) & 0xFF] ^ u[1][(hi >> 16) & 0xFF] ^ u[0][hi >> 24];
+        c16 = static_cast<uint32_t>(both >> 32) ^ s[7][a & 0xFF] ^ s[6][(a >> 8) & 0xFF] ^
+              s[5][(a >> 16) & 0xFF] ^ s[4][a >> 24];
+        c32 = static_cast<uint32_t>(both) ^ t[7][b & 0xFF] ^ t[6][(b >> 8) & 0xFF] ^ t[5][(b >> 16) & 0xFF] ^
+              t[4][b >> 24];
         p += 8;
         n -= 8;
     }
-    while (n--) {
-        c16 = step16(c16, *p);
-        c32 = step32(c32, *p);
-        ++p;
+    if (n >= 4) {
+        const uint32_t w0 = load32(p);
+        const uint32_t a = w0 ^ c16;
+        const uint32_t b = w0 ^ c32;
+        c16 = s[3][a & 0xFF] ^ s[2][(a >> 8) & 0xFF] ^ s[1][(a >> 16) & 0xFF] ^ s[0][a >> 24];
+        c32 = t[3][b & 0xFF] ^ t[2][(b >> 8) & 0xFF] ^ t[1][(b >> 16) & 0xFF] ^ t[0][b >> 24];
+        p += 4;
+        n -= 4;
     }
-    crc16 = c16;
+    if (n >= 2) {
+        const uint32_t w = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+        const uint32_t a = w ^ c16;
+        const uint32_t b = w ^ c32;
+        c16 = s[1][a & 0xFF] ^ s[0][(a >> 8) & 0xFF];
+        c32 = (c32 >> 16) ^ t[1][b & 0xFF] ^ t[0][(b >> 8) & 0xFF];
+        p += 2;
+        n -= 2;
+    }
+    if (n) {
+        c16 = step16(static_cast<uint16_t>(c16), *p);
+        c32 = step32(c32, *p);
+    }
+    crc16 = static_cast<uint16_t>(c16);
     crc32 = c32;
 }
 
@@ -149,28 +179,30 @@ void LineHasher::feed(const char* bytes, size_t n) {
     while (p < end) {
         const char* t = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
         const char* stop = t ? t : end;
-        const size_t length = static_cast<size_t>(stop - p);
-        if (length > 0) {
-            if (options_ & kOptionIgnoreTrailing) {
-                // Spaces behind the stretch's last other byte stay pending.
-                const char* last = stop;
-                while (last > p && last[-1] == ' ') --last;
-                const size_t kept = static_cast<size_t>(last - p);
-                if (kept > 0) {
-                    hashBytes(p, kept);
-                    width_ = column_ + kept;
-                }
-                pending_ += length - kept;
-            } else {
-                hashBytes(p, length);
-                width_ = column_ + length;
-            }
-            column_ += length;
-        }
+        feedPlain(p, static_cast<size_t>(stop - p));
         if (!t) break;
         tab();
         p = t + 1;
     }
+}
+
+void LineHasher::feedPlain(const char* p, size_t length) {
+    if (length == 0) return;
+    if (options_ & kOptionIgnoreTrailing) {
+        // Spaces behind the stretch's last other byte stay pending.
+        const char* last = p + length;
+        while (last > p && last[-1] == ' ') --last;
+        const size_t kept = static_cast<size_t>(last - p);
+        if (kept > 0) {
+            hashBytes(p, kept);
+            width_ = column_ + kept;
+        }
+        pending_ += length - kept;
+    } else {
+        hashBytes(p, length);
+        width_ = column_ + length;
+    }
+    column_ += length;
 }
 
 void LineHasher::feedGeneral(const char* bytes, size_t n) {

@@ -45,6 +45,8 @@ public:
 
     void reset();
     void feed(const char* bytes, size_t n);
+    // feed for bytes without a tab, when neither 0x08 nor 0x10 is set.
+    void feedPlain(const char* bytes, size_t n);
 
     uint16_t crc16() const { return crc16_; }
     uint32_t crc32() const { return crc32_; }

@@ -33,6 +33,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/OccurrenceCount.h"
 #include "engine/ProgressMonitor.h"
 
 namespace {
@@ -230,15 +231,37 @@ public:
 
 private:
     // Step 2: the rounds of rehashing, until some line is unique-common.
+    // A large range also notes where its unique-common lines are.
     int32_t countRounds(const Range& r) {
         int32_t n = 0;
         const int most = rounds_ == 0 ? kMostRounds : rounds_;
+        const bool large = isLarge(r) && positionArrays();
+        CountSurvey surveyA, surveyB;
+        surveyA.positions = large ? positionA_.get() : nullptr;
+        surveyB.positions = large ? positionB_.get() : nullptr;
         for (int round = 0; round < most; ++round) {
             const bool last = a_.rehash(r.aLo, r.aHi, round) != 0 || b_.rehash(r.bLo, r.bHi, round) != 0;
-            n = countUniqueCommon(a_, r.aLo, r.aHi, countOccurrences(b_, r.bLo, r.bHi));
+            n = countUniqueCommon(a_, r.aLo, r.aHi, countOccurrences(b_, r.bLo, r.bHi, &surveyB), &surveyA);
             if (n > 0 || last) break;
         }
+        surveyed_ = large && surveyA.allCounted && surveyB.allCounted;
         return n;
+    }
+
+    static bool isLarge(const Range& r) {
+        return r.aHi - r.aLo > gIndexThreshold || r.bHi - r.bLo > gIndexThreshold;
+    }
+    bool positionArrays() {
+        if (!positionA_) {
+            positionA_.reset(new (std::nothrow) int32_t[65536]);
+            positionB_.reset(new (std::nothrow) int32_t[65536]);
+            if (!positionA_ || !positionB_) {
+                positionA_.reset();
+                positionB_.reset();
+                return false;
+            }
+        }
+        return true;
     }
 
     bool isUniqueCommon(const LineEntry& e) const { return table_->get(crc16OfKey(e.key)) == 1; }
@@ -459,33 +482,12 @@ private:
         return false;
     }
 
-    // The indexes of step 6 for a large range in which every line counts:
-    // the position of each unique-common checksum on each side.
-    bool prepareIndex(const Range& r) {
+    // The indexes of step 6 serve a large range in which every line counts;
+    // the counting noted the unique-common positions.
+    bool prepareIndex(const Range&) {
         candidates_.reset();
         nextUnique_ = -1;
-        if (r.aHi - r.aLo <= gIndexThreshold && r.bHi - r.bLo <= gIndexThreshold) return false;
-        if (!positionA_) {
-            positionA_.reset(new (std::nothrow) int32_t[65536]);
-            positionB_.reset(new (std::nothrow) int32_t[65536]);
-            if (!positionA_ || !positionB_) {
-                positionA_.reset();
-                positionB_.reset();
-                return false;
-            }
-        }
-        // Only values unique-common in this range are read, and each of them
-        // is written here: the arrays need no clearing between ranges.
-        EntryCursor c;
-        for (c.init(&a_, r.aLo, r.aHi); c.valid(); c.next()) {
-            if (c.entry->offset < 0) return false;
-            if (isUniqueCommon(*c.entry)) positionA_[crc16OfKey(c.entry->key)] = c.index;
-        }
-        for (c.init(&b_, r.bLo, r.bHi); c.valid(); c.next()) {
-            if (c.entry->offset < 0) return false;
-            if (isUniqueCommon(*c.entry)) positionB_[crc16OfKey(c.entry->key)] = c.index;
-        }
-        return true;
+        return surveyed_;
     }
 
     // The first unique-common B line at or after sb (the walk's h).
@@ -599,6 +601,7 @@ private:
     ProgressMonitor* const monitor_;
     OccurrenceTable* table_ = nullptr;  // A's table: unique-common for both sides
     bool indexed_ = false;
+    bool surveyed_ = false;  // the last count noted the positions of its range
     std::unique_ptr<int32_t[]> positionA_;
     std::unique_ptr<int32_t[]> positionB_;
     std::unique_ptr<CandidateIndex> candidates_;
