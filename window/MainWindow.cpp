@@ -106,7 +106,9 @@ std::unique_ptr<ProgressMonitor> MainWindow::makeProgressMonitor(int32_t stages)
 }
 
 void MainWindow::paint(PaintContext& context) {
-    paintTo(context.dc(), context.paintStruct().rcPaint);
+    if (context.dc() == nullptr) return;
+    ViewPainter painter(*this, context, context.paintStruct().rcPaint);
+    painter.paint();
 }
 
 void MainWindow::paintTo(HDC dc, const RECT& update) {
