@@ -134,7 +134,17 @@ void SelectFilesDialog::applyEntry(int sideIndex) {
             // The side takes the typed path even when it names nothing: the
             // comparison that follows OK then reports it.
             *side.sidePath = resolvedAgainst(FilePath(text.c_str()), *side.browsePath);
-            if (!FilePath::isExistingFile(side.sidePath->str())) beep();
+            if (!FilePath::isExistingFile(side.sidePath->str())) {
+                beep();
+                return;
+            }
+            // The file list follows a file named in another directory, so
+            // that the entry (which then shows the bare name) and both lists
+            // speak of the same directory.
+            side.browsePath->copyDriveDir(*side.sidePath);
+            spec = specBuffer(side.browsePath->str());
+            (void)side.files.fill(spec.data());
+            takeListDirectory(side);
             return;
         }
         takeListDirectory(side);

@@ -132,12 +132,11 @@ TEST_F(SelectFilesTest, TypedEntriesChangeTheSide) {
         {"a pattern in a subdirectory", "sub\\*.c", dir.file("SUB\\*.C"), "*.c", {"DEEP.C"}, dir.file("SUB"),
          false},
         {"a file becomes the side", "b.c", dir.file("B.C"), "b.c", {"BAR.TXT", "FOO.TXT"}, bare(dir.path()), false},
-        // A file elsewhere: the directory list follows it, the file list
-        // stays until the next pattern or directory.
+        // A file elsewhere: both lists follow it, with the browse pattern.
         {"a file below the browsed directory", "sub\\inner.txt", dir.file("SUB\\INNER.TXT"), "inner.txt",
-         {"BAR.TXT", "FOO.TXT"}, dir.file("SUB"), false},
+         {"INNER.TXT"}, dir.file("SUB"), false},
         {"a file by its whole path", dir.file("SUB\\DEEP.C"), dir.file("SUB\\DEEP.C"), "deep.c",
-         {"BAR.TXT", "FOO.TXT"}, dir.file("SUB"), false},
+         {"INNER.TXT"}, dir.file("SUB"), false},
         {"a name of nothing beeps and is kept for the comparison to report", "nothere.txt", dir.file("NOTHERE.TXT"),
          "nothere.txt", {"BAR.TXT", "FOO.TXT"}, bare(dir.path()), true},
         {"trailing blanks are dropped", "b.c   ", dir.file("B.C"), "b.c", {"BAR.TXT", "FOO.TXT"},
@@ -152,6 +151,9 @@ TEST_F(SelectFilesTest, TypedEntriesChangeTheSide) {
         std::vector<std::string> listed;
         run([&](HWND d) {
             leave(d, kSelLeftEntry, c.typed.c_str());
+            // Leaving the field again takes what it shows now: the same side.
+            SendMessageA(d, WM_COMMAND, MAKEWPARAM(kSelLeftEntry, EN_KILLFOCUS),
+                         reinterpret_cast<LPARAM>(GetDlgItem(d, kSelLeftEntry)));
             entry = dialogtest::text(d, kSelLeftEntry);
             listed = files(d, kSelLeftFiles);
             shown = dialogtest::text(d, kSelLeftPath);
