@@ -64,6 +64,7 @@ MainWindow::MainWindow(HINSTANCE instance, int showCommand)
     documents_.push_back(std::make_unique<CompareDocument>(this));
     document = documents_.back().get();
     document->takePathsFromSettings(config());
+    setContentsTopic(kContentsTopic);
 
     Settings& s = config();
     CreateWindowExA(0, kResourceName, title.str(), WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,

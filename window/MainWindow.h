@@ -16,6 +16,7 @@
 #include "framework/Handle.h"
 #include "framework/Window.h"
 #include "framework/WindowScrollBar.h"
+#include "shell/HelpClient.h"
 #include "strings/DynString.h"
 #include "window/ModeStack.h"
 #include "window/RowMap.h"
@@ -240,6 +241,7 @@ public:
     WindowScrollBar verticalBar;
     WindowScrollBar horizontalBar;
     ModeStack modes;                  // the interaction modes; BrowseMode at the bottom
+    HelpClient help{this};            // the help this window started, ended with it
     PRINTDLGA printSetup{};           // reused by Print and Print Setup
 
 private:

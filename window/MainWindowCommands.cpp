@@ -12,6 +12,7 @@
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
+#include "shell/DialogCommands.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -67,7 +68,10 @@ int MainWindow::handleMessage(UINT message) {
             }
             return 0;
         case WM_CLOSE:
-            if (askToSave() != kSaveCancelled) DestroyWindow(hwnd);
+            if (askToSave() != kSaveCancelled) {
+                help.closeHelp();
+                DestroyWindow(hwnd);
+            }
             return 0;
         case WM_KEYUP:
         case WM_LBUTTONDOWN:
@@ -378,9 +382,34 @@ void MainWindow::onCommand(int command) {
             invalidateAll();
             paintNow();
             break;
+        case kCmdSelectFiles:
+            (void)selectFilesCommand(*this);
+            break;
+        case kCmdPrint:
+            printCommand(*this);
+            break;
+        case kCmdPrintSetup:
+            printSetupCommand(*this);
+            break;
+        case kCmdDirectoryOptions:
+            (void)directoryOptionsCommand(*this);
+            break;
+        case kCmdFileOptions:
+            (void)fileOptionsCommand(*this);
+            break;
+        case kCmdDescription:
+            (void)help.showPopup(kDescriptionTopic);
+            break;
+        case kCmdHelpIndex:
+            (void)help.showTopic(contentsTopic());
+            break;
+        case kCmdHelpSearch:
+            (void)help.searchKeyword("");
+            break;
+        case kCmdAbout:
+            aboutCommand(*this);
+            break;
         default:
-            // 103, 118, 119, 121, 122 and the help commands open dialogs of
-            // the shell; the rest are not commands.
             break;
     }
 }
