@@ -5,7 +5,7 @@ usage: measure.py CORPUS TALVE_CLI [RUNS]
 
 Every tool runs RUNS times (default 5, the 5-million-line pair 3) on the same
 files with its output going to /dev/null. For each run the wall time is
-taken around the child and the peak resident memory from wait4(); the
+taken around the child and the peak resident memory from GNU time; the
 tables show the median of both and the ratios talve-cli / peer. The goals
 of talve-cli are checked at the end. Standard error of each tool is kept
 and shown when a tool fails.
@@ -51,29 +51,36 @@ def tools_for(kind, talve, left, right):
     return tools
 
 
+TIME = "/usr/bin/time"
+
+
 def run_once(argv, ok_codes, cwd):
-    """(seconds, peak KiB, None) or (None, None, problem)."""
-    with tempfile.TemporaryFile() as err, open(os.devnull, "wb") as null:
+    """(seconds, peak KiB, None) or (None, None, problem).
+
+    The peak comes from GNU time, which starts the tool from its own small
+    process: a child forked from this Python process would count Python's
+    pages until exec (some 15 MB) as its own."""
+    with tempfile.TemporaryFile() as err, open(os.devnull, "wb") as null, \
+            tempfile.NamedTemporaryFile(mode="r", suffix=".rss") as rss:
         env = dict(os.environ, GIT_CONFIG_NOSYSTEM="1", HOME=cwd, LC_ALL="C")
+        command = [TIME, "-f", "%M", "-o", rss.name] + argv
         start = time.perf_counter()
-        child = subprocess.Popen(argv, stdout=null, stderr=err, cwd=cwd, env=env)
-        deadline = start + TIMEOUT
-        while True:
-            pid, status, usage = os.wait4(child.pid, os.WNOHANG)
-            if pid != 0:
-                break
-            if time.perf_counter() > deadline:
-                child.kill()
-                os.wait4(child.pid, 0)
-                return None, None, "timeout after %.0f s" % TIMEOUT
-            time.sleep(0.0005)
+        child = subprocess.Popen(command, stdout=null, stderr=err, cwd=cwd, env=env)
+        try:
+            code = child.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
+            return None, None, "timeout after %.0f s" % TIMEOUT
         elapsed = time.perf_counter() - start
-        child.returncode = os.waitstatus_to_exitcode(status)
-        if child.returncode not in ok_codes:
+        if code not in ok_codes:
             err.seek(0)
             text = err.read().decode(errors="replace").strip().splitlines()
-            return None, None, "exit %d: %s" % (child.returncode, text[0] if text else "")
-        return elapsed, usage.ru_maxrss, None
+            return None, None, "exit %d: %s" % (code, text[0] if text else "")
+        rss.seek(0)
+        fields = rss.read().split()
+        peak = int(fields[-1]) if fields and fields[-1].isdigit() else None
+        return elapsed, peak, None
 
 
 def measure(argv, ok_codes, runs, cwd):
@@ -160,7 +167,7 @@ def main():
     corpus = os.path.abspath(sys.argv[1])
     talve = os.path.abspath(sys.argv[2])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    for tool in ("diff", "git", "wc", "find"):
+    for tool in ("diff", "git", "wc", "find", TIME):
         if shutil.which(tool) is None:
             sys.stderr.write("measure.py: %s is missing\n" % tool)
             return 2
