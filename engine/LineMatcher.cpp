@@ -41,6 +41,10 @@ namespace {
 // Ranges with both sides up to this long use the literal walks.
 int32_t gIndexThreshold = 48;
 
+// Ranges longer than this on a side count uniqueness on whole lines when
+// no CRC-16 value is unique-common.
+constexpr int32_t kWholeLineRange = 65536;
+
 // Rounds tried when the caller leaves the count to the lists: a list that
 // never ran out of rounds must not keep the matcher in the loop for ever.
 constexpr int kMostRounds = 256;
@@ -277,13 +281,21 @@ private:
     int level(Level& lv) {
         const Range& r = lv.range;
         if (r.aLo >= r.aHi || r.bLo >= r.bHi) return kLevelDone;
-        const int32_t n = countRounds(r);
+        int32_t n = countRounds(r);
         table_ = a_.occurrences.get();
         EntryCursor ca, cb;
         ca.init(&a_, r.aLo, r.aHi);
         cb.init(&b_, r.bLo, r.bHi);
         EntryCursor sa = ca, sb = cb;
         int32_t gapA = -1, gapB = -1, gapEndA = -1, gapEndB = -1;
+        struct Release {
+            Matcher& m;
+            ~Release() { m.releaseWholeLineIndex(); }
+        } release{*this};
+        if (n <= 0 && surveyed_ && (r.aHi - r.aLo > kWholeLineRange || r.bHi - r.bLo > kWholeLineRange)) {
+            n = buildWholeLineIndex(r);
+            whole_ = n > 0;
+        }
         if (n <= 0 || !table_) return fallback(r, sa, sb);
         indexed_ = prepareIndex(r);
         for (;;) {
@@ -490,34 +502,51 @@ private:
         return surveyed_;
     }
 
+    // Unique-common lines of the indexed searches: by CRC-16 as counted, or,
+    // in a range whose CRC-16 values are all taken more than once, by the
+    // whole line (see buildWholeLineIndex).
+    bool uniqueA(int32_t i) const {
+        if (whole_) return wholeA_[static_cast<size_t>(i - wholeLoA_)] >= 0;
+        return isUniqueCommon(*a_.entryAt(i));
+    }
+    bool uniqueB(int32_t u) const {
+        if (whole_) return wholeB_[static_cast<size_t>(u - wholeLoB_)] >= 0;
+        return isUniqueCommon(*b_.entryAt(u));
+    }
+    // The partner in B of the unique-common A line x, or -1 when the one B
+    // line with its checksum is another line.
+    int32_t partnerInB(int32_t x) const {
+        if (whole_) return wholeA_[static_cast<size_t>(x - wholeLoA_)];
+        const LineEntry& ex = *a_.entryAt(x);
+        const int32_t p = positionB_[crc16OfKey(ex.key)];
+        return b_.entryAt(p)->lineCrc == ex.lineCrc ? p : -1;
+    }
+
     // The first unique-common B line at or after sb (the walk's h).
     int32_t firstUniqueFrom(const Range& r, int32_t from) {
         if (nextUnique_ >= from) return nextUnique_;
         if (nextUnique_ == r.bHi) return nextUnique_;
-        int32_t i = std::max(from, nextUnique_ + 1);
-        EntryCursor c;
-        for (c.init(&b_, i, r.bHi); c.valid(); c.next())
-            if (isUniqueCommon(*c.entry)) break;
-        nextUnique_ = c.valid() ? c.index : r.bHi;
+        int32_t u = std::max(from, nextUnique_ + 1);
+        while (u < r.bHi && !uniqueB(u)) ++u;
+        nextUnique_ = u;
         return nextUnique_;
     }
 
     // Step 6 answered by the indexes; the same anchor as the walks.
     bool findAnchorIndexed(const Range& r, EntryCursor& ca, EntryCursor& cb, const EntryCursor& sa,
                            const EntryCursor& sb) {
-        for (EntryCursor x = ca; x.valid(); x.next()) {
-            const LineEntry& ex = *x.entry;
-            if (!isUniqueCommon(ex)) continue;
-            // The one B line with this checksum is x's partner when it lies
-            // ahead and agrees in the CRC-32 too.
-            const int32_t p = positionB_[crc16OfKey(ex.key)];
-            if (p < sb.index || b_.entryAt(p)->lineCrc != ex.lineCrc) continue;
-            int32_t anchorA = x.index, anchorB = p;
+        for (int32_t x = ca.index; x < r.aHi; ++x) {
+            if (!uniqueA(x)) continue;
+            // x's partner is the one B line with its value, when it lies
+            // ahead and is the same line.
+            const int32_t p = partnerInB(x);
+            if (p < sb.index) continue;
+            int32_t anchorA = x, anchorB = p;
             const int32_t h = firstUniqueFrom(r, sb.index);
             if (h < p) {
-                const int64_t best = static_cast<int64_t>(x.index - sa.index) + (p - sb.index);
+                const int64_t best = static_cast<int64_t>(x - sa.index) + (p - sb.index);
                 int32_t v = -1, u = -1;
-                if (p - h <= 4 * gIndexThreshold) bestCandidateScan(h, p, x.index, sa, sb, best, v, u);
+                if (p - h <= 4 * gIndexThreshold) bestCandidateScan(h, p, x, sa, sb, best, v, u);
                 else bestCandidateIndexed(r, h, p, ca.index, sa, sb, best, v, u);
                 if (u >= 0) {
                     anchorA = v;
@@ -534,6 +563,10 @@ private:
     // The partner in A of the unique-common B line u when it can serve: at
     // or after `from` and identical; else -1.
     int32_t partnerOf(int32_t u, int32_t from) const {
+        if (whole_) {
+            const int32_t v = wholeB_[static_cast<size_t>(u - wholeLoB_)];
+            return v >= from ? v : -1;
+        }
         const LineEntry& eu = *b_.entryAt(u);
         const int32_t v = positionA_[crc16OfKey(eu.key)];
         if (v < from) return -1;
@@ -542,16 +575,15 @@ private:
 
     void bestCandidateScan(int32_t h, int32_t p, int32_t x, const EntryCursor& sa, const EntryCursor& sb,
                            int64_t best, int32_t& bestV, int32_t& bestU) {
-        EntryCursor c;
-        for (c.init(&b_, h, p); c.valid(); c.next()) {
-            if (!isUniqueCommon(*c.entry)) continue;
-            const int32_t v = partnerOf(c.index, x);
+        for (int32_t u = h; u < p; ++u) {
+            if (!uniqueB(u)) continue;
+            const int32_t v = partnerOf(u, x);
             if (v < 0) continue;
-            const int64_t cost = static_cast<int64_t>(v - sa.index) + (c.index - sb.index);
+            const int64_t cost = static_cast<int64_t>(v - sa.index) + (u - sb.index);
             if (cost < best) {
                 best = cost;
                 bestV = v;
-                bestU = c.index;
+                bestU = u;
             }
         }
     }
@@ -567,12 +599,10 @@ private:
                 return;
             }
             std::vector<uint32_t> values(static_cast<size_t>(r.bHi - sb.index), CandidateIndex::kNone);
-            EntryCursor c;
-            for (c.init(&b_, sb.index, r.bHi); c.valid(); c.next()) {
-                if (!isUniqueCommon(*c.entry)) continue;
-                const int32_t v = partnerOf(c.index, 0);
-                if (v >= 0) values[static_cast<size_t>(c.index - sb.index)] =
-                    static_cast<uint32_t>(v) + static_cast<uint32_t>(c.index);
+            for (int32_t u = sb.index; u < r.bHi; ++u) {
+                if (!uniqueB(u)) continue;
+                const int32_t v = partnerOf(u, 0);
+                if (v >= 0) values[static_cast<size_t>(u - sb.index)] = static_cast<uint32_t>(v) + static_cast<uint32_t>(u);
             }
             candidates_->build(sb.index, std::move(values));
         }
@@ -595,6 +625,62 @@ private:
         }
     }
 
+    // A range so long that its lines cannot be kept apart by 65536 CRC-16
+    // values (every value is taken more than once) would find no anchor at
+    // all and be matched greedily, which pairs almost nothing after the first
+    // moved block. Such a range counts uniqueness on the whole line instead
+    // (CRC-32, confirmed by the CRC-16): partners of the lines that occur
+    // once on each side. Returns their number (0 leaves the range to the
+    // greedy step).
+    int32_t buildWholeLineIndex(const Range& r) {
+        const size_t nA = static_cast<size_t>(r.aHi - r.aLo), nB = static_cast<size_t>(r.bHi - r.bLo);
+        std::vector<uint64_t> sortedA, sortedB;
+        sortedA.reserve(nA);
+        sortedB.reserve(nB);
+        for (int32_t i = r.aLo; i < r.aHi; ++i)
+            sortedA.push_back(static_cast<uint64_t>(a_.entryAt(i)->lineCrc) << 32 | static_cast<uint32_t>(i));
+        for (int32_t j = r.bLo; j < r.bHi; ++j)
+            sortedB.push_back(static_cast<uint64_t>(b_.entryAt(j)->lineCrc) << 32 | static_cast<uint32_t>(j));
+        std::sort(sortedA.begin(), sortedA.end());
+        std::sort(sortedB.begin(), sortedB.end());
+        wholeA_.assign(nA, -1);
+        wholeB_.assign(nB, -1);
+        wholeLoA_ = r.aLo;
+        wholeLoB_ = r.bLo;
+        int32_t found = 0;
+        size_t ka = 0, kb = 0;
+        auto crcOf = [](uint64_t v) { return static_cast<uint32_t>(v >> 32); };
+        while (ka < nA && kb < nB) {
+            const uint32_t ca = crcOf(sortedA[ka]), cb = crcOf(sortedB[kb]);
+            if (ca != cb) {
+                if (ca < cb) ++ka;
+                else ++kb;
+                continue;
+            }
+            size_t endA = ka, endB = kb;
+            while (endA < nA && crcOf(sortedA[endA]) == ca) ++endA;
+            while (endB < nB && crcOf(sortedB[endB]) == cb) ++endB;
+            if (endA - ka == 1 && endB - kb == 1) {
+                const int32_t i = static_cast<int32_t>(sortedA[ka] & 0xFFFFFFFFu);
+                const int32_t j = static_cast<int32_t>(sortedB[kb] & 0xFFFFFFFFu);
+                if (sameLine(*a_.entryAt(i), *b_.entryAt(j))) {
+                    wholeA_[static_cast<size_t>(i - r.aLo)] = j;
+                    wholeB_[static_cast<size_t>(j - r.bLo)] = i;
+                    ++found;
+                }
+            }
+            ka = endA;
+            kb = endB;
+        }
+        return found;
+    }
+
+    void releaseWholeLineIndex() {
+        whole_ = false;
+        std::vector<int32_t>().swap(wholeA_);
+        std::vector<int32_t>().swap(wholeB_);
+    }
+
     EntryList& a_;
     EntryList& b_;
     const int rounds_;
@@ -602,6 +688,9 @@ private:
     OccurrenceTable* table_ = nullptr;  // A's table: unique-common for both sides
     bool indexed_ = false;
     bool surveyed_ = false;  // the last count noted the positions of its range
+    bool whole_ = false;     // this range's unique-common lines are whole lines
+    std::vector<int32_t> wholeA_, wholeB_;  // partner of each line of the range, or -1
+    int32_t wholeLoA_ = 0, wholeLoB_ = 0;
     std::unique_ptr<int32_t[]> positionA_;
     std::unique_ptr<int32_t[]> positionB_;
     std::unique_ptr<CandidateIndex> candidates_;

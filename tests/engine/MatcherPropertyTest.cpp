@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/LineHasher.h"
 #include "engine/LineMatcher.h"
 #include "engine/PairList.h"
 #include "engine/TextContent.h"
@@ -157,6 +158,44 @@ TEST(MatcherProperties, ShuffledBlocksIndexedAndWalked) {
         ASSERT_EQ(indexed.keysA, literal.keysA) << round;
         ASSERT_EQ(show(indexed.rows), show(literal.rows)) << round;
         expectRowsCover(indexed.rows, left, right, "shuffled");
+    }
+}
+
+TEST(MatcherProperties, LongRangesWithoutUniqueChecksumStillFindAnchors) {
+    // Lines chosen so that every CRC-16 value of the file is taken at least
+    // twice: no value is unique-common, so anchors must come from the lines
+    // themselves.
+    std::vector<std::vector<std::string>> buckets(65536);
+    for (int k = 0; k < 100000; ++k) {
+        const std::string line = "line " + std::to_string(k);
+        buckets[crc16Update(kCrc16Initial, line.data(), line.size())].push_back(line);
+    }
+    std::vector<std::string> left;
+    for (const auto& bucket : buckets)
+        if (bucket.size() >= 2) left.insert(left.end(), bucket.begin(), bucket.end());
+    std::mt19937 random(17);
+    std::shuffle(left.begin(), left.end(), random);
+    ASSERT_GT(left.size(), 65536u);
+    std::vector<std::string> right = left;
+    for (size_t k = 0; k < right.size(); k += 97) right[k] = "changed " + std::to_string(k);
+    for (int move = 0; move < 5; ++move) {
+        const size_t from = random() % (right.size() - 500);
+        std::vector<std::string> block(right.begin() + static_cast<long>(from), right.begin() + static_cast<long>(from + 500));
+        right.erase(right.begin() + static_cast<long>(from), right.begin() + static_cast<long>(from + 500));
+        const size_t to = random() % right.size();
+        right.insert(right.begin() + static_cast<long>(to), block.begin(), block.end());
+    }
+    for (int way = 0; way < 2; ++way) {
+        Lines a(way ? right : left), b(way ? left : right);
+        ASSERT_EQ(countUniqueCommon(a, 0, a.lineCount(), countOccurrences(b, 0, b.lineCount())), 0);
+        PairList pairs;
+        ASSERT_EQ(compareLists(a, b, pairs, nullptr, 0), 0);
+        const std::vector<Row> rows = rowsOf(pairs);
+        expectRowsCover(rows, way ? right : left, way ? left : right, way ? "saturated, swapped" : "saturated");
+        size_t equal = 0;
+        for (const Row& r : rows) equal += !r.differs;
+        // About 1% changed and five blocks moved: nearly everything pairs up.
+        EXPECT_GT(equal, left.size() * 95 / 100) << (way ? "swapped" : "");
     }
 }
 
