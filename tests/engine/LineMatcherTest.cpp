@@ -89,6 +89,28 @@ TEST(LineMatcher, ChecksumZeroLineIsNotReadAsMatched) {
     EXPECT_EQ(show(compare({zero, "a"}, {zero, "a"})), show({{0, 0, false}, {1, 1, false}}));
 }
 
+TEST(LineMatcher, RowsCarryTheVisibleFlagsAroundDifferences) {
+    Lines a({"a", "b", "x1", "x2", "c", "d", "e"}), b({"a", "b", "y1", "y2", "c", "d", "e"});
+    PairList pairs;
+    pairs.contextRows = 1;
+    ASSERT_EQ(compareLists(a, b, pairs, nullptr, 0), 0);
+    const uint8_t expected[] = {0, 0x40, 0x41, 0x41, 0x40, 0, 0};
+    ASSERT_EQ(pairs.pairCount, 7);
+    for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(pairs.getPair(i)->flags, expected[i]) << "row " << i;
+}
+
+TEST(LineMatcher, RowsContinueIntoTheNextBlock) {
+    std::vector<std::string> lines;
+    for (int k = 0; k < 2000; ++k) lines.push_back("line " + std::to_string(k));
+    Lines a(lines), b(lines);
+    PairList pairs;
+    ASSERT_EQ(compareLists(a, b, pairs, nullptr, 0), 0);
+    ASSERT_EQ(pairs.pairCount, 2000);
+    ASSERT_NE(pairs.firstBlock->next, nullptr);
+    EXPECT_EQ(pairs.firstBlock->next->pairs[0].left, 1024);
+    EXPECT_EQ(pairs.getPair(1999)->right, 1999);
+}
+
 TEST(LineMatcher, TwoEmptyListsGiveNoRows) {
     EXPECT_TRUE(compare({}, {}).empty());
 }
