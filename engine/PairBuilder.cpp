@@ -22,7 +22,7 @@ int compareLists(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* mo
     const int32_t nA = a.lineCount();
     const int32_t nB = b.lineCount();
     if (monitor) {
-        monitor->setCaption("Comparing lines...");
+        monitor->setCaption("Comparing");
         monitor->stepTotal = nA + nB;
         monitor->stepCount = 0;
     }
