@@ -30,10 +30,10 @@ int CompareDocument::reloadAndCompare(ProgressMonitor* monitor) {
     const Settings& record = currentSettings();
     if (monitor) {
         monitor->expectStages(3);
-        monitor->setCaption("Reading the left side");
+        monitor->setCaption("Reading left side");
     }
     if (left.open(record, monitor) != CompareSide::kOk) return -1;
-    if (monitor) monitor->setCaption("Reading the right side");
+    if (monitor) monitor->setCaption("Reading right side");
     if (right.open(record, monitor) != CompareSide::kOk) return -1;
     return compareSides(left, right, *this, record, monitor);
 }

@@ -101,8 +101,8 @@ TEST(DocumentSides, RefreshComparesAnyTwoKindsOfSide) {
             EXPECT_GT(document.left.lineCount(), 0) << what;
             expectRowsCoverBothSides(document, what);
             ASSERT_GE(monitor.captions.size(), 2u) << what;
-            EXPECT_EQ(monitor.captions[0], "Reading the left side");
-            EXPECT_EQ(monitor.captions[1], "Reading the right side");
+            EXPECT_EQ(monitor.captions[0], "Reading left side");
+            EXPECT_EQ(monitor.captions[1], "Reading right side");
             // The same side on both sides compares equal throughout.
             if (left == right) {
                 EXPECT_FALSE(document.pairs.anyFlag(kPairDiffers)) << what;
@@ -318,13 +318,13 @@ TEST(DocumentSides, RefreshAndOpeningReportTheirStages) {
         int32_t stages;
     } cases[] = {
         {"two texts", kinds.dir.file("TEXT.TXT"), kinds.dir.file("TEXT.TXT"),
-         {"Reading the left side", "Reading the right side"}, 3},
+         {"Reading left side", "Reading right side"}, 3},
         {"two directories", kinds.dir.file("D"), kinds.dir.file("ARC.ZIP"),
-         {"Reading the left side", "Reading the right side", "Sorting the entries", "Pairing the entries",
+         {"Reading left side", "Reading right side", "Sorting the entries", "Pairing the entries",
           "Comparing the entries"},
          5},
         {"a text and a directory", kinds.dir.file("TEXT.TXT"), kinds.dir.file("D"),
-         {"Reading the left side", "Reading the right side", "comparing"}, 3},
+         {"Reading left side", "Reading right side", "comparing"}, 3},
     };
     for (const Case& c : cases) {
         CompareDocument document;
