@@ -264,4 +264,71 @@ TEST_F(DialogCommandsTest, AboutOpensAndCloses) {
     EXPECT_TRUE(IsWindowEnabled(window->windowHandle()));
 }
 
+TEST_F(DialogCommandsTest, MenuCommandsOpenTheirDialogs) {
+    openTexts("a\r\n", "b\r\n");
+    struct Case {
+        int command;
+        const char* caption;
+        int button;
+    } cases[] = {
+        {kCmdSelectFiles, "Select Files/Directories", IDCANCEL},
+        {kCmdDirectoryOptions, "Directory Comparison Options", IDCANCEL},
+        {kCmdFileOptions, "File Comparison Options", IDCANCEL},
+        {kCmdAbout, "", IDOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ModalDriver driver(c.caption, [&](HWND d) { post(d, c.button); });
+        SendMessageA(window->windowHandle(), WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+        EXPECT_TRUE(driver.ran());
+    }
+    dialogtest::PrinterFake printer;
+    printer.printDlgAnswer = FALSE;
+    SendMessageA(window->windowHandle(), WM_COMMAND, kCmdPrintSetup, 0);
+    SendMessageA(window->windowHandle(), WM_COMMAND, kCmdPrint, 0);
+    ASSERT_EQ(printer.dialogFlags.size(), 2u);
+    EXPECT_TRUE(printer.dialogFlags[0] & PD_PRINTSETUP);
+    EXPECT_FALSE(printer.dialogFlags[1] & PD_PRINTSETUP);
+}
+
+TEST_F(DialogCommandsTest, ClosingTheWindowClosesHelpOnlyWhenItWasUsed) {
+    struct Case {
+        const char* description;
+        int command;  // 0: no help used
+        UINT firstCall;
+    } cases[] = {
+        {"no help used: no WinHelp call at all", 0, 0},
+        {"F1 (Index)", kCmdHelpIndex, HELP_CONTEXT},
+        {"Info > Description", kCmdDescription, HELP_CONTEXTPOPUP},
+        {"Help > Search", kCmdHelpSearch, HELP_PARTIALKEY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        if (!window) {
+            window = std::make_unique<MainWindow>(GetModuleHandleA(nullptr), SW_SHOW);
+            window->setQuitOnDestroy(false);
+            window->prompts.messageBox = recordBox;
+        }
+        dialogtest::RecordingServices services;
+        if (c.command) {
+            SendMessageA(window->windowHandle(), WM_COMMAND, static_cast<WPARAM>(c.command), 0);
+            ASSERT_FALSE(services.helpCalls.empty());
+            EXPECT_EQ(services.helpCalls[0].command, c.firstCall);
+            if (c.command == kCmdHelpIndex) EXPECT_EQ(services.helpCalls[0].data, static_cast<ULONG_PTR>(kContentsTopic));
+            services.helpCalls.clear();
+        }
+        SendMessageA(window->windowHandle(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(window->windowHandle(), nullptr) << "the window closed";
+        if (c.command) {
+            ASSERT_EQ(services.helpCalls.size(), 1u);
+            EXPECT_EQ(services.helpCalls[0].command, static_cast<UINT>(HELP_QUIT));
+        } else {
+            EXPECT_TRUE(services.helpCalls.empty());
+        }
+        window.reset();
+        EXPECT_EQ(services.helpCalls.size(), c.command ? 1u : 0u) << "nothing more when the object goes";
+        pump();
+    }
+}
+
 }  // namespace
