@@ -279,7 +279,7 @@ TEST(CliProgram, IniFileGivesTheStartingSettings) {
 
 // Two directories: A.TXT the same on both, B.TXT only left, C.TXT only right,
 // SUB on both with X.TXT differing.
-class DirectoryPair : public ::testing::Test {
+class CliDirectoryPair : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.ok());
@@ -314,7 +314,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(DirectoryPair, RowsPairEntriesByName) {
+TEST_F(CliDirectoryPair, RowsPairEntriesByName) {
     struct Case {
         std::vector<std::string> options;
         std::vector<std::string> rows;
@@ -339,7 +339,7 @@ TEST_F(DirectoryPair, RowsPairEntriesByName) {
     }
 }
 
-TEST_F(DirectoryPair, OpenNamesASubdirectoryInEverySpelling) {
+TEST_F(CliDirectoryPair, OpenNamesASubdirectoryInEverySpelling) {
     for (const char* name : {"SUB", "SUB/", "SUB\\", "sub"}) {
         ProgramResult result = runIn(dir, {"--open", name, "L", "R"});
         EXPECT_EQ("", result.err) << name;
@@ -351,7 +351,7 @@ TEST_F(DirectoryPair, OpenNamesASubdirectoryInEverySpelling) {
     }
 }
 
-TEST_F(DirectoryPair, OpenTwiceComparesTheFilesInside) {
+TEST_F(CliDirectoryPair, OpenTwiceComparesTheFilesInside) {
     ProgramResult result = runIn(dir, {"--open", "SUB", "--open", "X.TXT", "L", "R"});
     EXPECT_EQ("", result.err);
     EXPECT_EQ(1, result.exitCode);
@@ -362,7 +362,20 @@ TEST_F(DirectoryPair, OpenTwiceComparesTheFilesInside) {
     expectMarkersMatchTexts(report);
 }
 
-TEST_F(DirectoryPair, OpenOneSidedRowComparesItWithTheOtherDirectory) {
+TEST_F(CliDirectoryPair, OpenFindsRowsThatHidingLeavesOut) {
+    // A.TXT is equal, so --hide-matching does not show its row; it can still
+    // be opened, and its comparison shows no row either.
+    ProgramResult result = runIn(dir, {"--hide-matching", "--open", "A.TXT", "L", "R"});
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.exitCode);
+    Report report = parseReport(result.out);
+    ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+    EXPECT_TRUE(report.rows.empty()) << result.out;
+    EXPECT_NE(std::string::npos, report.leftName.find("A.TXT")) << report.leftName;
+    EXPECT_NE(std::string::npos, report.rightName.find("A.TXT")) << report.rightName;
+}
+
+TEST_F(CliDirectoryPair, OpenOneSidedRowComparesItWithTheOtherDirectory) {
     ProgramResult result = runIn(dir, {"--open", "B.TXT", "L", "R"});
     EXPECT_EQ("", result.err);
     EXPECT_EQ(1, result.exitCode);
@@ -374,7 +387,7 @@ TEST_F(DirectoryPair, OpenOneSidedRowComparesItWithTheOtherDirectory) {
     for (const ReportRow& row : report.rows) EXPECT_EQ('+', row.marker);
 }
 
-TEST_F(DirectoryPair, PatternsListOnlyMatchingEntries) {
+TEST_F(CliDirectoryPair, PatternsListOnlyMatchingEntries) {
     ASSERT_TRUE(TempDir::writeFile(dir.file("L\\MAKE.BAT"), "rem\n"));
     ProgramResult result = runIn(dir, {"--sort", "name", systemPath("L\\*.TXT"), systemPath("R\\*.TXT")});
     EXPECT_EQ("", result.err);
@@ -445,7 +458,7 @@ TEST(CliProgram, SortKeyOrdersTheRows) {
 }
 
 // Two archives: A.TXT differs, SUB/B.TXT is the same.
-class ArchivePair : public ::testing::Test {
+class CliArchivePair : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.ok());
@@ -491,7 +504,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(ArchivePair, ListsMembersAsADirectory) {
+TEST_F(CliArchivePair, ListsMembersAsADirectory) {
     ProgramResult result = run({"--sort", "name", "L.ZIP", "R.ZIP"});
     EXPECT_EQ("", result.err);
     EXPECT_EQ(1, result.exitCode);
@@ -504,7 +517,7 @@ TEST_F(ArchivePair, ListsMembersAsADirectory) {
     EXPECT_EQ('+', report.rows[1].marker);
 }
 
-TEST_F(ArchivePair, OpenExtractsMembersAndRemovesThemAfterwards) {
+TEST_F(CliArchivePair, OpenExtractsMembersAndRemovesThemAfterwards) {
     ProgramResult result = run({"--open", "A.TXT", "L.ZIP", "R.ZIP"});
     EXPECT_EQ("", result.err);
     EXPECT_EQ(1, result.exitCode);
@@ -519,7 +532,7 @@ TEST_F(ArchivePair, OpenExtractsMembersAndRemovesThemAfterwards) {
     expectNoTemporaryFiles();
 }
 
-TEST_F(ArchivePair, OpenFolderThenMember) {
+TEST_F(CliArchivePair, OpenFolderThenMember) {
     ProgramResult result = run({"--open", "SUB", "--open", "B.TXT", "L.ZIP", "R.ZIP"});
     EXPECT_EQ("", result.err);
     EXPECT_EQ(0, result.exitCode);
@@ -530,7 +543,7 @@ TEST_F(ArchivePair, OpenFolderThenMember) {
     expectNoTemporaryFiles();
 }
 
-TEST_F(ArchivePair, FailedOpenAfterExtractionStillRemovesTemporaryFiles) {
+TEST_F(CliArchivePair, FailedOpenAfterExtractionStillRemovesTemporaryFiles) {
     ProgramResult result = run({"--open", "A.TXT", "--open", "NOTHING", "L.ZIP", "R.ZIP"});
     expectOneErrorLine(result, "not a directory comparison");
     expectNoTemporaryFiles();
