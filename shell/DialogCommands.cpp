@@ -30,7 +30,9 @@ bool selectFilesCommand(MainWindow& window) {
         SelectFilesDialog dialog(&window, leftBrowse, rightBrowse, left, right);
         if (dialog.runModal() != 1) return false;
     }
-    window.replaceDocuments(left.str(), right.str(), leftBrowse.str(), rightBrowse.str());
+    // The new document remembers its side paths as setPaths does; the next
+    // dialog derives its browse patterns from them again.
+    window.replaceDocuments(left.str(), right.str(), nullptr, nullptr);
     sendCommand(window, kCmdRefresh);
     return true;
 }

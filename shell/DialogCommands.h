@@ -8,9 +8,9 @@ class MainWindow;
 
 // 103: the Select Files/Directories dialog on copies of the document's
 // remembered browse paths and its sides' paths. After OK every document is
-// dropped, a new bottom document is made on the chosen sides (remembering
-// the chosen browse paths) and command 110 (Refresh) is sent; unsaved
-// modifications are not asked about. True after OK.
+// dropped, a new bottom document is made on the chosen sides (which are also
+// its remembered paths, as setPaths makes them) and command 110 (Refresh) is
+// sent; unsaved modifications are not asked about. True after OK.
 bool selectFilesCommand(MainWindow& window);
 // 118: prints the document's text (the marked rows, or all) on the printer
 // chosen in the Print dialog, one page after the other, under a progress

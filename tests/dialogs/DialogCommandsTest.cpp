@@ -111,6 +111,8 @@ TEST_F(DialogCommandsTest, SelectFilesOkReplacesEveryDocumentAndRefreshes) {
     EXPECT_EQ(doc.parent, nullptr);
     EXPECT_EQ(upper(doc.left.path.str()), upper(a));
     EXPECT_EQ(upper(doc.right.path.str()), upper(b));
+    EXPECT_EQ(upper(doc.leftBase.str()), upper(a)) << "the sides are the remembered paths";
+    EXPECT_EQ(upper(doc.rightBase.str()), upper(b));
     EXPECT_NE(doc.left.content, nullptr) << "the new comparison was refreshed";
     EXPECT_EQ(window->rowCount, doc.pairs.pairCount);
     EXPECT_GT(window->rowCount, 0);
