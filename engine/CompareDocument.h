@@ -4,7 +4,9 @@
 // questions the window asks, editing with undo, and the comparison as text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/PairList.h"
@@ -16,6 +18,9 @@ class DocumentOwner;
 class ProgressMonitor;
 class Settings;
 struct ColumnSpec;
+
+// Receives a text piece by piece, in order; returning false stops the text.
+using TextSink = std::function<bool(const char* bytes, size_t count)>;
 
 class CompareDocument {
 public:
@@ -159,8 +164,16 @@ public:
     // joined by "+ " for differing and context rows and "| " for equal rows.
     // width 0 (clipboard) keeps every part whole; a nonzero width (printing)
     // cuts the two columns so that each line has at most width characters.
-    // None when memory runs out.
+    // None when memory runs out or the text would reach 2 GB.
     DynStringPtr textOfRows(int32_t width);
+    // The same text, without its terminating NUL, handed to sink in pieces
+    // of at most kTextPiece bytes, never held whole. A piece ends at a line
+    // end unless one line alone is longer than a piece, and never splits a
+    // CR LF pair. An empty text makes no call. 0 when the whole text was
+    // handed over; -1 when the sink returned false (no further call follows)
+    // the piece buffer could not be allocated or sink is empty (no call).
+    [[nodiscard]] int textOfRows(int32_t width, const TextSink& sink);
+    static constexpr size_t kTextPiece = 65536;
 
     // --- fields ---
 
@@ -202,6 +215,22 @@ private:
 // from right, and what right cannot give from left again; neither goes
 // below 0. Otherwise both stay.
 void fitColumnsToWidth(int32_t& left, int32_t& right, int32_t width);
+
+// The label of copyLabel(i, marker, width, tabSize, text, 0), written into
+// label (room for kCopyLabelRoom bytes, no NUL); returns its length.
+constexpr int kCopyLabelRoom = 12;
+int formatCopyLabel(char* label, int32_t i, int marker, int width);
+
+// The text part of copyLabel(i, marker, width, tabSize, text, 0) for the
+// length bytes at text: the text with its tabs expanded under the same rule
+// (no tab, more than 1024 characters, or tabs times the tab size above
+// 1024: unchanged; a tab size below 1 counts as 1). Sets expandedLength and
+// returns text itself when it is unchanged, else scratch holding the
+// expansion (room for kCopyTabRoom bytes). With scratch none only the
+// length is computed (the result is then none when the text would change).
+constexpr size_t kCopyTabRoom = 2048;
+const char* expandCopyTabs(const char* text, size_t length, int tabSize, char* scratch,
+                           size_t& expandedLength);
 
 // Walks the marked rows that are shown: from markLow() (when a mark exists)
 // on while isMarked holds.

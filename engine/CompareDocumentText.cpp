@@ -1,14 +1,19 @@
-// The comparison as text, for the clipboard and for printing: the marked
-// rows (or every row) that are shown, one side's line texts or both sides in
-// two numbered columns.
+// The comparison as text, for the clipboard, printing and the console: the
+// marked rows (or every row) that are shown, one side's line texts or both
+// sides in two numbered columns.
 //
-// The text is built in two passes over the same rows: the first measures
-// (the column widths and every line's length), the second writes into one
-// buffer of exactly that size.
+// One walk writes the text through a piece buffer that is handed on
+// whenever the next line would not fit, so the whole text is never held;
+// the buffered form is that walk writing into one block of the exact size.
+// Both sides need a first, measuring walk (the left column is padded to the
+// widest left part and the separator spans the widest right part); one side
+// needs it only when the whole size must be known in advance. Line labels
+// and tab expansion are formatted by hand into stack buffers: the only heap
+// allocation per line is the line text the side reads back.
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <new>
 
 #include "engine/ColumnSpec.h"
 #include "engine/CompareDocument.h"
@@ -18,134 +23,361 @@
 namespace {
 
 constexpr int kNumberDigits = 5;
+// The longest text a DynString can hold (its length is a positive int).
+constexpr uint64_t kLargestText = 0x7FFFFFFE;
+// copyLabel's tab expansion leaves longer texts, and texts whose tabs
+// times the tab size exceed this, as they are.
+constexpr size_t kExpansionLimit = 1024;
 
-// Appends to a buffer of fixed size; never writes past it.
-class TextWriter {
+// Where the walk's pieces go.
+class TextOutput {
 public:
-    TextWriter(char* buffer, size_t size) : at_(buffer), left_(size) {}
-    void put(const char* text, size_t n) {
-        if (n > left_) n = left_;
-        std::memcpy(at_, text, n);
-        at_ += n;
-        left_ -= n;
+    virtual ~TextOutput() = default;
+    // Whether the walk must call expect() with the exact size before the
+    // first piece, measuring once more when it cannot tell it otherwise.
+    virtual bool wantsSize() const { return false; }
+    // The size of the whole text; false stops the walk.
+    virtual bool expect(uint64_t total) {
+        (void)total;
+        return true;
     }
-    void repeat(char c, size_t n) {
-        if (n > left_) n = left_;
-        std::memset(at_, c, n);
-        at_ += n;
-        left_ -= n;
-    }
-    void lineEnd() { put("\r\n", 2); }
-    char* end() const { return at_; }
-
-private:
-    char* at_;
-    size_t left_;
+    // The next piece; false stops the walk.
+    virtual bool write(const char* bytes, size_t count) = 0;
 };
 
-size_t lengthOf(const DynStringPtr& text) { return text ? static_cast<size_t>(text->length()) : 0; }
+// Hands the pieces to a caller's sink.
+class SinkOutput : public TextOutput {
+public:
+    explicit SinkOutput(const TextSink& sink) : sink_(sink) {}
+    bool write(const char* bytes, size_t count) override { return sink_(bytes, count); }
 
-}  // namespace
+private:
+    const TextSink& sink_;
+};
 
-void fitColumnsToWidth(int32_t& left, int32_t& right, int32_t width) {
+// Collects the pieces into one text of the size announced.
+class BufferOutput : public TextOutput {
+public:
+    bool wantsSize() const override { return true; }
+    bool expect(uint64_t total) override {
+        if (total > kLargestText) return false;
+        expected_ = static_cast<size_t>(total);
+        text_ = total == 0 ? std::make_unique<DynString>("")
+                           : std::make_unique<DynString>(nullptr, static_cast<int>(total));
+        return true;
+    }
+    bool write(const char* bytes, size_t count) override {
+        if (!text_ || count > expected_ - used_) return false;
+        std::memcpy(text_->text() + used_, bytes, count);
+        used_ += count;
+        return true;
+    }
+    // The text, or none unless exactly the announced size arrived.
+    DynStringPtr take() {
+        if (!text_ || used_ != expected_) return nullptr;
+        return std::move(text_);
+    }
+
+private:
+    DynStringPtr text_;  // NUL-filled from construction, so it stays terminated
+    size_t expected_ = 0;
+    size_t used_ = 0;
+};
+
+// The piece buffer. After the output refused a piece everything is
+// dropped and failed() holds.
+class PieceWriter {
+public:
+    explicit PieceWriter(TextOutput& output)
+        : output_(output), buffer_(new (std::nothrow) char[CompareDocument::kTextPiece]) {}
+
+    bool ready() const { return buffer_ != nullptr; }
+    bool failed() const { return failed_; }
+
+    // Announces a line of n bytes, CR LF included: the piece so far is
+    // handed on first when the line would not fit behind it.
+    void beginLine(uint64_t n) {
+        if (used_ > 0 && n > kRoom - used_) flush();
+    }
+    void put(const char* bytes, size_t n) {
+        while (n > 0 && !failed_) {
+            if (used_ == kRoom) flush();
+            const size_t k = std::min(n, kRoom - used_);
+            std::memcpy(buffer_.get() + used_, bytes, k);
+            used_ += k;
+            bytes += k;
+            n -= k;
+        }
+    }
+    void repeat(char c, uint64_t n) {
+        while (n > 0 && !failed_) {
+            if (used_ == kRoom) flush();
+            const size_t k = static_cast<size_t>(std::min<uint64_t>(n, kRoom - used_));
+            std::memset(buffer_.get() + used_, c, k);
+            used_ += k;
+            n -= k;
+        }
+    }
+    void lineEnd() {
+        if (kRoom - used_ < 2) flush();  // CR LF stay in one piece
+        put("\r\n", 2);
+    }
+    // Hands on the last piece; false when the output refused any.
+    bool finish() {
+        flush();
+        return !failed_;
+    }
+
+private:
+    static constexpr size_t kRoom = CompareDocument::kTextPiece;
+
+    void flush() {
+        if (used_ > 0 && !failed_ && !output_.write(buffer_.get(), used_)) failed_ = true;
+        used_ = 0;
+    }
+
+    TextOutput& output_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+    bool failed_ = false;
+};
+
+// One side's part of a two-column line: "NNNNN " and the line's text with
+// its tabs expanded, or six blanks where the row has no line.
+class LinePart {
+public:
+    // Reads line of side; with measureOnly the expansion is only counted.
+    void load(CompareSide& side, int32_t line, int tabSize, bool measureOnly) {
+        labelLength_ = static_cast<size_t>(formatCopyLabel(label_, line, -1, kNumberDigits));
+        line_ = line == kNoLine ? nullptr : side.lineText(line);
+        text_ = line_ ? line_->str() : "";
+        const size_t length = line_ ? static_cast<size_t>(line_->length()) : 0;
+        const char* expanded =
+            expandCopyTabs(text_, length, tabSize, measureOnly ? nullptr : scratch_, textLength_);
+        if (expanded) text_ = expanded;
+    }
+    uint64_t length() const { return labelLength_ + textLength_; }
+    // Writes at most limit bytes of the part.
+    void write(PieceWriter& out, uint64_t limit) const {
+        const size_t label = static_cast<size_t>(std::min<uint64_t>(labelLength_, limit));
+        out.put(label_, label);
+        out.put(text_, static_cast<size_t>(std::min<uint64_t>(textLength_, limit - label)));
+    }
+
+private:
+    char label_[kCopyLabelRoom];
+    size_t labelLength_ = 0;
+    DynStringPtr line_;
+    const char* text_ = "";
+    size_t textLength_ = 0;
+    char scratch_[kCopyTabRoom];
+};
+
+// The width rule on 64-bit values, so that no sum can overflow.
+void fitColumns(int64_t& left, int64_t& right, int64_t width) {
     if (width <= 0 || left + right + 2 <= width) return;
-    int32_t excess = left + right + 2 - width;
-    const int32_t fromLeft = std::min(excess / 2, left);
+    int64_t excess = left + right + 2 - width;
+    const int64_t fromLeft = std::min(excess / 2, left);
     left -= fromLeft;
     excess -= fromLeft;
-    const int32_t fromRight = std::min(excess, right);
+    const int64_t fromRight = std::min(excess, right);
     right -= fromRight;
     excess -= fromRight;
     left -= std::min(excess, left);
 }
 
-DynStringPtr CompareDocument::textOfRows(int32_t width) {
-    const bool marked = markAnchor >= 0 && (markSides & 3) != 0;
-    const int sides = marked ? (markSides & 3) : 3;
+// Writes the text of document's rows to output: 0 done, -1 stopped by the
+// output or without memory for the piece buffer.
+int writeRows(CompareDocument& document, int32_t width, TextOutput& output) {
+    PieceWriter out(output);
+    if (!out.ready()) return -1;
+    const bool marked = document.markAnchor >= 0 && (document.markSides & 3) != 0;
+    const int sides = marked ? (document.markSides & 3) : 3;
     const Settings* record = settings();
     const int tabSize = record ? record->Tabsize : kDefaultTabsize;
 
-    // Visits the rows taken, in order.
+    // Visits the rows taken, in order, until visit returns false.
     auto forEachRow = [&](auto&& visit) {
         PairCursor cursor;
-        if (cursor.init(&pairs, marked ? markLow() : 0) != 0) return;
+        if (cursor.init(&document.pairs, marked ? document.markLow() : 0) != 0) return;
         while (const AlignedPair* pair = cursor.next()) {
-            if (marked && !isMarked(cursor.index - 1)) break;
-            if (isShown(*pair)) visit(*pair);
+            if (marked && !document.isMarked(cursor.index - 1)) break;
+            if (CompareDocument::isShown(*pair) && !visit(*pair)) break;
         }
     };
 
     if (sides != 3) {
-        CompareSide& side = sideOf(sides);
+        CompareSide& side = sides == 1 ? document.left : document.right;
         auto lineOf = [sides](const AlignedPair& pair) { return sides == 1 ? pair.left : pair.right; };
-        size_t size = 1;
+        if (output.wantsSize()) {
+            uint64_t total = 0;
+            forEachRow([&](const AlignedPair& pair) {
+                if (lineOf(pair) == kNoLine) return true;
+                const DynStringPtr line = side.lineText(lineOf(pair));
+                total += (line ? static_cast<uint64_t>(line->length()) : 0) + 2;
+                return true;
+            });
+            if (!output.expect(total)) return -1;
+        }
         forEachRow([&](const AlignedPair& pair) {
-            if (lineOf(pair) != kNoLine) size += lengthOf(side.lineText(lineOf(pair))) + 2;
-        });
-        if (size > 0x7FFFFFFF) return nullptr;
-        if (size == 1) return std::make_unique<DynString>("");
-        auto text = std::make_unique<DynString>(nullptr, static_cast<int>(size - 1));
-        TextWriter out(text->text(), size - 1);
-        forEachRow([&](const AlignedPair& pair) {
-            if (lineOf(pair) == kNoLine) return;
+            if (lineOf(pair) == kNoLine) return true;
             const DynStringPtr line = side.lineText(lineOf(pair));
-            if (line) out.put(line->str(), lengthOf(line));
+            const size_t length = line ? static_cast<size_t>(line->length()) : 0;
+            out.beginLine(uint64_t{length} + 2);
+            if (line) out.put(line->str(), length);
             out.lineEnd();
+            return !out.failed();
         });
-        *out.end() = '\0';
-        return text;
+        return out.finish() ? 0 : -1;
     }
 
-    // Both sides: "NNNNN text" parts, or six blanks where a row has no line.
-    auto partOf = [&](CompareSide& side, int32_t line) {
-        const DynStringPtr lineText = line == kNoLine ? nullptr : side.lineText(line);
-        return copyLabel(line, -1, kNumberDigits, tabSize, lineText ? lineText->str() : nullptr, 0);
-    };
-    size_t widestLeft = std::strlen(left.shownName());
-    size_t widestRight = std::strlen(right.shownName());
-    std::vector<size_t> rightLengths;  // per row, for the second pass's size
+    // Both sides. The parts live outside the walks: each holds a scratch
+    // buffer for the tab expansion.
+    auto left = std::make_unique<LinePart>();
+    auto right = std::make_unique<LinePart>();
+    const char* leftName = document.left.shownName();
+    const char* rightName = document.right.shownName();
+    uint64_t widestLeft = std::strlen(leftName);
+    uint64_t widestRight = std::strlen(rightName);
+    uint64_t rightTotal = 0;  // the right parts' lengths, uncut
+    uint64_t rows = 0;
     forEachRow([&](const AlignedPair& pair) {
-        const size_t l = lengthOf(partOf(left, pair.left));
-        const size_t r = lengthOf(partOf(right, pair.right));
-        if (l > widestLeft) widestLeft = l;
-        if (r > widestRight) widestRight = r;
-        rightLengths.push_back(r);
+        left->load(document.left, pair.left, tabSize, true);
+        right->load(document.right, pair.right, tabSize, true);
+        widestLeft = std::max(widestLeft, left->length());
+        widestRight = std::max(widestRight, right->length());
+        rightTotal += right->length();
+        ++rows;
+        return true;
     });
 
-    if (widestLeft > 0x7FFFFFF || widestRight > 0x7FFFFFF) return nullptr;
-    int32_t fittedLeft = static_cast<int32_t>(widestLeft);
-    int32_t fittedRight = static_cast<int32_t>(widestRight);
-    fitColumnsToWidth(fittedLeft, fittedRight, width);
-    const size_t columnLeft = static_cast<size_t>(fittedLeft);
-    const size_t columnRight = static_cast<size_t>(fittedRight);
+    int64_t fittedLeft = static_cast<int64_t>(widestLeft);
+    int64_t fittedRight = static_cast<int64_t>(widestRight);
+    fitColumns(fittedLeft, fittedRight, width);
+    const uint64_t columnLeft = static_cast<uint64_t>(fittedLeft);
+    const uint64_t columnRight = static_cast<uint64_t>(fittedRight);
 
-    const size_t headerRight = std::min(std::strlen(right.shownName()), columnRight);
-    size_t size = (columnLeft + 2 + headerRight + 2) + (columnLeft + 1 + columnRight + 1 + 2) + 1;
-    for (size_t r : rightLengths) size += columnLeft + 2 + std::min(r, columnRight) + 2;
-    if (size > 0x7FFFFFFF) return nullptr;
-    auto text = std::make_unique<DynString>(nullptr, static_cast<int>(size - 1));
-    TextWriter out(text->text(), size - 1);
+    if (output.wantsSize()) {
+        if (columnRight < widestRight) {
+            // Printing cuts right parts: their cut lengths need one more walk.
+            rightTotal = 0;
+            forEachRow([&](const AlignedPair& pair) {
+                right->load(document.right, pair.right, tabSize, true);
+                rightTotal += std::min(right->length(), columnRight);
+                return true;
+            });
+        }
+        const uint64_t header = columnLeft + 2 + std::min<uint64_t>(std::strlen(rightName), columnRight) + 2;
+        const uint64_t separator = columnLeft + 1 + columnRight + 1 + 2;
+        if (!output.expect(header + separator + rows * (columnLeft + 4) + rightTotal)) return -1;
+    }
 
-    auto writeLine = [&](const char* leftPart, const char* marker, const char* rightPart) {
-        const size_t l = std::strlen(leftPart);
-        out.put(leftPart, std::min(l, columnLeft));
-        if (l < columnLeft) out.repeat(' ', columnLeft - l);
+    auto writeLine = [&](auto&& writeLeft, uint64_t leftLength, const char* marker, auto&& writeRight,
+                         uint64_t rightLength) {
+        const uint64_t shownRight = std::min(rightLength, columnRight);
+        out.beginLine(columnLeft + 2 + shownRight + 2);
+        writeLeft(columnLeft);
+        if (leftLength < columnLeft) out.repeat(' ', columnLeft - leftLength);
         out.put(marker, 1);
         out.put(" ", 1);
-        out.put(rightPart, std::min(std::strlen(rightPart), columnRight));
+        writeRight(shownRight);
         out.lineEnd();
     };
-    writeLine(left.shownName(), "|", right.shownName());
+    auto nameWriter = [&](const char* name) {
+        return [&out, name](uint64_t limit) {
+            out.put(name, static_cast<size_t>(std::min<uint64_t>(std::strlen(name), limit)));
+        };
+    };
+    writeLine(nameWriter(leftName), std::strlen(leftName), "|", nameWriter(rightName), std::strlen(rightName));
+    out.beginLine(columnLeft + 1 + columnRight + 1 + 2);
     out.repeat('-', columnLeft);
     out.put("+", 1);
     out.repeat('-', columnRight + 1);
     out.lineEnd();
     forEachRow([&](const AlignedPair& pair) {
-        const DynStringPtr leftPart = partOf(left, pair.left);
-        const DynStringPtr rightPart = partOf(right, pair.right);
-        writeLine(leftPart ? leftPart->str() : "", (pair.flags & kPairShownMask) ? "+" : "|",
-                  rightPart ? rightPart->str() : "");
+        left->load(document.left, pair.left, tabSize, false);
+        right->load(document.right, pair.right, tabSize, false);
+        writeLine([&](uint64_t limit) { left->write(out, limit); }, left->length(),
+                  (pair.flags & kPairShownMask) ? "+" : "|",
+                  [&](uint64_t limit) { right->write(out, limit); }, right->length());
+        return !out.failed();
     });
-    *out.end() = '\0';
-    return text;
+    return out.finish() ? 0 : -1;
+}
+
+}  // namespace
+
+int formatCopyLabel(char* label, int32_t i, int marker, int width) {
+    if (width < 0) width = 0;
+    if (width > 10) width = 10;
+    if (width == 0) {
+        if (marker == -1) return 0;
+        label[0] = marker ? '+' : ' ';
+        return 1;
+    }
+    const char c = marker == -1 || marker == 0 ? ' ' : '+';
+    if (i < 0) {
+        std::memset(label, ' ', static_cast<size_t>(width));
+        label[width] = c;
+        return width + 1;
+    }
+    // i + 1 in decimal, at least width digits with leading zeros.
+    char digits[10];
+    int n = 0;
+    uint32_t value = static_cast<uint32_t>(i) + 1;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    int at = 0;
+    while (at < width - n) label[at++] = '0';
+    while (n > 0) label[at++] = digits[--n];
+    label[at++] = c;
+    return at;
+}
+
+const char* expandCopyTabs(const char* text, size_t length, int tabSize, char* scratch,
+                           size_t& expandedLength) {
+    expandedLength = length;
+    if (length == 0 || length > kExpansionLimit) return text;
+    const uint64_t tab = tabSize < 1 ? 1 : static_cast<uint64_t>(tabSize);
+    size_t tabs = 0;
+    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\t', length - (p - text))));
+         ++p)
+        ++tabs;
+    if (tabs == 0 || tabs * tab > kExpansionLimit) return text;
+    // At most 1024 other characters and 1024 blanks: the scratch holds them.
+    size_t column = 0;
+    for (size_t k = 0; k < length; ++k) {
+        if (text[k] == '\t') {
+            const size_t blanks = static_cast<size_t>(tab - column % tab);
+            if (scratch) std::memset(scratch + column, ' ', blanks);
+            column += blanks;
+        } else {
+            if (scratch) scratch[column] = text[k];
+            ++column;
+        }
+    }
+    expandedLength = column;
+    return scratch;
+}
+
+void fitColumnsToWidth(int32_t& left, int32_t& right, int32_t width) {
+    int64_t l = left;
+    int64_t r = right;
+    fitColumns(l, r, width);
+    left = static_cast<int32_t>(l);
+    right = static_cast<int32_t>(r);
+}
+
+DynStringPtr CompareDocument::textOfRows(int32_t width) {
+    BufferOutput output;
+    if (writeRows(*this, width, output) != 0) return nullptr;
+    return output.take();
+}
+
+int CompareDocument::textOfRows(int32_t width, const TextSink& sink) {
+    if (!sink) return -1;
+    SinkOutput output(sink);
+    return writeRows(*this, width, output);
 }
