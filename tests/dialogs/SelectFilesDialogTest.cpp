@@ -349,4 +349,24 @@ TEST_F(SelectFilesTest, OpenDialogPicksTheSideAndItsDirectory) {
     }
 }
 
+TEST_F(SelectFilesTest, InitFallsBackToTheCurrentDirectoryWhenTheSideCannotBeListed) {
+    ASSERT_TRUE(SetCurrentDirectoryA(dir.path().c_str()));
+    leftSide.parse(dir.file("GONE\\X.TXT").c_str());
+    std::string entry, shown;
+    std::vector<std::string> listed, dirs;
+    run([&](HWND d) {
+        entry = dialogtest::text(d, kSelLeftEntry);
+        shown = dialogtest::text(d, kSelLeftFilesPath);
+        listed = files(d, kSelLeftFiles);
+        dirs = files(d, kSelLeftDirs);
+        post(d, IDCANCEL);
+    });
+    EXPECT_EQ(entry, "x.txt") << "the side's own name stays in the entry";
+    EXPECT_EQ(upper(shown), upper(bare(dir.path())));
+    EXPECT_EQ(listed, (std::vector<std::string>{"BAR.TXT", "FOO.TXT"}));
+    EXPECT_TRUE(dialogtest::contains(dirs, "[SUB]"));
+    EXPECT_EQ(upper(leftBrowse.str()), upper(dir.file("*.TXT")));
+    EXPECT_EQ(upper(leftSide.str()), upper(dir.file("GONE\\X.TXT"))) << "the side itself is left alone";
+}
+
 }  // namespace
