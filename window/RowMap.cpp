@@ -55,9 +55,12 @@ int RowMap::nearestFilledRow(int r) const {
     return 0;
 }
 
+// The paint fills one row past those in use (the partly visible one), so
+// that row is cleared too: a pair left there from an earlier paint would
+// answer hit tests below the last row shown.
 void RowMap::clearFrom(int r) {
     if (r < 0) r = 0;
-    for (int row = r; row < rowsInUse_ && row < capacity(); ++row) {
+    for (int row = r; row <= rowsInUse_ && row < capacity(); ++row) {
         slots_[static_cast<size_t>(row)].left.pair = -1;
         slots_[static_cast<size_t>(row)].right.pair = -1;
     }

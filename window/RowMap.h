@@ -48,7 +48,8 @@ public:
     // down to 1 does (row 0 itself is not tested).
     int nearestFilledRow(int r) const;
 
-    // Rows r to rowsInUse - 1 show no pair on either side.
+    // Rows r to rowsInUse (included: the partly visible row) show no pair
+    // on either side.
     void clearFrom(int r);
     // Rows 0 to rowsInUse (included) forget the pair of the sides shown in
     // the given split mode (0 both, 1 left, 2 right), so their texts are

@@ -126,7 +126,7 @@ TEST(RowMap, NearestFilledRowGoesUpToARowInUseWithAPair) {
     EXPECT_EQ(map.nearestFilledRow(4), 0);
 }
 
-TEST(RowMap, ClearFromDropsThePairsOfTheRowsInUse) {
+TEST(RowMap, ClearFromDropsThePairsOfTheRowsInUseAndThePartlyVisibleRow) {
     RowMap map;
     map.resize(4, 4);
     fill(map, 6, 0);
@@ -134,7 +134,9 @@ TEST(RowMap, ClearFromDropsThePairsOfTheRowsInUse) {
     EXPECT_EQ(map.pairAt(1), 1);
     EXPECT_EQ(map.pairAt(2), -1);
     EXPECT_EQ(map.slot(3, kRowRight)->pair, -1);
-    EXPECT_EQ(map.pairAt(4), 4);  // not in use: left alone
+    EXPECT_EQ(map.pairAt(4), -1);  // the partly visible row below the last in use
+    EXPECT_EQ(map.rowOfPair(4), -1);
+    EXPECT_EQ(map.pairAt(5), 5);  // the spare slot past it: left alone
 }
 
 TEST(RowMap, ForgetSideDropsTheShownSidesOnly) {

@@ -217,3 +217,34 @@ TEST_F(BrowseModeTest, RightDragScrollsRowsAndNearTheSeparatorColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hiding matching areas leaves fewer rows than fit; the partly visible row
+// below the last whole row showed a pair before and must not keep it.
+TEST_F(BrowseModeTest, AClickBelowTheShownRowsMarksNothing) {
+    std::string left, right;
+    for (int i = 0; i < 100; ++i) {
+        left += "line " + std::to_string(i) + "\r\n";
+        right += (i == 50 ? "other " : "line ") + std::to_string(i) + "\r\n";
+    }
+    record->Options |= kOptShowMatching;
+    MainWindow& w = openTexts(left, right);
+    capture();
+    ASSERT_GT(w.visibleRows, 8);
+    ASSERT_EQ(w.rowMap.pairAt(w.visibleRows), w.visibleRows);  // the partly visible row
+    command(kCmdHideMatching);
+    capture();
+    int shown = 0;
+    while (shown < w.visibleRows && w.rowMap.pairAt(shown) >= 0) ++shown;
+    ASSERT_LT(shown, w.visibleRows);
+    EXPECT_EQ(w.rowMap.pairAt(w.visibleRows), -1);
+    EXPECT_EQ(w.rowMap.rowOfPair(w.visibleRows), -1);
+
+    click(leftX(), rowMiddle(w.visibleRows));
+    EXPECT_TRUE(onlyBrowsing());
+    EXPECT_EQ(doc().markAnchor, -1);
+    EXPECT_EQ(doc().markSides, 0);
+}
+
+}  // namespace
