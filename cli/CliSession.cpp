@@ -5,6 +5,7 @@
 #include "cli/CliSession.h"
 
 #include "cli/Console.h"
+#include "cli/ConsoleWriter.h"
 #include "cli/InterruptMonitor.h"
 #include "engine/LineList.h"
 #include "engine/PairList.h"
@@ -254,4 +255,20 @@ DynStringPtr CliSession::report(int32_t width) {
         return nullptr;
     }
     return shown->textOfRows(width);
+}
+
+int CliSession::writeReport(int32_t width, ConsoleWriter& writer) {
+    CompareDocument* shown = top();
+    if (shown == nullptr) {
+        return trouble("nothing was compared");
+    }
+    const int built = shown->textOfRows(
+        width, [&writer](const char* bytes, size_t count) { return writer.write(bytes, count); });
+    if (built == 0 && writer.finish()) {
+        return kExitSame;
+    }
+    if (writer.failed()) {
+        return trouble(interruptRequested() ? "interrupted" : "cannot write to standard output");
+    }
+    return trouble("the report cannot be built (out of memory)");
 }

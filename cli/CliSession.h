@@ -14,6 +14,7 @@
 #include "engine/Settings.h"
 #include "strings/DynString.h"
 
+class ConsoleWriter;
 class ProgressMonitor;
 
 // Exit status values of the program.
@@ -53,6 +54,11 @@ public:
     // CR LF line ends) fitted to width (0: no limit); none when there is no
     // document or memory ran out.
     DynStringPtr report(int32_t width);
+    // The same text streamed through writer, never held whole. kExitSame
+    // when all of it was written (finish included); kExitTrouble with
+    // errorLine() when the writer failed (a write error or an interrupt)
+    // or the text could not be built.
+    [[nodiscard]] int writeReport(int32_t width, ConsoleWriter& writer);
 
     // The row of document whose left or right item is name, or -1. An exact
     // match of the item wins; then a match that ignores a trailing slash or

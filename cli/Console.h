@@ -1,12 +1,10 @@
 // The console around talve-cli: standard streams in the form the report
-// needs, the line ends of the system, and the user's interrupt (Ctrl+C), which
-// must stop a long comparison through the engine's cancel path so that the
+// needs (see ConsoleWriter) and the user's interrupt (Ctrl+C), which must
+// stop a long comparison through the engine's cancel path so that the
 // temporary files of extracted archive members are still removed.
 #pragma once
 
-#include <cstdio>
-
-// Puts the standard streams into the mode writeText expects (binary on
+// Puts the standard streams into the mode ConsoleWriter expects (binary on
 // Windows), turns off the C run time's own pop-ups and makes an interrupt
 // or termination request set the flag that interruptRequested reads; a
 // second interrupt ends the process at once. A closed pipe on standard
@@ -18,8 +16,3 @@ bool interruptRequested();
 // Sets or clears the request, as the signal handlers do; tests use it to
 // drive the cancel path.
 void setInterruptRequested(bool requested);
-
-// Writes text with every line end (CR LF or a lone LF) turned into the
-// system's own: LF on POSIX, CR LF on Windows. A lone CR is written as it
-// is. False when writing failed or an interrupt was requested meanwhile.
-[[nodiscard]] bool writeText(const char* text, std::FILE* out);

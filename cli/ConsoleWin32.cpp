@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <io.h>
 

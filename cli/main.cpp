@@ -6,6 +6,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "cli/Console.h"
+#include "cli/ConsoleWriter.h"
 
 namespace {
 
@@ -25,13 +26,9 @@ int run(const CliOptions& options) {
     if (status == kExitTrouble) {
         return fail(session.errorLine());
     }
-    DynStringPtr text = session.report(options.width);
-    if (!text) {
-        return fail("talve-cli: the report cannot be built (out of memory, or over 2 GB)");
-    }
-    if (!writeText(text->str(), stdout)) {
-        return fail(interruptRequested() ? "talve-cli: interrupted"
-                                         : "talve-cli: cannot write to standard output");
+    ConsoleWriter writer(stdout);
+    if (session.writeReport(options.width, writer) != kExitSame) {
+        return fail(session.errorLine());
     }
     return status;
 }

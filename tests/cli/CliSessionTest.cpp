@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ProgramRunner.h"
 #include "cli/CliSession.h"
 #include "cli/Console.h"
+#include "cli/ConsoleWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -65,19 +67,39 @@ TEST(CliSession, SettingsAreTheSessionsWhileItLives) {
     EXPECT_EQ(before, settings());
 }
 
-// What writeText leaves in a file.
-std::string written(const char* text, bool interrupted, bool& ok) {
-    InterruptGuard guard;
+// What write does to a file, read back.
+template <typename Write>
+std::string writtenBy(Write write) {
     TempDir dir;
     std::string out = "<no file>";
     if (!dir.ok()) return out;
     const std::string path = clitest::systemPath(dir.file("OUT.TXT"));
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return out;
-    setInterruptRequested(interrupted);
-    ok = writeText(text, file);
+    write(file);
     std::fclose(file);
     TempDir::readFile(dir.file("OUT.TXT"), out);
+    return out;
+}
+
+// What writeText leaves in a file.
+std::string written(const char* text, bool interrupted, bool& ok) {
+    InterruptGuard guard;
+    setInterruptRequested(interrupted);
+    return writtenBy([&](std::FILE* file) { ok = writeText(text, file); });
+}
+
+// The text with CR LF turned into the system's line end.
+std::string systemForm(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += clitest::lineEnd();
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
     return out;
 }
 
@@ -98,6 +120,56 @@ TEST(CliConsole, LineEndsBecomeTheSystemsOwn) {
         bool ok = false;
         EXPECT_EQ(c.expected, written(c.text, false, ok)) << "'" << c.text << "'";
         EXPECT_TRUE(ok) << "'" << c.text << "'";
+    }
+}
+
+TEST(CliConsole, LineEndSplitBetweenPiecesIsOneLineEnd) {
+    const std::string nl = clitest::lineEnd();
+    struct Case {
+        std::vector<std::string> pieces;
+        std::string expected;
+    } cases[] = {
+        {{"a\r", "\nb"}, "a" + nl + "b"},
+        {{"a\r", "\r\n"}, "a\r" + nl},
+        {{"a\r", "b"}, "a\rb"},
+        {{"\r"}, "\r"},
+        {{"x", "\r", "\n", "\n"}, "x" + nl + nl},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const std::string out = writtenBy([&](std::FILE* file) {
+            ConsoleWriter writer(file);
+            bool all = true;
+            for (const std::string& piece : c.pieces) all = writer.write(piece.data(), piece.size()) && all;
+            ok = writer.finish() && all;
+        });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(c.expected, out) << c.pieces.size() << " pieces";
+    }
+}
+
+TEST(CliSession, StreamedReportIsTheCopyText) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string left, right;
+    for (int i = 0; i < 5000; ++i) {
+        left += "line " + std::to_string(i) + "\n";
+        right += (i % 97 == 0 ? "changed " : "line ") + std::to_string(i) + "\n";
+    }
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), left));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), right));
+    CliSession session;
+    ASSERT_EQ(kExitDiffers, session.compare(pairOf(dir.file("L.TXT"), dir.file("R.TXT")), false));
+    for (int32_t width : {0, 30}) {
+        DynStringPtr whole = session.report(width);
+        ASSERT_TRUE(whole);
+        int status = -1;
+        const std::string streamed = writtenBy([&](std::FILE* file) {
+            ConsoleWriter writer(file);
+            status = session.writeReport(width, writer);
+        });
+        EXPECT_EQ(kExitSame, status) << session.errorLine();
+        EXPECT_EQ(systemForm(whole->str()), streamed) << "width " << width;
     }
 }
 

@@ -1,0 +1,87 @@
+// Line-end conversion and buffering of talve-cli's output.
+#include "cli/ConsoleWriter.h"
+
+#include <cstring>
+
+#include "cli/Console.h"
+
+namespace {
+
+#ifdef _WIN32
+const char kLineEnd[] = "\r\n";
+#else
+const char kLineEnd[] = "\n";
+#endif
+constexpr size_t kLineEndLength = sizeof kLineEnd - 1;
+
+}  // namespace
+
+ConsoleWriter::ConsoleWriter(std::FILE* out) : out_(out), buffer_(new char[kBufferSize]) {}
+
+bool ConsoleWriter::put(const char* bytes, size_t count) {
+    while (count > 0) {
+        if (used_ == kBufferSize && !flush()) return false;
+        const size_t n = kBufferSize - used_ < count ? kBufferSize - used_ : count;
+        std::memcpy(buffer_.get() + used_, bytes, n);
+        used_ += n;
+        bytes += n;
+        count -= n;
+    }
+    return true;
+}
+
+bool ConsoleWriter::flush() {
+    if (used_ > 0 && std::fwrite(buffer_.get(), 1, used_, out_) != used_) {
+        failed_ = true;
+    }
+    used_ = 0;
+    // One check per buffer: an interrupt stops a long report soon.
+    if (interruptRequested()) {
+        failed_ = true;
+    }
+    return !failed_;
+}
+
+bool ConsoleWriter::write(const char* bytes, size_t count) {
+    if (failed_) return false;
+    while (count > 0) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(bytes, '\n', count));
+        if (lineEnd == nullptr) {
+            // No line end in the rest: a CR at its end may begin a CR LF.
+            if (pendingCr_ && !put("\r", 1)) return false;
+            pendingCr_ = bytes[count - 1] == '\r';
+            return put(bytes, pendingCr_ ? count - 1 : count);
+        }
+        size_t length = static_cast<size_t>(lineEnd - bytes);
+        if (length == 0) {
+            // An LF first: with a CR held back the two are one line end.
+            pendingCr_ = false;
+        } else {
+            if (pendingCr_ && !put("\r", 1)) return false;
+            pendingCr_ = false;
+            if (!put(bytes, bytes[length - 1] == '\r' ? length - 1 : length)) return false;
+        }
+        if (!put(kLineEnd, kLineEndLength)) return false;
+        bytes = lineEnd + 1;
+        count -= length + 1;
+    }
+    return true;
+}
+
+bool ConsoleWriter::finish() {
+    if (failed_) return false;
+    if (pendingCr_) {
+        pendingCr_ = false;
+        if (!put("\r", 1)) return false;
+    }
+    if (!flush()) return false;
+    if (std::fflush(out_) != 0 || std::ferror(out_)) {
+        failed_ = true;
+    }
+    return !failed_;
+}
+
+bool writeText(const char* text, std::FILE* out) {
+    ConsoleWriter writer(out);
+    return (text == nullptr || writer.write(text, std::strlen(text))) && writer.finish();
+}

@@ -1,0 +1,41 @@
+// Everything talve-cli prints goes through a ConsoleWriter: it turns each
+// line end (CR LF, as the engine writes, or a lone LF) into the system's own
+// (LF on POSIX, CR LF on Windows) and writes 64 KB at a time, so a report of
+// any size streams through a fixed buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+
+class ConsoleWriter {
+public:
+    explicit ConsoleWriter(std::FILE* out);
+    ConsoleWriter(const ConsoleWriter&) = delete;
+    ConsoleWriter& operator=(const ConsoleWriter&) = delete;
+
+    // Adds count bytes. A CR LF pair may be split between two calls. A lone
+    // CR is written as it is. False once a write failed or an interrupt was
+    // requested (checked once per buffer); nothing more is written then.
+    [[nodiscard]] bool write(const char* bytes, size_t count);
+    // Writes what is buffered (and a CR still held back) and flushes the
+    // stream; false when anything failed.
+    [[nodiscard]] bool finish();
+    // True after a write failed or an interrupt stopped the output.
+    bool failed() const { return failed_; }
+
+private:
+    bool put(const char* bytes, size_t count);
+    bool flush();
+
+    static constexpr size_t kBufferSize = 64 * 1024;
+    std::FILE* out_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;          // bytes of buffer_ in use, at most kBufferSize
+    bool pendingCr_ = false;   // the last byte given was a CR not written yet
+    bool failed_ = false;
+};
+
+// The whole text through a ConsoleWriter; false when writing failed or was
+// interrupted.
+[[nodiscard]] bool writeText(const char* text, std::FILE* out);
