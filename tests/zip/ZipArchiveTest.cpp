@@ -53,7 +53,7 @@ const uint32_t kPackedTime2 = DirEntry::packTime(8, 9, 10), kPackedDate2 = DirEn
 // implied by a deeper member) reads as day 0, month 0 of 1980.
 const uint32_t kZeroDate = DirEntry::packDate(1980, 0, 0);
 
-MemberSpec dated(MemberSpec m, uint16_t time, uint16_t date) {
+TestMember dated(TestMember m, uint16_t time, uint16_t date) {
     m.time = time;
     m.date = date;
     return m;
@@ -109,7 +109,7 @@ TEST_F(ZipArchiveTest, NamesKeepTheirStoredCase) {
 
 TEST_F(ZipArchiveTest, ExplicitDirectoryMemberKeepsItsDateTimeAndSize) {
     ArchiveBuilder b;
-    MemberSpec docs = dated(stored("DOCS/", ""), kTime1, kDate1);
+    TestMember docs = dated(stored("DOCS/", ""), kTime1, kDate1);
     docs.uncompressedSize = 12;  // whatever the header says
     b.add(docs).add(stored("a/b.txt", "b"));
     const std::vector<Listed> want = {{"DOCS", kAttrDirectory, kPackedTime1, kPackedDate1, 12},
@@ -172,13 +172,13 @@ TEST_F(ZipArchiveTest, OpenReadFailsForMissingFileAndOpenStream) {
 TEST_F(ZipArchiveTest, StreamedMembersTakeTheirSizesFromTheCentralDirectory) {
     for (bool signature : {true, false}) {
         SCOPED_TRACE(signature ? "descriptor with signature" : "descriptor without signature");
-        MemberSpec a = stored("first.txt", "streamed content");
+        TestMember a = stored("first.txt", "streamed content");
         a.streamed = true;
         a.descriptorSignature = signature;
-        MemberSpec empty = stored("empty", "");
+        TestMember empty = stored("empty", "");
         empty.streamed = true;
         empty.descriptorSignature = signature;
-        MemberSpec sized = stored("sized", "sizes in both places");
+        TestMember sized = stored("sized", "sizes in both places");
         sized.streamed = true;
         sized.localSizes = true;
         sized.descriptorSignature = signature;
@@ -193,7 +193,7 @@ TEST_F(ZipArchiveTest, StreamedMembersTakeTheirSizesFromTheCentralDirectory) {
 }
 
 TEST_F(ZipArchiveTest, StreamedMemberWithoutCentralDirectoryEndsTheWalkAtItsData) {
-    MemberSpec a = stored("first.txt", "streamed content");
+    TestMember a = stored("first.txt", "streamed content");
     a.streamed = true;
     ArchiveBuilder b;
     b.add(stored("before", "b")).add(a).add(stored("last", "plain")).withoutCentralDirectory();

@@ -19,10 +19,10 @@ using testsupport::Service;
 
 namespace {
 
-MemberSpec deflated(const std::string& name, const std::string& content) {
+TestMember deflated(const std::string& name, const std::string& content) {
     DeflateWriter w;
     w.fixedBlock(true).literals(bytesOf(content)).endBlock();
-    MemberSpec m;
+    TestMember m;
     m.name = name;
     m.method = 8;
     m.data = w.bytes();
@@ -30,7 +30,7 @@ MemberSpec deflated(const std::string& name, const std::string& content) {
     return m;
 }
 
-MemberSpec withMethod(MemberSpec m, uint16_t method) {
+TestMember withMethod(TestMember m, uint16_t method) {
     m.method = method;
     return m;
 }
@@ -110,9 +110,9 @@ TEST_F(ZipExtractorTest, FirstOfTwoSameNamedMembersIsExtracted) {
 }
 
 TEST_F(ZipExtractorTest, DataStartsAfterTheExtraField) {
-    MemberSpec m = deflated("extra.txt", "after the extra field");
+    TestMember m = deflated("extra.txt", "after the extra field");
     m.extra = {0x55, 0x54, 5, 0, 1, 2, 3, 4, 5, 0x75, 0x78, 0, 0};
-    MemberSpec s = stored("stored.txt", "stored too");
+    TestMember s = stored("stored.txt", "stored too");
     s.extra = Bytes(300, 0xAB);
     const std::string zip = write(ArchiveBuilder().add(m).add(s).build());
     EXPECT_EQ(extract(zip, "extra.txt").content, "after the extra field");
@@ -132,7 +132,7 @@ TEST_F(ZipExtractorTest, UnknownMethodsLeaveAnEmptyDestination) {
 }
 
 TEST_F(ZipExtractorTest, GeneralPurposeFlagsAreNotConsulted) {
-    MemberSpec m = deflated("flagged", "the flags say encrypted");
+    TestMember m = deflated("flagged", "the flags say encrypted");
     m.flags = 0x0001 | 0x0040 | 0x0800;
     const std::string zip = write(ArchiveBuilder().add(m).build());
     Outcome o = extract(zip, "flagged");
@@ -156,7 +156,7 @@ TEST_F(ZipExtractorTest, DamagedLegacyMembersCountAsExtractedButDamagedDeflateFa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
-        MemberSpec m;
+        TestMember m;
         m.name = "bad";
         m.method = c.method;
         m.data = c.data;
@@ -180,9 +180,9 @@ TEST_F(ZipExtractorTest, DestinationThatCannotBeCreatedIsNamed) {
 }
 
 TEST_F(ZipExtractorTest, StreamedMembersAreExtractedWithTheCentralDirectorySizes) {
-    MemberSpec a = deflated("one", "streamed and deflated");
+    TestMember a = deflated("one", "streamed and deflated");
     a.streamed = true;
-    MemberSpec s = stored("two", "streamed and stored");
+    TestMember s = stored("two", "streamed and stored");
     s.streamed = true;
     s.descriptorSignature = false;
     const std::string zip = write(ArchiveBuilder().add(a).add(s).add(stored("three", "plain")).build());
@@ -197,7 +197,7 @@ TEST_F(ZipExtractorTest, LargeMembersCrossTheBufferSizes) {
     DeflateWriter w;
     w.stored(bytesOf(text.substr(0, 60000)), false);
     w.fixedBlock(true).literals(bytesOf(text.substr(60000))).endBlock();
-    MemberSpec m;
+    TestMember m;
     m.name = "big";
     m.method = 8;
     m.data = w.bytes();
@@ -212,7 +212,7 @@ TEST_F(ZipExtractorTest, FailedWritesAndCloseFailTheExtraction) {
     for (size_t i = 0; i < text.size(); i += 37) text[i] = static_cast<char>('a' + i % 26);
     DeflateWriter w;
     w.fixedBlock(true).literals(bytesOf(text)).endBlock();
-    MemberSpec d;
+    TestMember d;
     d.name = "d";
     d.method = 8;
     d.data = w.bytes();
@@ -220,7 +220,7 @@ TEST_F(ZipExtractorTest, FailedWritesAndCloseFailTheExtraction) {
     // Shrunk: literal codes only.
     BitWriter codes;
     for (char c : text) codes.bits(static_cast<uint8_t>(c), 9);
-    MemberSpec s;
+    TestMember s;
     s.name = "s";
     s.method = 1;
     s.data = codes.bytes();

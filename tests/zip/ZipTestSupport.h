@@ -73,7 +73,7 @@ inline void put32(Bytes& b, uint32_t v) {
 }
 
 // One member of a hand-made archive.
-struct MemberSpec {
+struct TestMember {
     std::string name;
     uint16_t method = 0;
     Bytes data;                     // the member's stored (compressed) bytes
@@ -94,7 +94,7 @@ struct MemberSpec {
 // are kept for tests that corrupt fields.
 class ArchiveBuilder {
 public:
-    ArchiveBuilder& add(MemberSpec m) {
+    ArchiveBuilder& add(TestMember m) {
         if (m.uncompressedSize == 0xFFFFFFFFu) m.uncompressedSize = static_cast<uint32_t>(m.data.size());
         members_.push_back(std::move(m));
         return *this;
@@ -113,7 +113,7 @@ public:
         Bytes out = prefix_;
         Bytes central;
         offsets_.clear();
-        for (const MemberSpec& m : members_) {
+        for (const TestMember& m : members_) {
             const uint32_t offset = static_cast<uint32_t>(out.size());
             offsets_.push_back(offset);
             const uint32_t crc = 0;  // never checked by the reader
@@ -178,14 +178,14 @@ public:
     size_t offsetOf(size_t i) const { return offsets_.at(i); }
 
 private:
-    std::vector<MemberSpec> members_;
+    std::vector<TestMember> members_;
     std::vector<uint32_t> offsets_;
     Bytes prefix_;
     bool central_ = true;
 };
 
-inline MemberSpec stored(const std::string& name, const std::string& content) {
-    MemberSpec m;
+inline TestMember stored(const std::string& name, const std::string& content) {
+    TestMember m;
     m.name = name;
     m.data = bytesOf(content);
     m.uncompressedSize = static_cast<uint32_t>(content.size());
