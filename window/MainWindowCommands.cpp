@@ -664,7 +664,18 @@ void MainWindow::pasteMarked() {
 void MainWindow::clearMarked() {
     CompareDocument& d = *document;
     if (d.markSides < 1 || d.markSides > 3) return;
-    d.clearMarked();
+    // The entries of a directory list are not lines of a file: clearing them
+    // would only leave a modification that can never be saved.
+    int sides = d.markSides;
+    for (int side = 1; side <= 2; ++side) {
+        const LineList* content = side == 1 ? d.left.content.get() : d.right.content.get();
+        if (content != nullptr && content->isDirectory()) sides &= ~side;
+    }
+    if (sides != 0) {
+        d.markSides = static_cast<int16_t>(sides);
+        d.clearMarked();
+    }
+    d.removeMark();
     invalidateAll();
     paintNow();
 }

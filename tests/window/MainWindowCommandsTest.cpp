@@ -610,3 +610,35 @@ TEST_F(CommandsTest, SplitCommandsAndSwap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entries of a directory list are not lines of a file: Clear leaves them,
+// and nothing is then waiting to be saved.
+TEST_F(CommandsTest, ClearLeavesTheEntriesOfADirectoryList) {
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("L\\A.TXT"), "left\r\n"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("R\\A.TXT"), "right\r\n"));
+    struct Case {
+        const char* description;
+        int sides;
+    } cases[] = {{"both sides", 3}, {"the left side", 1}, {"the right side", 2}};
+    MainWindow& w = open("L", "R");
+    ASSERT_TRUE(w.isDirectoryComparison());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const AlignedPair before = *doc().pairs.getPair(0);
+        markPair(0, c.sides);
+        command(kCmdClear);
+        const AlignedPair* after = doc().pairs.getPair(0);
+        EXPECT_EQ(after->left, before.left);
+        EXPECT_EQ(after->right, before.right);
+        EXPECT_EQ(after->flags, before.flags);
+        EXPECT_EQ(doc().markAnchor, -1);
+        EXPECT_EQ(w.askToSave(), kNothingToSave);
+        EXPECT_TRUE(Prompts::boxes().empty());
+    }
+}
+
+}  // namespace
