@@ -230,3 +230,74 @@ TEST_F(ViewPainterTest, DirectoryHeadersShowTheColumnsFromTheOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+// The class has no background brush: a paint must cover every pixel of the
+// client area, in every view, with and without line labels, over a row
+// scrolled sideways past its end.
+TEST_F(ViewPainterTest, EveryPixelOfTheClientAreaIsPainted) {
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("L\\A.TXT"), "one\r\ntwo\r\n"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("R\\A.TXT"), "one\r\n2\r\nthree\r\n"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("L\\B.TXT"), "b"));
+    const COLORREF unpainted = RGB(0x12, 0x34, 0x56);
+    struct Case {
+        const char* description;
+        const char* left;
+        const char* right;
+        int splitMode;
+        bool lineNumbers;
+        int columnOffset;
+    } cases[] = {
+        {"text, split, labels", "L\\A.TXT", "R\\A.TXT", 0, true, 0},
+        {"text, split, no labels", "L\\A.TXT", "R\\A.TXT", 0, false, 0},
+        {"text, left file", "L\\A.TXT", "R\\A.TXT", 1, true, 0},
+        {"text, right file", "L\\A.TXT", "R\\A.TXT", 2, false, 0},
+        {"text, scrolled past the lines", "L\\A.TXT", "R\\A.TXT", 0, true, 3},
+        {"directory, split, labels", "L", "R", 0, true, 0},
+        {"directory, split, no labels", "L", "R", 0, false, 0},
+        {"directory, left file", "L", "R", 1, true, 0},
+        {"directory, right file", "L", "R", 2, false, 0},
+        {"directory, scrolled into the size column", "L", "R", 0, false, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        if (c.lineNumbers)
+            record->Options &= ~kOptNoLineNumbers;
+        else
+            record->Options |= kOptNoLineNumbers;
+        MainWindow& w = open(c.left, c.right);
+        ASSERT_GT(w.rowCount, 0);
+        doc().splitMode = static_cast<int16_t>(c.splitMode);
+        w.setColumnOffset(c.columnOffset);
+        auto canvas = capture();
+        ASSERT_TRUE(canvas->valid());
+        int missed = 0;
+        int firstX = -1, firstY = -1;
+        for (int y = 0; y < canvas->height(); ++y)
+            for (int x = 0; x < canvas->width(); ++x)
+                if (canvas->pixel(x, y) == unpainted) {
+                    if (missed++ == 0) {
+                        firstX = x;
+                        firstY = y;
+                    }
+                }
+        EXPECT_EQ(missed, 0) << "first at (" << firstX << ", " << firstY << ")";
+        closeWindow();
+    }
+}
+
+// While a refresh runs (no rows yet) the rows area keeps what it showed; the
+// bands are drawn.
+TEST_F(ViewPainterTest, DuringARefreshTheRowsAreaIsNotPainted) {
+    MainWindow& w = openTexts("a\r\nb\r\n", "a\r\nc\r\n");
+    w.rowCount = 0;
+    auto canvas = capture();
+    const COLORREF unpainted = RGB(0x12, 0x34, 0x56);
+    EXPECT_TRUE(canvas->all(0, w.rowsTop, w.clientWidth, w.clientHeight, unpainted));
+    EXPECT_FALSE(canvas->contains(0, 0, w.clientWidth, w.rowsTop, unpainted));
+}
+
+}  // namespace
