@@ -248,3 +248,28 @@ TEST_F(BrowseModeTest, AClickBelowTheShownRowsMarksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pair's files are gone when the double click opens them, inside the
+// handler of the mode: the window says so and browses the directories on.
+TEST_F(BrowseModeTest, ADoubleClickOnVanishedFilesStaysOnTheDirectories) {
+    MainWindow& w = openDirectories();
+    CompareDocument* directories = &doc();
+    ASSERT_EQ(w.rowMap.pairAt(0), 0);
+    ASSERT_EQ(std::remove(dir.file("L\\A.TXT").c_str()), 0);
+    ASSERT_EQ(std::remove(dir.file("R\\A.TXT").c_str()), 0);
+    doubleClick(leftX(), rowMiddle(0));
+    ASSERT_EQ(Prompts::boxes().size(), 1u);
+    EXPECT_EQ(Prompts::boxes().front().caption, "Error");
+    EXPECT_EQ(w.documentDepth(), 1u);
+    EXPECT_EQ(&doc(), directories);
+    EXPECT_TRUE(onlyBrowsing());
+    EXPECT_GT(w.rowCount, 0);
+    // The window still works: a click marks a row of the directories.
+    click(leftX(), rowMiddle(1));
+    EXPECT_EQ(doc().cursorRow, w.rowMap.pairAt(1));
+    EXPECT_TRUE(onlyBrowsing());
+}
+
+}  // namespace
