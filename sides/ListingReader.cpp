@@ -35,6 +35,17 @@ std::string keyOf(const char* text) {
     return std::string(path.driveText()) + path.dir.str();
 }
 
+// The key in upper case, as the wanted folder is held. Entry names are read
+// in upper case, so a folder opened from a listing carries the upper-case
+// name of its row while the listing may spell the same directory in mixed
+// case ("Directory of C:\Work\Sub"); both sides of the comparison must
+// therefore ignore letter case, as the file system does.
+std::string upperKeyOf(const char* text) {
+    DynString key(keyOf(text).c_str());
+    key.toUpper();
+    return key.str();
+}
+
 bool parseTime(const char* token, int& hour, int& minute) {
     Tokenizer parts(token, ":");
     const char* hours = parts.nextToken();
@@ -106,7 +117,7 @@ std::unique_ptr<DirEntry> ListingReader::nextListedEntry() {
             while ((token = tokens.nextToken()) && !std::strchr(token, '\\')) {
             }
             if (token) {
-                if (wantedFolder.length() == 0 || wantedFolder.equals(keyOf(token).c_str())) {
+                if (wantedFolder.length() == 0 || wantedFolder.equals(upperKeyOf(token).c_str())) {
                     header.assign(token);
                     budget = kLineBudget;
                 } else {

@@ -188,3 +188,26 @@ TEST(ListingReader, WantedFolderSelectsItsSection) {
     EXPECT_TRUE(none.names.empty());
     EXPECT_FALSE(none.headerFound);
 }
+
+TEST(ListingReader, WantedFolderMatchesHeadersWhateverTheirLetterCase) {
+    // The folder of a row opened in a listing is built from the upper-case
+    // entry name, while listings of later systems keep the directory's own
+    // spelling in their headers.
+    struct Case {
+        const char* description;
+        const char* header;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"upper-case header", "Directory of C:\\WORK\\SUB\\*.*", "C:\\WORK\\SUB\\"},
+        {"mixed-case header", "Directory of C:\\Work\\Sub\\*.*", "C:\\Work\\SUB\\"},
+        {"lower-case header", " Directory of c:\\work\\sub\\*.*", "C:\\WORK\\SUB\\"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> all{"Directory of C:\\Work\\*.*", "SUB <DIR> 15.01.96 9:30",
+                                           "1 file(s)", c.header, "B.TXT 1 15.01.96 9:30"};
+        const Section section = readSection(lines(all), c.folder);
+        EXPECT_EQ(section.names, std::vector<std::string>{"B.TXT"}) << c.description;
+        EXPECT_TRUE(section.headerFound) << c.description;
+    }
+}
