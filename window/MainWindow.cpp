@@ -224,6 +224,9 @@ void MainWindow::updateRanges() {
     horizontalBar.setRange(columnRange, false);
     horizontalBar.setPosition(columnOffset, true);
     layoutHeader();
+    // The bands follow the document (a directory comparison has a column
+    // band): a page is what fits below the bands now shown.
+    fullRows = (usableHeight - rowsTop) / rowHeight;
     const int n = (clientHeight - rowsTop) / rowHeight;
     visibleRows = rowCount < n ? rowCount : n;
     rowMap.resize(n, visibleRows);

@@ -129,7 +129,8 @@ public:
     // labelDigits from the line count: 0 with line numbers off, else 2 (< 100
     // lines), 3 (< 1000), 4 (<= 9999) or 5.
     void updateLabelDigits();
-    // Scroll ranges and positions, bands, visibleRows and the row map's size.
+    // Scroll ranges and positions, bands, fullRows, visibleRows and the row
+    // map's size.
     void updateRanges();
     // rowsTop and columnBandTop for a text or a directory comparison.
     void layoutHeader();

@@ -642,3 +642,48 @@ TEST_F(CommandsTest, ClearLeavesTheEntriesOfADirectoryList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directory comparison has a column band that a text comparison has not:
+// when the next document brings it or drops it, a page is what fits below
+// the bands shown.
+TEST_F(CommandsTest, APageIsTheRowsThatFitUnderTheBandsShown) {
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    for (int i = 0; i < 80; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "F%02d.TXT", i);
+        ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file(std::string("L\\") + name), "l"));
+        ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file(std::string("R\\") + name), "r"));
+    }
+    const std::string lines = wintest::numberedLines("line ", 100);
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("LEFT.TXT"), lines));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("RIGHT.TXT"), lines));
+    record->SortMode = kSortName;
+    struct Case {
+        const char* description;
+        const char* first[2];
+        const char* then[2];
+    } cases[] = {
+        {"text, then directories", {"LEFT.TXT", "RIGHT.TXT"}, {"L", "R"}},
+        {"directories, then text", {"L", "R"}, {"LEFT.TXT", "RIGHT.TXT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        MainWindow& w = open(c.first[0], c.first[1]);
+        const std::string left = dir.file(c.then[0]);
+        const std::string right = dir.file(c.then[1]);
+        w.setPaths(left.c_str(), right.c_str());
+        ASSERT_EQ(w.refresh(), 0);
+        capture();
+        const int fit = (w.usableHeight - w.rowsTop) / w.rowHeight;
+        EXPECT_EQ(w.fullRows, fit);
+        ASSERT_GT(w.rowCount, fit + 1);
+        send(WM_VSCROLL, SB_PAGEDOWN);
+        EXPECT_EQ(doc().topRow, fit);
+        closeWindow();
+    }
+}
+
+}  // namespace
