@@ -30,6 +30,9 @@ int FileStream::seekTo(int32_t offset, int32_t line) {
     lineIndex = line;
     if (offset == position) return 0;
     position = offset;
+    // A closed stream's handle 0 is the system's standard input: nothing may
+    // reach the system through a stream that is not open.
+    if (!isOpen()) return 1;
     return platform::os().seekFile(handle, offset, platform::kSeekSet) == offset ? 0 : 1;
 }
 
@@ -66,7 +69,7 @@ int FileStream::closeFile() {
 }
 
 int32_t FileStream::readBytes(void* buffer, int32_t n, int32_t at) {
-    if (!buffer || n < 0) return -1;
+    if (!buffer || n < 0 || !isOpen()) return -1;
     if (at != -1 && at != position) {
         if (platform::os().seekFile(handle, at, platform::kSeekSet) != at) return -1;
         position = at;
@@ -114,7 +117,7 @@ int FileStream::copyRange(FileStream& destination, int32_t offset, int32_t n) {
 }
 
 int FileStream::writeBytes(const void* p, int32_t n) {
-    if (!p || n < 0) return 1;
+    if (!p || n < 0 || !isOpen()) return 1;
     // Larger texts go out in several calls of the system's 16-bit unit, so
     // that no byte is silently dropped.
     const char* bytes = static_cast<const char*>(p);
@@ -141,6 +144,7 @@ int FileStream::writeString(DynStringPtr s) {
 }
 
 int32_t FileStream::fileSize() {
+    if (!isOpen()) return -1;
     const long end = platform::os().seekFile(handle, 0, platform::kSeekEnd);
     position = static_cast<int32_t>(end);
     return position;

@@ -25,7 +25,8 @@ public:
 
     // Sets lineIndex to line. When offset equals position nothing else
     // happens (0, no system call); else position = offset, the handle is
-    // moved there and 1 is returned when it did not arrive.
+    // moved there and 1 is returned when it did not arrive or the stream is
+    // not open.
     virtual int seekTo(int32_t offset, int32_t line);
     // lineIndex = position = 0; 1 when not open or the seek fails, else 0.
     virtual int rewind();
@@ -46,8 +47,8 @@ public:
     // When at != -1 and differs from position, moves the handle there first
     // (failure: -1) and position = at. Reads up to n bytes in one system call,
     // which moves at most 65535 bytes (a larger n reads that many). Returns
-    // the count read (added to position), 0 at end of file, -1 on error or
-    // for a negative n.
+    // the count read (added to position), 0 at end of file, -1 on error, for
+    // a negative n or when the stream is not open.
     int32_t readBytes(void* buffer, int32_t n, int32_t at = -1);
     // Reads n bytes (beyond 65535 in several calls): 0 when exactly n bytes
     // came, -1 when some but fewer came, 1 when none came or on error.
@@ -58,8 +59,8 @@ public:
     // was read and written completely, -1 on any failure.
     int copyRange(FileStream& destination, int32_t offset, int32_t n);
     // Writes n bytes (beyond 65535 in several calls): 1 when p is none, n is
-    // negative or fewer bytes were written, else 0. position is not changed
-    // by writes.
+    // negative, the stream is not open or fewer bytes were written, else 0.
+    // position is not changed by writes.
     int writeBytes(const void* p, int32_t n);
     // writeBytes of the text's length; none writes nothing and returns 0.
     int writeText(const char* text);
@@ -67,7 +68,7 @@ public:
     // empty or missing s.
     int writeString(DynStringPtr s);
     // Moves the handle to the end; position becomes and returns that offset
-    // (-1 when the seek fails).
+    // (-1 when the seek fails; -1 and no change when not open).
     int32_t fileSize();
 
     bool isOpen() const { return handle > 0; }

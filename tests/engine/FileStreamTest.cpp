@@ -72,6 +72,48 @@ TEST_F(FileStreamTest, OpenAndCloseResults) {
     EXPECT_EQ(unnamed.openRead(), 1);
 }
 
+TEST_F(FileStreamTest, StreamsThatAreNotOpenNeverReachTheSystem) {
+    // A closed stream holds handle 0, which is the process's standard input
+    // to the system; a failed open holds a negative handle.
+    const std::string path = make("A.TXT", "line\r\n");
+    struct Case {
+        const char* description;
+        const char* file;
+        bool openThenClose;
+    };
+    const Case cases[] = {
+        {"never opened", path.c_str(), false},
+        {"closed after use", path.c_str(), true},
+        {"failed open", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const std::string missing = dir.file("MISSING.TXT");
+        LineReader s(c.file ? c.file : missing.c_str());
+        if (c.openThenClose) {
+            ASSERT_EQ(s.openRead(), 0);
+            ASSERT_EQ(s.closeFile(), 0);
+        }
+        if (!c.file) {
+            ASSERT_EQ(s.openRead(), 1);
+        }
+        FaultPlatform faults;
+        ScopedPlatform use(faults);
+        char buffer[16];
+        EXPECT_EQ(s.readBytes(buffer, sizeof buffer), -1) << c.description;
+        EXPECT_EQ(s.readBytes(buffer, sizeof buffer, 3), -1) << c.description;
+        EXPECT_NE(s.readExact(buffer, 4), 0) << c.description;
+        EXPECT_EQ(s.writeBytes("x", 1), 1) << c.description;
+        EXPECT_EQ(s.seekTo(5, 0), 1) << c.description;
+        EXPECT_EQ(s.fileSize(), -1) << c.description;
+        EXPECT_EQ(s.readLine(), nullptr) << c.description;
+        FileStream target(dir.file("COPY.TXT").c_str());
+        EXPECT_NE(s.copyRange(target, 0, 4), 0) << c.description;
+        for (Service service : {Service::ReadFile, Service::WriteFile, Service::SeekFile}) {
+            EXPECT_EQ(faults.calls(service), 0) << c.description << " service " << int(service);
+        }
+    }
+}
+
 TEST_F(FileStreamTest, CloseFailureIsReportedAndTheStreamIsClosed) {
     const std::string path = make("A.TXT", "abc");
     FaultPlatform faults;
