@@ -457,6 +457,46 @@ TEST(CliProgram, SortKeyOrdersTheRows) {
     }
 }
 
+TEST(CliProgram, SavedListingsCompareAsDirectories) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string head = " Volume in drive C is WORK\r\n\r\n Directory of C:\\WORK\r\n\r\n";
+    ASSERT_TRUE(TempDir::writeFile(dir.file("OLD.DIR"), head +
+                                   "SUB          <DIR>        15.01.96  9:30\r\n"
+                                   "README   TXT      1,234 01-15-96  10:05p\r\n"
+                                   "NOTES.TXT 512 15.01.96 09:30\r\n"
+                                   "        3 file(s)      1,746 bytes\r\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("NEW.DIR"), head +
+                                   "SUB          <DIR>        15.01.96  9:30\r\n"
+                                   "README   TXT      1,300 01-15-96  10:05p\r\n"
+                                   "NOTES.TXT 512 15.01.96 09:30\r\n"));
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> rows;
+        int exitCode;
+    } cases[] = {
+        {{"--sort", "name"}, {"|SUB", "|NOTES.TXT", "+README.TXT"}, 1},
+        {{"--sort", "name", "--ignore-sizes"}, {"|SUB", "|NOTES.TXT", "|README.TXT"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back("OLD.DIR");
+        args.push_back("NEW.DIR");
+        ProgramResult result = runIn(dir, args);
+        EXPECT_EQ("", result.err);
+        EXPECT_EQ(c.exitCode, result.exitCode) << result.out;
+        Report report = parseReport(result.out);
+        ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+        std::vector<std::string> rows;
+        for (const ReportRow& row : report.rows) {
+            EXPECT_TRUE(row.left.present && row.right.present) << result.out;
+            EXPECT_EQ(clitest::entryOfRow(row.left.text), clitest::entryOfRow(row.right.text));
+            rows.push_back(std::string(1, row.marker) + clitest::entryOfRow(row.left.text));
+        }
+        EXPECT_EQ(c.rows, rows) << result.out;
+    }
+}
+
 // Two archives: A.TXT differs, SUB/B.TXT is the same.
 class CliArchivePair : public ::testing::Test {
 protected:
