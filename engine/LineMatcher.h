@@ -39,8 +39,8 @@ int32_t countUniqueCommon(EntryList& list, int32_t low, int32_t high,
 // and fills rows with the aligned result: equal rows for matched lines,
 // differing rows for the rest, paired where a left and a right line fall
 // between the same matches. Raises rows.maxWidth to the lists' widths.
-// Returns 0, or -1 when the monitor cancelled or a row could not be stored
-// (the rows are then empty or incomplete).
+// Returns 0, or -1 when the monitor cancelled (the rows are then empty) or
+// a row could not be stored (the rows are then incomplete).
 [[nodiscard]] int compareLists(EntryList& left, EntryList& right, PairList& rows,
                                ProgressMonitor* monitor, int rounds);
 

@@ -118,6 +118,13 @@ std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int si
     const ChangeState state = reader.path.checkChanged();
     if (state == ChangeState::Missing || state == ChangeState::Modified) return nullptr;
     if (reopen() != 0) return nullptr;
+    // Writing moves the source's handle (its size, the copied stretches)
+    // behind the reader's back; whatever happens, the reader starts again
+    // from the top afterwards, so the next lineText finds its line.
+    struct Rewind {
+        LineReader& reader;
+        ~Rewind() { (void)reader.rewind(); }
+    } rewindAfterwards{reader};
     FilePath mergedPath(sourcePath());
     if (mergedPath.makeUniqueExt() != 0) return nullptr;
 

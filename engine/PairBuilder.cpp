@@ -29,9 +29,11 @@ int compareLists(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* mo
     // A second comparison of the same lists starts from the unmatched keys.
     a.startMatching();
     b.startMatching();
-    if (matchRange(a, b, 0, 0, nA, nB, rounds, monitor) != 0) return -1;
-
+    // The rows are emptied whatever the outcome: after a cancel, rows of an
+    // earlier comparison would describe lines whose keys have changed.
+    const int matched = matchRange(a, b, 0, 0, nA, nB, rounds, monitor);
     rows.clear();
+    if (matched != 0) return -1;
     rows.maxWidth = 0;
     rows.rowKind = kKindDiffering;
     auto lateMatch = [&](EntryCursor& ca, EntryCursor& cb) {

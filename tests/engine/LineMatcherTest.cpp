@@ -210,6 +210,8 @@ TEST(LineMatcher, CancelLeavesNoRowsAndALaterComparisonIsWhole) {
     PairList pairs;
     ASSERT_EQ(pairs.appendPair(0, 0), 0);
     EXPECT_EQ(compareLists(a, b, pairs, &monitor, 0), -1);
+    EXPECT_EQ(pairs.pairCount, 0);
+    EXPECT_EQ(pairs.firstBlock, nullptr);
     PairList again;
     ASSERT_EQ(compareLists(a, b, again, nullptr, 0), 0);
     EXPECT_EQ(show(rowsOf(again)), show(compare(left, right)));

@@ -269,3 +269,40 @@ TEST_F(SaveFixture, SavingBothSidesOfOneFileLosesNoText) {
     for (const char* text : {"original\r\n", "left edit\r\n", "the right side's edit\r\n"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << "lost: " << text;
 }
+
+TEST_F(SaveFixture, WritingLeavesTheSourceLinesReadable) {
+    // The view reads lines one after another between saves; writing must not
+    // leave the reader believing it still stands where the view left it.
+    std::vector<std::string> lines;
+    for (int k = 0; k < 40; ++k) lines.push_back("line " + std::to_string(k) + std::string(50, 'a' + k % 26));
+    struct Case {
+        const char* description;
+        bool copyFirstLines;  // the first two rows unchanged, so a stretch is copied
+    };
+    const Case cases[] = {
+        {"every row replaced: nothing is copied", false},
+        {"unchanged rows copied before the replaced ones", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        TempDir own;
+        ASSERT_TRUE(own.ok());
+        auto text = doctest::loadText(own, "VIEW.TXT", doctest::crlfLines(lines));
+        ASSERT_NE(text, nullptr);
+        const DynStringPtr first = text->lineText(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(std::string(first->str()), lines[0]);
+        PairList rows;
+        for (int32_t i = 0; i < static_cast<int32_t>(lines.size()); ++i) {
+            const bool keep = c.copyFirstLines && i < 2;
+            ASSERT_EQ(rows.appendPair(keep ? i : text->addInsertedLine("new"), kNoLine), 0);
+            if (!keep) rows.getPair(i)->flags = kPairDiffers | kPairLeftEdited;
+        }
+        ASSERT_NE(text->writeMerged(rows.firstBlock.get(), kPairLeftEdited), nullptr);
+        for (int32_t i = 1; i < static_cast<int32_t>(lines.size()); ++i) {
+            const DynStringPtr line = text->lineText(i);
+            ASSERT_NE(line, nullptr) << "line " << i;
+            EXPECT_EQ(std::string(line->str()), lines[static_cast<size_t>(i)]) << "line " << i;
+        }
+    }
+}
