@@ -6,6 +6,7 @@
 
 #include "engine/CompareDocument.h"
 #include "engine/LineList.h"
+#include "engine/Settings.h"
 #include "resources/CommandIds.h"
 #include "window/CaptureModes.h"
 #include "window/MainWindow.h"
@@ -34,6 +35,8 @@ const KeyBinding kBrowseKeys[] = {
 namespace {
 
 bool keyDown(int key) { return GetKeyState(key) < 0; }
+
+int hiddenMode() { return (settings()->Options & kOptShowMatching) ? 0 : 1; }
 
 LineList* contentOf(CompareDocument& doc, int side) {
     return side == 1 ? doc.left.content.get() : doc.right.content.get();
@@ -154,6 +157,17 @@ int BrowseMode::onKey() {
     const int page = std::max(window.fullRows, 1);
     switch (key) {
         case VK_DOWN: {
+            if (cur >= window.visibleRows) {
+                // The current row is the partly visible one below the last
+                // whole row: the next pair is scrolled up to a whole row.
+                const int32_t next = doc.nextOfKind(doc.cursorRow, 1, hiddenMode());
+                if (next < 0 || next == doc.cursorRow) return 1;
+                window.scrollRows(cur - window.visibleRows + 2, 0);
+                window.paintNow();
+                const int row = window.rowMap.rowOfPair(next);
+                window.markRow(row >= 0 ? row : window.visibleRows - 1, -1);
+                return 1;
+            }
             int r = cur + 1;
             if (window.rowMap.pairAt(r) < 0) return 1;
             if (r >= window.visibleRows) {

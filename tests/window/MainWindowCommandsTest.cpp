@@ -687,3 +687,25 @@ TEST_F(CommandsTest, APageIsTheRowsThatFitUnderTheBandsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click can mark the partly visible row under the last whole one; Down
+// from there goes on to the next pair and brings it wholly into view.
+TEST_F(CommandsTest, DownFromThePartlyVisibleRowMarksTheNextPairInView) {
+    MainWindow& w = openHundred({});
+    const int partial = w.visibleRows;
+    ASSERT_LT(w.rowsTop + partial * w.rowHeight, w.clientHeight);  // the row shows in part
+    ASSERT_EQ(w.rowMap.pairAt(partial), partial);
+    mouse(WM_LBUTTONDOWN, 30, rowMiddle(partial), MK_LBUTTON);
+    mouse(WM_LBUTTONUP, 30, rowMiddle(partial));
+    ASSERT_EQ(doc().cursorRow, partial);
+    key(VK_DOWN);
+    EXPECT_EQ(doc().cursorRow, partial + 1);
+    const int row = w.rowMap.rowOfPair(doc().cursorRow);
+    EXPECT_GE(row, 0);
+    EXPECT_LT(row, w.visibleRows);
+    EXPECT_EQ(doc().markAnchor, doc().cursorRow);
+}
+
+}  // namespace
