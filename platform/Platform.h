@@ -62,6 +62,14 @@ public:
     virtual long findFirst(const char* pattern, FoundItem& item) = 0;
     virtual bool findNext(long search, FoundItem& item) = 0;
     virtual void findClose(long search) = 0;
+    // After findNext returned false: true when the search broke off on an
+    // error (a directory that could not be read on), false when the system
+    // reported that no more items match. Implementations that cannot tell
+    // answer false.
+    virtual bool findFailed(long search) {
+        (void)search;
+        return false;
+    }
 
     // Current directory, GetCurrentDirectoryA semantics: returns the length
     // copied (without NUL) when it fits in size, else the size needed

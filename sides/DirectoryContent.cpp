@@ -104,7 +104,9 @@ int DirectoryContent::scanPattern(bool longNames, ProgressMonitor* monitor) {
         appendEntry(std::make_unique<DirEntry>(item, shown));
         if (cancelled(monitor)) return -1;
     } while (platform::os().findNext(search.get(), item));
-    return 0;
+    // Only the report that no more items match ends a listing; a directory
+    // that could not be read to its end would compare as if files were gone.
+    return platform::os().findFailed(search.get()) ? -1 : 0;
 }
 
 int DirectoryContent::scanArchive(const CompareSide& side, ProgressMonitor* monitor) {

@@ -32,7 +32,8 @@ public:
     // case), or the entries of one section of a .DIR listing (the side's
     // archiveFolder then becomes the section's header). The monitor is asked
     // step(1, 1) per entry. Returns the entry count, or kScanFailed when the
-    // file-system search failed (also when it matched nothing) or the monitor
+    // file-system search failed (also when it matched nothing, or broke off
+    // before the system reported that no more items match) or the monitor
     // cancelled; the entries found so far stay. An archive or listing that
     // cannot be read gives no entries and no failure.
     [[nodiscard]] int scan(CompareSide& side, bool longNames, ProgressMonitor* monitor);

@@ -69,6 +69,7 @@ struct PosixPlatform::Search {
     DIR* dir = nullptr;
     std::string directory;  // system form, ends in '/'
     std::string pattern;    // name pattern, DOS wildcard rules
+    bool failed = false;    // reading the directory broke off on an error
     ~Search() {
         if (dir) closedir(dir);
     }
@@ -103,7 +104,15 @@ bool PosixPlatform::fileStatus(const char* path, FileStatus& status) {
 }
 
 bool PosixPlatform::nextMatch(Search& search, FoundItem& item) {
-    while (struct dirent* d = readdir(search.dir)) {
+    for (;;) {
+        // readdir answers none both at the end and on an error; only errno
+        // tells them apart.
+        errno = 0;
+        struct dirent* d = readdir(search.dir);
+        if (!d) {
+            search.failed = errno != 0;
+            return false;
+        }
         if (!matchesWildcard(search.pattern.c_str(), d->d_name)) continue;
         if (std::strlen(d->d_name) >= sizeof item.name) continue;
         struct stat st;
@@ -114,7 +123,6 @@ bool PosixPlatform::nextMatch(Search& search, FoundItem& item) {
         fillItem(d->d_name, st, item);
         return true;
     }
-    return false;
 }
 
 long PosixPlatform::findFirst(const char* pattern, FoundItem& item) {
@@ -147,6 +155,12 @@ bool PosixPlatform::findNext(long search, FoundItem& item) {
     if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
         return false;
     return nextMatch(*searches_[search], item);
+}
+
+bool PosixPlatform::findFailed(long search) {
+    if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
+        return false;
+    return searches_[search]->failed;
 }
 
 void PosixPlatform::findClose(long search) {

@@ -21,6 +21,7 @@ public:
     long findFirst(const char* pattern, FoundItem& item) override;
     bool findNext(long search, FoundItem& item) override;
     void findClose(long search) override;
+    bool findFailed(long search) override;
     unsigned long currentDirectory(char* buffer, unsigned long size) override;
     bool setCurrentDirectory(const char* path) override;
     bool removeFile(const char* path) override;

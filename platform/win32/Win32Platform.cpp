@@ -79,13 +79,16 @@ long Win32Platform::findFirst(const char* pattern, FoundItem& item) {
     fillItem(data, item);
     // Search handles are kept in slots so that the value handed out is a
     // small non-negative number whatever the handle's bits are.
+    failed_.resize(searches_.size());
     for (size_t i = 0; i < searches_.size(); ++i) {
         if (!searches_[i]) {
             searches_[i] = h;
+            failed_[i] = false;
             return static_cast<long>(i);
         }
     }
     searches_.push_back(h);
+    failed_.push_back(false);
     return static_cast<long>(searches_.size() - 1);
 }
 
@@ -93,9 +96,18 @@ bool Win32Platform::findNext(long search, FoundItem& item) {
     if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
         return false;
     WIN32_FIND_DATAA data;
-    if (!FindNextFileA(static_cast<HANDLE>(searches_[search]), &data)) return false;
+    if (!FindNextFileA(static_cast<HANDLE>(searches_[search]), &data)) {
+        failed_[static_cast<size_t>(search)] = GetLastError() != ERROR_NO_MORE_FILES;
+        return false;
+    }
     fillItem(data, item);
     return true;
+}
+
+bool Win32Platform::findFailed(long search) {
+    if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
+        return false;
+    return failed_[static_cast<size_t>(search)];
 }
 
 void Win32Platform::findClose(long search) {

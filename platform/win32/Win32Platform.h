@@ -18,6 +18,7 @@ public:
     long findFirst(const char* pattern, FoundItem& item) override;
     bool findNext(long search, FoundItem& item) override;
     void findClose(long search) override;
+    bool findFailed(long search) override;
     unsigned long currentDirectory(char* buffer, unsigned long size) override;
     bool setCurrentDirectory(const char* path) override;
     bool removeFile(const char* path) override;
@@ -43,6 +44,7 @@ public:
 
 private:
     std::vector<void*> searches_;  // search handles by slot; nullptr = free slot
+    std::vector<bool> failed_;     // by slot: the last findNext broke off on an error
 };
 
 }  // namespace platform

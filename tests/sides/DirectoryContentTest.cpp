@@ -98,6 +98,41 @@ TEST(DirectoryContent, EmptyDirectoryScansAndUnmatchedPatternFails) {
     EXPECT_EQ(content.scan(some, true, nullptr), 1);
 }
 
+// A file system whose directory search breaks off after its first item,
+// either on a read error or with the report that nothing more matches.
+class BrokenSearchPlatform : public testsupport::FaultPlatform {
+public:
+    explicit BrokenSearchPlatform(bool error) : error_(error) {}
+    bool findNext(long, platform::FoundItem&) override { return false; }
+    bool findFailed(long) override { return error_; }
+
+private:
+    bool error_;
+};
+
+TEST(DirectoryContent, SearchThatBreaksOffOnAnErrorFailsTheScan) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) ASSERT_TRUE(TempDir::writeFile(dir.file(name), name));
+    struct Case {
+        const char* description;
+        bool error;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no more items after the first", false, 1},
+        {"read error after the first item", true, DirectoryContent::kScanFailed},
+    };
+    for (const Case& c : cases) {
+        BrokenSearchPlatform broken(c.error);
+        testsupport::ScopedPlatform use(broken);
+        CompareSide side((dir.path() + "*.TXT").c_str());
+        DirectoryContent content;
+        EXPECT_EQ(content.scan(side, true, nullptr), c.expected) << c.description;
+        EXPECT_EQ(content.entryCount, 1) << c.description << ": what was found stays";
+    }
+}
+
 TEST(DirectoryContent, CancelStopsTheScanKeepingWhatWasFound) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
