@@ -36,6 +36,11 @@ int compareLists(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* mo
     if (matched != 0) return -1;
     rows.maxWidth = 0;
     rows.rowKind = kKindDiffering;
+    // The visibility rules start as in a new list: the kind of the last row
+    // and the context still owed belong to the previous comparison, whose
+    // last differing stretch would otherwise lend context to these rows.
+    rows.lastKind = kKindEqual;
+    rows.contextLeft = 0;
     auto lateMatch = [&](EntryCursor& ca, EntryCursor& cb) {
         ca.entry->key = cb.index;
         cb.entry->key = ca.index;

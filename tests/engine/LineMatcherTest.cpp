@@ -99,6 +99,36 @@ TEST(LineMatcher, RowsCarryTheVisibleFlagsAroundDifferences) {
     for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(pairs.getPair(i)->flags, expected[i]) << "row " << i;
 }
 
+TEST(LineMatcher, ContextFlagsDoNotCarryOverFromTheLastComparison) {
+    struct Case {
+        const char* description;
+        std::vector<std::string> left, right;
+    };
+    const Case earlier[] = {
+        {"ending in a differing row", {"a", "x"}, {"a", "y"}},
+        {"ending inside trailing context", {"x", "a", "b", "c"}, {"y", "a", "b", "c"}},
+    };
+    const Case later[] = {
+        {"all equal", {"p", "q", "r"}, {"p", "q", "r"}},
+        {"equal, then differing", {"p", "q", "r", "s"}, {"p", "q", "r", "t"}},
+    };
+    for (const Case& before : earlier)
+        for (const Case& now : later) {
+            SCOPED_TRACE(std::string(before.description) + " / " + now.description);
+            PairList reused, fresh;
+            reused.contextRows = 2;
+            fresh.contextRows = 2;
+            Lines a0(before.left), b0(before.right);
+            ASSERT_EQ(compareLists(a0, b0, reused, nullptr, 0), 0);
+            Lines a(now.left), b(now.right), a2(now.left), b2(now.right);
+            ASSERT_EQ(compareLists(a, b, reused, nullptr, 0), 0);
+            ASSERT_EQ(compareLists(a2, b2, fresh, nullptr, 0), 0);
+            ASSERT_EQ(reused.pairCount, fresh.pairCount);
+            for (int32_t i = 0; i < fresh.pairCount; ++i)
+                EXPECT_EQ(reused.getPair(i)->flags, fresh.getPair(i)->flags) << "row " << i;
+        }
+}
+
 TEST(LineMatcher, RowsContinueIntoTheNextBlock) {
     std::vector<std::string> lines;
     for (int k = 0; k < 2000; ++k) lines.push_back("line " + std::to_string(k));
