@@ -301,3 +301,37 @@ TEST_F(ViewPainterTest, DuringARefreshTheRowsAreaIsNotPainted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hidden matching rows between two blocks: the lower block starts with a line
+// across both panes, also where one side had no line on either row.
+TEST_F(ViewPainterTest, ABlockAfterHiddenRowsIsLinedInBothPanes) {
+    MainWindow& w = openTexts("e0\r\ne2\r\nL3\r\ne4\r\ne5\r\ne6\r\nend\r\n",
+                              "e0\r\nR1\r\ne2\r\nR3\r\ne4\r\ne5\r\ne6\r\nR7\r\nend\r\n");
+    command(kCmdHideMatching);
+    auto c = capture();
+    ASSERT_EQ(w.rowMap.pairAt(0), 1);
+    ASSERT_EQ(w.rowMap.pairAt(1), 3);
+    ASSERT_EQ(w.rowMap.pairAt(2), 7);
+    const COLORREF inactive = GetSysColor(COLOR_INACTIVECAPTION);
+    struct Case {
+        const char* description;
+        int row;
+        int x;
+        COLORREF below;
+    } cases[] = {
+        {"left pane, row 1", 1, leftBlank(), kDiffBg},
+        {"right pane, row 1", 1, rightBlank(), kDiffBg},
+        {"left pane, row 2", 2, leftBlank(), inactive},
+        {"right pane, row 2", 2, rightBlank(), kDiffBg},
+        {"right pane, row 2, near the separator", 2, w.separatorX + 4, kDiffBg},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.description);
+        EXPECT_EQ(c->pixel(k.x, rowTop(k.row)), black());
+        EXPECT_EQ(c->pixel(k.x, rowTop(k.row) + 1), k.below);
+    }
+}
+
+}  // namespace
