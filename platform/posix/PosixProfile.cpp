@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -115,8 +116,13 @@ struct IniFile {
             data += lines[i].raw;
             if (i + 1 < lines.size() || finalEol) data += eol;
         }
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // Written beside the file and renamed over it, so that a write that
+        // fails part-way (a full disk) leaves the old settings whole.
+        std::string temp = path + ".XXXXXX";
+        const int fd = mkstemp(&temp[0]);
         if (fd < 0) return false;
+        struct stat old;
+        fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
         size_t done = 0;
         bool ok = true;
         while (done < data.size()) {
@@ -129,6 +135,8 @@ struct IniFile {
             done += static_cast<size_t>(n);
         }
         if (close(fd) != 0) ok = false;
+        if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
+        if (!ok) unlink(temp.c_str());
         return ok;
     }
 

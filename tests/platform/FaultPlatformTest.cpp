@@ -68,6 +68,26 @@ TEST(FaultPlatform, MatchingPathsFailAndOthersPass) {
     EXPECT_EQ(faults.failures(Service::RenameFile), 2);
 }
 
+TEST(FaultPlatform, FailedFindNextIsAnErrorEndOfTheSearch) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) ASSERT_TRUE(TempDir::writeFile(dir.file(name), name));
+    const std::string pattern = dir.path() + "*.TXT";
+    for (const bool inject : {false, true}) {
+        FaultPlatform faults;
+        ScopedPlatform use(faults);
+        if (inject) faults.failAt(Service::FindNext, 1);
+        platform::FoundItem item;
+        const long search = platform::os().findFirst(pattern.c_str(), item);
+        ASSERT_GE(search, 0);
+        int found = 1;
+        while (platform::os().findNext(search, item)) ++found;
+        EXPECT_EQ(found, inject ? 1 : 3);
+        EXPECT_EQ(platform::os().findFailed(search), inject) << (inject ? "injected" : "natural end");
+        platform::os().findClose(search);
+    }
+}
+
 TEST(FaultPlatform, ShortTransfersMoveHalf) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,11 +90,22 @@ public:
         if (hit(Service::FindFirst, pattern)) return -1;
         return sys().findFirst(pattern, item);
     }
+    // An injected FindNext failure is an error end of the search, which
+    // findFailed then reports, as the system would.
     bool findNext(long search, platform::FoundItem& item) override {
-        if (hit(Service::FindNext, nullptr)) return false;
+        if (hit(Service::FindNext, nullptr)) {
+            failedSearches_.insert(search);
+            return false;
+        }
         return sys().findNext(search, item);
     }
-    void findClose(long search) override { sys().findClose(search); }
+    bool findFailed(long search) override {
+        return failedSearches_.count(search) != 0 || sys().findFailed(search);
+    }
+    void findClose(long search) override {
+        failedSearches_.erase(search);
+        sys().findClose(search);
+    }
     unsigned long currentDirectory(char* buffer, unsigned long size) override {
         if (hit(Service::CurrentDirectory, nullptr)) return 0;
         return sys().currentDirectory(buffer, size);
@@ -217,6 +229,7 @@ private:
 
     std::array<Plan, static_cast<size_t>(Service::kCount)> plans_{};
     Fault lastFault_ = Fault::Error;
+    std::set<long> failedSearches_;  // searches ended by an injected FindNext failure
 };
 
 // Installs a platform for the lifetime of the object and restores the one
