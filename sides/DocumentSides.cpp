@@ -32,9 +32,17 @@ int CompareDocument::reloadAndCompare(ProgressMonitor* monitor) {
         monitor->expectStages(3);
         monitor->setCaption("Reading left side");
     }
-    if (left.open(record, monitor) != CompareSide::kOk) return -1;
+    // A side that fails to open may have let its content go: the rows of
+    // the last comparison would then name lines that are no longer there.
+    if (left.open(record, monitor) != CompareSide::kOk) {
+        pairs.clear();
+        return -1;
+    }
     if (monitor) monitor->setCaption("Reading right side");
-    if (right.open(record, monitor) != CompareSide::kOk) return -1;
+    if (right.open(record, monitor) != CompareSide::kOk) {
+        pairs.clear();
+        return -1;
+    }
     return compareSides(left, right, *this, record, monitor);
 }
 

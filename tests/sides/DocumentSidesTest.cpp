@@ -123,8 +123,12 @@ TEST(DocumentSides, RefreshFailsWhenASideNamesNothing) {
     Kinds kinds;
     CompareDocument document;
     document.left.path.parse(kinds.dir.file("TEXT.TXT").c_str());
+    document.right.path.parse(kinds.dir.file("TEXT.TXT").c_str());
+    ASSERT_EQ(document.reloadAndCompare(nullptr), 0);
+    ASSERT_GT(document.pairs.pairCount, 0);
     document.right.path.parse(kinds.dir.file("NOTHING.TXT").c_str());
     EXPECT_EQ(document.reloadAndCompare(nullptr), -1);
+    EXPECT_EQ(document.pairs.pairCount, 0) << "no rows of the last comparison stay behind";
     RecordingMonitor cancelling(1, 1);
     document.right.path.parse(kinds.dir.file("TEXT.TXT").c_str());
     EXPECT_EQ(document.reloadAndCompare(&cancelling), -1);
