@@ -316,7 +316,9 @@ TEST_F(DialogCommandsTest, ClosingTheWindowClosesHelpOnlyWhenItWasUsed) {
             SendMessageA(window->windowHandle(), WM_COMMAND, static_cast<WPARAM>(c.command), 0);
             ASSERT_FALSE(services.helpCalls.empty());
             EXPECT_EQ(services.helpCalls[0].command, c.firstCall);
-            if (c.command == kCmdHelpIndex) EXPECT_EQ(services.helpCalls[0].data, static_cast<ULONG_PTR>(kContentsTopic));
+            if (c.command == kCmdHelpIndex) {
+                EXPECT_EQ(services.helpCalls[0].data, static_cast<ULONG_PTR>(kContentsTopic));
+            }
             services.helpCalls.clear();
         }
         SendMessageA(window->windowHandle(), WM_CLOSE, 0, 0);

@@ -170,7 +170,9 @@ TEST_F(PrintJobTest, StartingOutcomes) {
             ASSERT_EQ(printer.boxes.size(), 1u);
             EXPECT_EQ(printer.boxes[0].text, c.box);
             EXPECT_EQ(printer.boxes[0].captionNull, c.boxCaptionNull);
-            if (!c.boxCaptionNull) EXPECT_EQ(printer.boxes[0].caption, "Error");
+            if (!c.boxCaptionNull) {
+                EXPECT_EQ(printer.boxes[0].caption, "Error");
+            }
             EXPECT_EQ(printer.boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
         } else {
             EXPECT_TRUE(printer.boxes.empty());

@@ -164,7 +164,9 @@ TEST_F(SelectFilesTest, TypedEntriesChangeTheSide) {
         EXPECT_EQ(listed, c.listed);
         EXPECT_EQ(upper(shown), upper(c.shownDir));
         EXPECT_EQ(services.beeps.empty(), !c.beep);
-        if (c.beep) EXPECT_EQ(services.beeps[0], static_cast<UINT>(MB_OK));
+        if (c.beep) {
+            EXPECT_EQ(services.beeps[0], static_cast<UINT>(MB_OK));
+        }
     }
 }
 
@@ -352,13 +354,16 @@ TEST_F(SelectFilesTest, OpenDialogPicksTheSideAndItsDirectory) {
 TEST_F(SelectFilesTest, InitFallsBackToTheCurrentDirectoryWhenTheSideCannotBeListed) {
     ASSERT_TRUE(SetCurrentDirectoryA(dir.path().c_str()));
     leftSide.parse(dir.file("GONE\\X.TXT").c_str());
-    std::string entry, shown;
+    std::string entry, shown, sideAfterInit;
     std::vector<std::string> listed, dirs;
     run([&](HWND d) {
         entry = dialogtest::text(d, kSelLeftEntry);
         shown = dialogtest::text(d, kSelLeftFilesPath);
         listed = files(d, kSelLeftFiles);
         dirs = files(d, kSelLeftDirs);
+        // Read before Cancel: the entry losing the focus as the dialog
+        // closes may apply it, which changes the side as the user works.
+        sideAfterInit = leftSide.str();
         post(d, IDCANCEL);
     });
     EXPECT_EQ(entry, "x.txt") << "the side's own name stays in the entry";
@@ -366,7 +371,7 @@ TEST_F(SelectFilesTest, InitFallsBackToTheCurrentDirectoryWhenTheSideCannotBeLis
     EXPECT_EQ(listed, (std::vector<std::string>{"BAR.TXT", "FOO.TXT"}));
     EXPECT_TRUE(dialogtest::contains(dirs, "[SUB]"));
     EXPECT_EQ(upper(leftBrowse.str()), upper(dir.file("*.TXT")));
-    EXPECT_EQ(upper(leftSide.str()), upper(dir.file("GONE\\X.TXT"))) << "the side itself is left alone";
+    EXPECT_EQ(upper(sideAfterInit), upper(dir.file("GONE\\X.TXT"))) << "opening leaves the side alone";
 }
 
 }  // namespace
