@@ -28,14 +28,22 @@ fi
 prefix=$top/build/run-prefix
 scripts/wine-prefix.sh "$prefix" desktop
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
-winleft=$(winepath -w "$(realpath -m "$left")" 2>/dev/null)
-winright=$(winepath -w "$(realpath -m "$right")" 2>/dev/null)
+left=$(realpath -m "$left")
+right=$(realpath -m "$right")
+# Wine's paths for the two sides. Asked only once the display is known: the
+# first Wine program of a session starts the prefix's desktop on the display
+# it sees, and every later window needs that one.
+winpaths() {
+  winleft=$(winepath -w "$left" 2>/dev/null)
+  winright=$(winepath -w "$right" 2>/dev/null)
+}
 # The INI file lives beside the program's working directory.
 workdir=$top/build/run
 mkdir -p "$workdir"
 cd "$workdir"
 
 if [ -n "${DISPLAY:-}" ]; then
+  winpaths
   exec wine "$exe" "$winleft" "$winright"
 fi
 
@@ -45,6 +53,7 @@ read -r _ xvfb <&3
 read -r display <&3
 export DISPLAY=:$display
 trap 'wineserver -k 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
+winpaths
 wine "$exe" "$winleft" "$winright" 2>/dev/null &
 if timeout 60 xdotool search --sync --onlyvisible --name '^Talve' >/dev/null 2>&1; then
   sleep 2
