@@ -4,14 +4,14 @@
 # given), under Wine. With no X display it runs on a virtual display, saves a
 # screenshot to talve-screenshot.png and says where it is.
 set -euo pipefail
-cd "$(dirname "$0")"
-top=$PWD
-
 if [ $# -ne 0 ] && [ $# -ne 2 ]; then
   echo "usage: ./run.sh [LEFT RIGHT]" >&2; exit 2
 fi
-left=${1:-$top/examples/left.txt}
-right=${2:-$top/examples/right.txt}
+# The paths are taken relative to where the command was given.
+top=$(cd "$(dirname "$0")" && pwd)
+left=$(realpath -m "${1:-$top/examples/left.txt}")
+right=$(realpath -m "${2:-$top/examples/right.txt}")
+cd "$top"
 
 scripts/install-deps.sh
 build=$top/build/win32
@@ -28,8 +28,6 @@ fi
 prefix=$top/build/run-prefix
 scripts/wine-prefix.sh "$prefix" desktop
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
-left=$(realpath -m "$left")
-right=$(realpath -m "$right")
 # Wine's paths for the two sides. Asked only once the display is known: the
 # first Wine program of a session starts the prefix's desktop on the display
 # it sees, and every later window needs that one.
