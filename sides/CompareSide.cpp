@@ -28,6 +28,21 @@ void emptyError(DynString& text) {
 
 bool namesSomething(FilePath& path) { return path.determineKind() != PathKind::Undetermined; }
 
+// The message of a side whose path names nothing (any more): the directory
+// was listed, then the entry went away before its row was opened.
+void reportVanished(CompareSide& side) {
+    side.errorText.assign(side.shownName());
+    side.errorText.append("\n\nFile no longer available!");
+}
+
+// kOk when the side's path names something; otherwise the side's errorText
+// says which path is gone.
+int checkNamesSomething(CompareSide& side) {
+    if (namesSomething(side.path)) return CompareSide::kOk;
+    reportVanished(side);
+    return CompareSide::kFailed;
+}
+
 }  // namespace
 
 CompareSide::CompareSide(const char* pathText) : path(pathText ? pathText : "") {}
@@ -86,7 +101,7 @@ int CompareSide::openEntry(DynStringPtr entryName, CompareSide& parent, Progress
     emptyError(errorText);
     if (!entryName) {
         assignFrom(parent);
-        return namesSomething(path) ? kOk : kFailed;
+        return checkNamesSomething(*this);
     }
     const char* name = entryName->str();
 
@@ -106,15 +121,20 @@ int CompareSide::openEntry(DynStringPtr entryName, CompareSide& parent, Progress
         // A listing's files have no content: the entry is compared with the
         // whole listing.
         assignFrom(parent);
-        return namesSomething(path) ? kOk : kFailed;
+        return checkNamesSomething(*this);
     } else {
         if (parent.extractToTemporary(name, *this, monitor) != kOk) {
-            errorText.assign(parent.errorText.str());
+            // The extractor always leaves a reason; a failure without one
+            // still must not reach the user as an empty message.
+            if (parent.errorText.length() > 0)
+                errorText.assign(parent.errorText.str());
+            else
+                errorText.assign("Error");
             return kFailed;
         }
         isTemporary = 1;
     }
-    return namesSomething(path) ? kOk : kFailed;
+    return checkNamesSomething(*this);
 }
 
 int CompareSide::extractToTemporary(const char* memberName, CompareSide& target,

@@ -51,8 +51,10 @@ public:
     // directory entry ends in a backslash), or none when the row has no entry
     // on this side, which makes this side the whole parent. A file member of
     // a ZIP archive is extracted to a temporary file that this side then owns.
-    // Returns kOk when the new path names something, else kFailed; an
-    // extraction failure leaves its message in errorText.
+    // Returns kOk when the new path names something, else kFailed with the
+    // reason in errorText, never empty: the shown name followed by
+    // "\n\nFile no longer available!" when the path names nothing (an entry
+    // deleted since the listing), or the extraction's message.
     [[nodiscard]] int openEntry(DynStringPtr entryName, CompareSide& parent,
                                 ProgressMonitor* monitor);
 
@@ -96,7 +98,7 @@ public:
     DynString archiveFolder;   // archive/listing side: the folder shown, empty for
                                // the top level, else relative and ending in '\'
     std::unique_ptr<LineList> content;  // built by open, or none
-    DynString errorText;       // message of the last failed extraction
+    DynString errorText;       // message of the last failed openEntry or extraction
 };
 
 // Fills the document's aligned rows from two opened sides: two text lists

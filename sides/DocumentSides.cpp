@@ -71,7 +71,11 @@ std::unique_ptr<CompareDocument> CompareDocument::openPair(int32_t row,
         if (!(markSides & 1)) leftName.reset();
         if (!(markSides & 2)) rightName.reset();
     }
-    if (!leftName && !rightName) return nullptr;
+    if (!leftName && !rightName) {
+        // The window shows this text, so a row with nothing to open says so.
+        errorText.assign("Nothing to open");
+        return nullptr;
+    }
 
     if (!monitor && owner) monitor = owner->makeProgressMonitor(2);
     if (monitor) monitor->expectStages(2);
@@ -83,7 +87,10 @@ std::unique_ptr<CompareDocument> CompareDocument::openPair(int32_t row,
     else if (opened->right.openEntry(std::move(rightName), right, monitor.get()) != CompareSide::kOk)
         failed = &opened->right;
     if (failed) {
-        errorText.assign(failed->errorText.str());
+        if (failed->errorText.length() > 0)
+            errorText.assign(failed->errorText.str());
+        else
+            errorText.assignJoin(failed->shownName(), "\n\n", "Cannot be opened");
         opened.reset();
         monitor.reset();
         return nullptr;

@@ -176,6 +176,50 @@ TEST(CompareSide, EntriesOfARealDirectory) {
     EXPECT_EQ(gone.openEntry(std::make_unique<DynString>("GONE.TXT"), parent, nullptr), CompareSide::kFailed);
 }
 
+// Entries that went away between the listing and the opening of their row:
+// the failure names the path that is gone, so the message shown is never
+// empty, and an earlier message does not linger.
+TEST(CompareSide, AnEntryGoneSinceTheListingSaysWhichPath) {
+    Tree tree;
+    CompareSide parent(tree.file("WORK").c_str());
+    ASSERT_EQ(openKind(parent), Opens::Directory);
+    ASSERT_TRUE(platform::native().removeFile(tree.file("WORK\\NOTES.TXT").c_str()));
+    ASSERT_TRUE(platform::native().removeFile(tree.file("WORK\\SUB\\INNER.TXT").c_str()));
+    ASSERT_TRUE(platform::native().removeDirectory(tree.file("WORK\\SUB").c_str()));
+
+    const struct {
+        const char* description;
+        const char* entry;  // the row's item name on this side
+        std::string gone;   // the path the message names
+    } cases[] = {
+        {"a file", "NOTES.TXT", tree.file("WORK\\NOTES.TXT")},
+        {"a subdirectory", "SUB\\", tree.file("WORK\\SUB\\")},
+    };
+    for (const auto& c : cases) {
+        CompareSide side;
+        side.errorText.assign("an older message");
+        EXPECT_EQ(side.openEntry(std::make_unique<DynString>(c.entry), parent, nullptr), CompareSide::kFailed)
+            << c.description;
+        EXPECT_EQ(std::string(side.errorText.str()), c.gone + "\n\nFile no longer available!") << c.description;
+    }
+
+    // The parent directory itself went away: a row with no entry on this
+    // side stands for the whole parent, which is gone too.
+    ASSERT_TRUE(platform::native().removeFile(tree.file("WORK\\MAIN.C").c_str()));
+    ASSERT_TRUE(platform::native().removeDirectory(tree.file("WORK").c_str()));
+    CompareSide whole;
+    EXPECT_EQ(whole.openEntry(nullptr, parent, nullptr), CompareSide::kFailed);
+    EXPECT_EQ(std::string(whole.errorText.str()), std::string(parent.shownName()) + "\n\nFile no longer available!");
+
+    // A listing whose file is gone fails the same way for its entries.
+    CompareSide listing(tree.file("LIST.DIR").c_str());
+    ASSERT_EQ(openKind(listing), Opens::Directory);
+    ASSERT_TRUE(platform::native().removeFile(tree.file("LIST.DIR").c_str()));
+    CompareSide listed;
+    EXPECT_EQ(listed.openEntry(std::make_unique<DynString>("README.TXT"), listing, nullptr), CompareSide::kFailed);
+    EXPECT_EQ(std::string(listed.errorText.str()), std::string(listing.shownName()) + "\n\nFile no longer available!");
+}
+
 TEST(CompareSide, ArchiveFoldersAndMembers) {
     Tree tree;
     CompareSide archive(tree.file("B.ZIP").c_str());

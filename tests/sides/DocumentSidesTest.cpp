@@ -13,6 +13,7 @@
 #include "engine/LineList.h"
 #include "engine/PairList.h"
 #include "engine/Settings.h"
+#include "platform/Platform.h"
 #include "sides/CompareSide.h"
 #include "sides/SidesTestSupport.h"
 #include "sides/TemporaryFiles.h"
@@ -217,6 +218,71 @@ TEST(DocumentSides, RowsOfADirectoryComparisonOpenAsDocuments) {
 
     EXPECT_EQ(parent.openPair(parent.pairs.pairCount, monitor), nullptr);
     EXPECT_EQ(parent.openPair(-1, monitor), nullptr);
+}
+
+// A row whose files were deleted after the listing: no document, and the
+// reason the window shows names the side that failed first.
+TEST(DocumentSides, ARowWhoseFilesWentAwayReportsTheMissingPath) {
+    const struct {
+        const char* description;
+        std::vector<const char*> deleted;
+        const char* reported;
+    } cases[] = {
+        {"both files gone", {"L\\A.TXT", "R\\A.TXT"}, "L\\A.TXT"},
+        {"the right file gone", {"R\\A.TXT"}, "R\\A.TXT"},
+        {"the left subdirectory gone", {"L\\SUB\\IN.TXT", "L\\SUB"}, "L\\SUB\\"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ASSERT_TRUE(dir.ok());
+        for (const char* side : {"L", "R"}) {
+            ASSERT_TRUE(dir.makeDir(side));
+            ASSERT_TRUE(dir.makeDir(std::string(side) + "\\SUB"));
+            ASSERT_TRUE(TempDir::writeFile(dir.file(std::string(side) + "\\SUB\\IN.TXT"), side));
+            ASSERT_TRUE(TempDir::writeFile(dir.file(std::string(side) + "\\A.TXT"), side));
+        }
+        CountingOwner owner;
+        CompareDocument parent(&owner);
+        parent.left.path.parse(dir.file("L").c_str());
+        parent.right.path.parse(dir.file("R").c_str());
+        ASSERT_EQ(parent.reloadAndCompare(nullptr), 0);
+        const int32_t row = findRow(parent, std::string(c.reported).back() == '\\' ? "SUB\\" : "A.TXT");
+        ASSERT_GE(row, 0) << c.description;
+        for (const char* name : c.deleted) {
+            const std::string path = dir.file(name);
+            const bool removed = std::string(name).find('.') != std::string::npos
+                                     ? platform::native().removeFile(path.c_str())
+                                     : platform::native().removeDirectory(path.c_str());
+            ASSERT_TRUE(removed) << path;
+        }
+        std::unique_ptr<ProgressMonitor> monitor;
+        EXPECT_EQ(parent.openPair(row, monitor), nullptr) << c.description;
+        EXPECT_EQ(std::string(parent.errorText.str()), dir.file(c.reported) + "\n\nFile no longer available!")
+            << c.description;
+        EXPECT_EQ(monitor, nullptr) << c.description;
+    }
+}
+
+// The current row with neither side marked opens nothing, and says so.
+TEST(DocumentSides, ARowWithNothingToOpenSaysSo) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L\\ONLY.TXT"), "only\r\n"));
+    CompareDocument parent;
+    parent.left.path.parse(dir.file("L").c_str());
+    parent.right.path.parse(dir.file("R").c_str());
+    ASSERT_EQ(parent.reloadAndCompare(nullptr), 0);
+    const int32_t row = findRow(parent, "ONLY.TXT");
+    ASSERT_GE(row, 0);
+    parent.cursorRow = parent.markAnchor = parent.markEnd = row;
+    for (int16_t sides : {0, 2}) {  // no side, or the side without an entry
+        parent.markSides = sides;
+        std::unique_ptr<ProgressMonitor> monitor;
+        EXPECT_EQ(parent.openPair(row, monitor), nullptr) << sides;
+        EXPECT_STREQ(parent.errorText.str(), "Nothing to open") << sides;
+    }
 }
 
 TEST(DocumentSides, ArchiveMemberPairsLiveAsLongAsTheirDocument) {
