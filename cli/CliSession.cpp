@@ -14,17 +14,6 @@
 
 namespace {
 
-// The document side takes text as its path and shows it as its name; the
-// remembered base path follows it.
-void setSidePath(CompareSide& side, FilePath& base, const char* text) {
-    (void)side.closeAndRemoveTemporary();
-    side.releaseContent();
-    CompareSide named(text);
-    side.assignFrom(named);
-    side.displayName.assign(text);
-    base.parse(text);
-}
-
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
 }
@@ -209,8 +198,8 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
 
     documents_.push_back(std::make_unique<CompareDocument>(nullptr));
     CompareDocument& first = *documents_.back();
-    setSidePath(first.left, first.leftBase, options.left.c_str());
-    setSidePath(first.right, first.rightBase, options.right.c_str());
+    first.setSidePath(0, options.left.c_str());
+    first.setSidePath(1, options.right.c_str());
     int status = refresh(first, useMonitor);
 
     for (const std::string& name : options.opens) {

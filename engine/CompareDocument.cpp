@@ -34,6 +34,16 @@ void CompareDocument::takePathsFromSettings(const Settings& record) {
     }
 }
 
+void CompareDocument::setSidePath(int side, const char* text) {
+    CompareSide& which = side == 0 ? left : right;
+    (void)which.closeAndRemoveTemporary();
+    which.releaseContent();
+    CompareSide named(text);
+    which.assignFrom(named);
+    which.displayName.assign(text);
+    (side == 0 ? leftBase : rightBase).parse(text);
+}
+
 void CompareDocument::swapSides() {
     discardUndo();
     // assignFrom hands no temporary file over, so the ownership of the

@@ -40,6 +40,8 @@ bool MainWindow::registerClass(HINSTANCE instance) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));  // every pixel is painted
     wc.lpszMenuName = kResourceName;
     wc.lpszClassName = kResourceName;
+    // The icons belong to the class, which lives as long as the process and
+    // serves every main window made from it: no window releases them.
     if (RegisterClassExA(&wc) != 0) return true;
     if (wc.hIconSm != nullptr) DestroyIcon(wc.hIconSm);
 
@@ -99,7 +101,6 @@ MainWindow::~MainWindow() {
     document = nullptr;
     viewFont.reset();
     labelFont.reset();
-    if (classIcon_ != nullptr) DestroyIcon(classIcon_);
 }
 
 std::unique_ptr<ProgressMonitor> MainWindow::makeProgressMonitor(int32_t stages) {
@@ -157,16 +158,8 @@ void MainWindow::takeViewFontMetrics(HDC dc) {
 
 void MainWindow::setPaths(const char* left, const char* right) {
     if (left == nullptr) return;
-    auto take = [](CompareSide& side, FilePath& base, const char* text) {
-        (void)side.closeAndRemoveTemporary();
-        side.releaseContent();
-        CompareSide named(text);
-        side.assignFrom(named);
-        side.displayName.assign(text);
-        base.parse(text);
-    };
-    take(document->left, document->leftBase, left);
-    if (right != nullptr) take(document->right, document->rightBase, right);
+    document->setSidePath(0, left);
+    if (right != nullptr) document->setSidePath(1, right);
 }
 
 int MainWindow::refresh() {
