@@ -35,6 +35,7 @@
 
 #include "engine/OccurrenceCount.h"
 #include "engine/ProgressMonitor.h"
+#include "engine/UpperWordSort.h"
 
 namespace {
 
@@ -631,18 +632,26 @@ private:
     // moved block. Such a range counts uniqueness on the whole line instead
     // (CRC-32, confirmed by the CRC-16): partners of the lines that occur
     // once on each side. Returns their number (0 leaves the range to the
-    // greedy step).
+    // greedy step). Both sides are grouped by CRC-32 and the groups merged.
     int32_t buildWholeLineIndex(const Range& r) {
         const size_t nA = static_cast<size_t>(r.aHi - r.aLo), nB = static_cast<size_t>(r.bHi - r.bLo);
-        std::vector<uint64_t> sortedA, sortedB;
-        sortedA.reserve(nA);
-        sortedB.reserve(nB);
-        for (int32_t i = r.aLo; i < r.aHi; ++i)
-            sortedA.push_back(static_cast<uint64_t>(a_.entryAt(i)->lineCrc) << 32 | static_cast<uint32_t>(i));
-        for (int32_t j = r.bLo; j < r.bHi; ++j)
-            sortedB.push_back(static_cast<uint64_t>(b_.entryAt(j)->lineCrc) << 32 | static_cast<uint32_t>(j));
-        std::sort(sortedA.begin(), sortedA.end());
-        std::sort(sortedB.begin(), sortedB.end());
+        // Only the runs of equal CRC-32s are read below, so grouping them
+        // (linear) serves as well as a full sort.
+        std::vector<uint64_t> sortedA(nA), sortedB(nB);
+        groupByUpperWord(
+            nA,
+            [&](size_t k) {
+                const int32_t i = r.aLo + static_cast<int32_t>(k);
+                return static_cast<uint64_t>(a_.entryAt(i)->lineCrc) << 32 | static_cast<uint32_t>(i);
+            },
+            sortedA.data());
+        groupByUpperWord(
+            nB,
+            [&](size_t k) {
+                const int32_t j = r.bLo + static_cast<int32_t>(k);
+                return static_cast<uint64_t>(b_.entryAt(j)->lineCrc) << 32 | static_cast<uint32_t>(j);
+            },
+            sortedB.data());
         wholeA_.assign(nA, -1);
         wholeB_.assign(nB, -1);
         wholeLoA_ = r.aLo;
