@@ -91,8 +91,9 @@ public:
     // windowHandle() is null and the caller ends the process with status 0.
     MainWindow(HINSTANCE instance, int showCommand);
     // Removes every mode, drops the progress dialog and every document (top
-    // first), deletes the fonts and releases the class icon. The window
-    // itself must have been destroyed already, or is destroyed here first.
+    // first) and deletes the fonts; the class and its icons stay for the
+    // next window. The window itself must have been destroyed already, or is
+    // destroyed here first.
     ~MainWindow();
 
     // --- DocumentOwner ---
@@ -155,10 +156,15 @@ public:
     // New column offset with a full repaint at once.
     void setColumnOffset(int n);
     // A one-row mark on visible row `row`; sides -1 keeps the marked sides.
+    // Nothing happens while nothing is shown (rowCount -1).
     void markRow(int row, int sides);
     // Opens the pair of a directory comparison's visible row as a new
     // document on top of the stack (OpenPairResult).
     int openPairAt(int row);
+    // Close: the document's sides are closed (contents dropped, temporary
+    // files removed), its undo state, rows and mark are dropped and the view
+    // shows nothing (rowCount -1) until the next refresh; the paths stay.
+    void closeShownDocument();
     // Drops the top document and shows its parent again; nothing without one.
     void returnToParent();
     // Replaces the top document by the next (or previous) differing pair of
@@ -168,6 +174,7 @@ public:
     int askToSave();
     void copyMarked();
     void pasteMarked();
+    // Nothing happens while nothing is shown (rowCount -1).
     void clearMarked();
     void centerSeparator();
     // Updates window and view after an edit changed the number of rows.
@@ -178,7 +185,8 @@ public:
     // The column header under x in the column band, or an empty hit.
     HeaderHit headerHit(int x);
     // Toggles hiding of matching areas keeping visible row `row` in place,
-    // and marks its pair on the side under the pointer.
+    // and marks its pair on the side under the pointer. Nothing happens
+    // while nothing is shown (rowCount -1).
     void toggleMatchingAt(int row);
     // Sort key from the header position, sort side, then recompare.
     void sortByColumn(int side, int index);
@@ -267,7 +275,6 @@ private:
     std::unique_ptr<CompareDocument> takeTopDocument();
 
     std::vector<std::unique_ptr<CompareDocument>> documents_;  // the stack, bottom first
-    HICON classIcon_ = nullptr;       // the small icon of the class, released with the window
     bool quitOnDestroy_ = true;
 };
 

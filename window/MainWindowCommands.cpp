@@ -13,6 +13,7 @@
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
 #include "shell/DialogCommands.h"
+#include "window/BrowseMode.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -46,8 +47,6 @@ int MainWindow::handleMessage(UINT message) {
             if (bottom != nullptr && settings() != nullptr)
                 config().save(bottom->leftBase.str(), bottom->rightBase.str(), bottom->left.path.str(),
                               bottom->right.path.str());
-            // The class keeps its small icon only as long as the window.
-            classIcon_ = reinterpret_cast<HICON>(SetClassLongPtrA(hwnd, GCLP_HICONSM, 0));
             if (quitOnDestroy_) PostQuitMessage(0);
             return 0;
         }
@@ -308,9 +307,7 @@ void MainWindow::onCommand(int command) {
             if (askToSave() != kSaveCancelled) returnToParent();
             break;
         case kCmdClose:
-            rowCount = -1;
-            document->closeSides();
-            invalidateAll();
+            closeShownDocument();
             break;
         case kCmdRefresh:
             if (askToSave() != kSaveCancelled) (void)refresh();
@@ -445,6 +442,8 @@ void MainWindow::centerSeparator() {
 // --- marks ---
 
 void MainWindow::markRow(int row, int sides) {
+    // Nothing shown: there is no row to mark.
+    if (rowCount < 0) return;
     CompareDocument& d = *document;
     int newSides = sides != -1 ? sides : d.markSides;
     if (sides == -1 && newSides == 0 && row >= 0) newSides = isDirectoryComparison() ? 3 : 1;
@@ -491,6 +490,27 @@ int MainWindow::openPairAt(int row) {
     }
     if (isDirectoryComparison()) markRow(0, 3);
     return kPairOpened;
+}
+
+void MainWindow::closeShownDocument() {
+    CompareDocument& d = *document;
+    modes.clear();
+    // The undo rows name inserted lines of the contents that go now.
+    d.discardUndo();
+    d.closeSides();
+    // The rows, the mark and the row map describe the closed comparison; a
+    // click or a key must find none of them until the next refresh.
+    d.pairs.clear();
+    d.pairs.maxWidth = 0;
+    d.removeMark();
+    d.topRow = 0;
+    rowCount = -1;
+    columnOffset = 0;
+    columnRange = 0;
+    rowMap.clearFrom(0);
+    modes.push(std::make_unique<BrowseMode>(*this));
+    updateRanges();
+    invalidateAll();
 }
 
 void MainWindow::returnToParent() {
@@ -662,6 +682,7 @@ void MainWindow::pasteMarked() {
 }
 
 void MainWindow::clearMarked() {
+    if (rowCount < 0) return;
     CompareDocument& d = *document;
     if (d.markSides < 1 || d.markSides > 3) return;
     // The entries of a directory list are not lines of a file: clearing them
@@ -767,6 +788,7 @@ HeaderHit MainWindow::headerHit(int x) {
 }
 
 void MainWindow::toggleMatchingAt(int row) {
+    if (rowCount < 0) return;
     Settings& s = config();
     s.Options ^= kOptShowMatching;
     updateMenuChecks();

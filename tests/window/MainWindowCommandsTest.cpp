@@ -480,6 +480,8 @@ TEST_F(StackTest, AFailedOpenShowsTheErrorAndStays) {
     EXPECT_EQ(w.openPairAt(0), kOpenFailed);
     ASSERT_EQ(Prompts::boxes().size(), 1u);
     EXPECT_EQ(Prompts::boxes()[0].caption, "Error");
+    // The box names the file that went away.
+    EXPECT_EQ(Prompts::boxes()[0].text, dir.file("L\\F00.TXT") + "\n\nFile no longer available!");
     EXPECT_EQ(w.documentDepth(), 1u);
     EXPECT_EQ(w.progress, nullptr);
 }
@@ -706,6 +708,76 @@ TEST_F(CommandsTest, DownFromThePartlyVisibleRowMarksTheNextPairInView) {
     EXPECT_GE(row, 0);
     EXPECT_LT(row, w.visibleRows);
     EXPECT_EQ(doc().markAnchor, doc().cursorRow);
+}
+
+}  // namespace
+
+namespace {
+
+// After Close nothing of the closed comparison is left to act on: clicks,
+// double clicks, keys, Clear and Undo change neither the document nor its
+// mark, no question about saving comes up, and Refresh shows the files again.
+TEST_F(CommandsTest, AfterCloseNoInputReachesTheClosedComparison) {
+    MainWindow& w = openTexts("a\r\nb\r\nc\r\nd\r\n", "a\r\nx\r\nc\r\nd\r\n");
+    capture();
+    // A paste leaves something to undo; then a left-side mark on row 2.
+    setClipboard("pasted\r\n");
+    markPair(1, 1);
+    command(kCmdPaste);
+    ASSERT_TRUE(doc().pairs.anyFlag(kPairLeftEdited));
+    capture();
+    mouse(WM_LBUTTONDOWN, 20, rowMiddle(2), MK_LBUTTON);
+    mouse(WM_LBUTTONUP, 20, rowMiddle(2));
+    ASSERT_GE(doc().markAnchor, 0);
+    const int options = record->Options;
+
+    command(kCmdClose);
+    EXPECT_EQ(w.rowCount, -1);
+    EXPECT_EQ(doc().left.content, nullptr);
+    EXPECT_EQ(doc().right.content, nullptr);
+
+    const struct {
+        const char* description;
+        std::function<void()> act;
+    } inputs[] = {
+        {"a click on a row", [&] {
+             mouse(WM_LBUTTONDOWN, 20, rowMiddle(1), MK_LBUTTON);
+             mouse(WM_LBUTTONUP, 20, rowMiddle(1));
+         }},
+        {"a double click on a row", [&] { doubleClick(20, rowMiddle(2)); }},
+        {"Enter", [&] { key(VK_RETURN); }},
+        {"Down", [&] { key(VK_DOWN); }},
+        {"Shift+Down", [&] { key(VK_DOWN, true); }},
+        {"Right", [&] { key(VK_RIGHT); }},
+        {"Clear", [&] { command(kCmdClear); }},
+        {"Undo", [&] { command(kCmdUndo); }},
+    };
+    for (const auto& input : inputs) {
+        capture();  // a paint in between must not bring rows back either
+        input.act();
+        EXPECT_EQ(doc().pairs.pairCount, 0) << input.description;
+        EXPECT_FALSE(doc().pairs.anyFlag(kPairLeftEdited | kPairRightEdited)) << input.description;
+        EXPECT_EQ(doc().markAnchor, -1) << input.description;
+        EXPECT_EQ(doc().markSides, 0) << input.description;
+        EXPECT_EQ(doc().topRow, 0) << input.description;
+        EXPECT_EQ(w.rowCount, -1) << input.description;
+        EXPECT_EQ(record->Options, options) << input.description;
+    }
+    EXPECT_TRUE(Prompts::boxes().empty());
+
+    // The paths stayed: Refresh shows the unchanged files.
+    command(kCmdRefresh);
+    EXPECT_EQ(w.rowCount, 4);
+    ASSERT_NE(doc().left.content, nullptr);
+    EXPECT_FALSE(doc().pairs.anyFlag(kPairLeftEdited | kPairRightEdited));
+    EXPECT_EQ(readFile(dir.file("LEFT.TXT")), "a\r\nb\r\nc\r\nd\r\n");
+
+    // Closed again, the window goes without asking anything.
+    command(kCmdClose);
+    const HWND handle = hwnd();
+    send(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_TRUE(Prompts::boxes().empty());
 }
 
 }  // namespace

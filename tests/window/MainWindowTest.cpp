@@ -1,6 +1,6 @@
 // The main window as a whole: what is shown before and after a comparison,
 // label digits, the separator after a resize, the scroll scale of long
-// documents, and the settings written when the window goes.
+// documents, and what is written or kept when the window goes.
 #include <cstdio>
 
 #include "WindowTestSupport.h"
@@ -144,6 +144,24 @@ TEST_F(WindowTest, TheIniFileGetsTheBottomDocumentsPaths) {
     EXPECT_EQ(std::string(text), rightPattern);
     GetPrivateProfileStringA("TALVE", "LeftPath", "", text, sizeof text, record->iniFile.str());
     EXPECT_EQ(std::string(text), dir.file("L"));
+}
+
+// The icons are the class's: a window that goes leaves the class's own small
+// icon, whole and usable, to the windows made after it.
+TEST_F(WindowTest, TheClassKeepsItsIconsForTheNextWindow) {
+    makeWindow();
+    const HICON small = reinterpret_cast<HICON>(GetClassLongPtrA(hwnd(), GCLP_HICONSM));
+    ASSERT_NE(small, nullptr);
+    for (int round = 1; round <= 2; ++round) {
+        closeWindow();
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(small, &info)) << "after window " << round;
+        if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+        if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+        makeWindow();
+        EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(hwnd(), GCLP_HICONSM)), small) << "window " << round + 1;
+        EXPECT_NE(GetClassLongPtrA(hwnd(), GCLP_HICON), 0u) << "window " << round + 1;
+    }
 }
 
 TEST_F(WindowTest, AFailedRefreshSaysSoAndShowsWhatIsLeft) {
