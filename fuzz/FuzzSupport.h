@@ -1,10 +1,11 @@
-// Helpers of the ZIP fuzz targets: an in-memory file system behind the
+// Helpers of the fuzz targets: an in-memory file system behind the
 // platform seam (so that ZipArchive and ZipExtractor run unchanged on the
 // fuzzer's bytes without touching the disk), and a decoder input that
 // discards the output after counting it.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -71,6 +72,18 @@ public:
         return to;
     }
     int closeFile(int handle) override { return open_.erase(handle) ? 0 : -1; }
+    // A search for one stored file's exact name (no wildcards): what loaders
+    // ask for when they take a snapshot of the file's date and size.
+    long findFirst(const char* pattern, platform::FoundItem& item) override {
+        auto it = files_.find(pattern);
+        if (it == files_.end()) return -1;
+        item = platform::FoundItem{};
+        std::snprintf(item.name, sizeof item.name, "%s", it->first.c_str());
+        item.size = it->second.size();
+        return 1;
+    }
+    bool findNext(long, platform::FoundItem&) override { return false; }
+    void findClose(long) override {}
 
 private:
     struct Open {

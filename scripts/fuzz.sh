@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzing of the ZIP reader and decoders with libFuzzer (clang).
+# Fuzzing of the readers of files a user opens with libFuzzer (clang): the ZIP
+# reader and decoders, saved directory listings, version resources, text
+# loading with the line and inline matchers, and INI files.
 #
 #   scripts/fuzz.sh SECONDS [TARGET...]   build, then fuzz each target for SECONDS
 #   scripts/fuzz.sh --replay              build, run every saved input of every
@@ -7,7 +9,8 @@
 #
 # Targets are built straight from the sources with
 # -fsanitize=fuzzer,address,undefined into build-fuzz/ (or $TALVE_FUZZ_DIR).
-# Seeds come from the shared fixture archives when they are present; inputs
+# The ZIP seeds come from the shared fixture archives when they are present,
+# the others are made by fuzz/make_reader_seeds.py; inputs
 # the fuzzer finds are kept in build-fuzz/corpus/TARGET, crashes in
 # build-fuzz/crashes/TARGET. The exit status is nonzero when a target fails.
 set -euo pipefail
@@ -15,12 +18,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=${TALVE_FUZZ_DIR:-$root/build-fuzz}
 fixtures=$root/../shared/fixtures/zip
-all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer"
+all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer
+    ListingFuzzer VersionFuzzer TextFuzzer ProfileFuzzer"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
-sanitize=-fsanitize=address,undefined
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
-usage() { sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 mode=fuzz
 seconds=
@@ -33,25 +37,33 @@ esac
 targets=${*:-$all_targets}
 
 mkdir -p "$work/obj"
-# The core sources the targets need: the ZIP code and what it stands on.
-sources=$(cd "$root" && ls zip/*.cpp engine/FileStream.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp)
+# The core sources the targets need: the readers and what they stand on. They
+# go into one archive, so a target links only the members it uses.
+sources=$(cd "$root" && ls zip/*.cpp engine/*.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp \
+    sides/ListingReader.cpp sides/VersionInfoContent.cpp)
+headers=("$root/zip" "$root/engine" "$root/sides" "$root/strings" "$root/platform" "$root/tests/support")
 objects=()
 for src in $sources; do
     obj=$work/obj/$(echo "$src" | tr '/' '_').o
-    if [ ! -f "$obj" ] || [ "$root/$src" -nt "$obj" ] || [ -n "$(find "$root/zip" "$root/engine/FileStream.h" "$root/strings" "$root/platform" -name '*.h' -newer "$obj" 2>/dev/null | head -1)" ]; then
+    if [ ! -f "$obj" ] || [ "$root/$src" -nt "$obj" ] || [ -n "$(find "${headers[@]}" -name '*.h' -newer "$obj" 2>/dev/null | head -1)" ]; then
         "$cxx" "${flags[@]}" $sanitize -fsanitize=fuzzer-no-link -c "$root/$src" -o "$obj"
     fi
     objects+=("$obj")
 done
+rm -f "$work/core.a"
+ar rcs "$work/core.a" "${objects[@]}"
 
 for t in $targets; do
-    "$cxx" "${flags[@]}" $sanitize -fsanitize=fuzzer "$root/fuzz/$t.cpp" "${objects[@]}" -o "$work/$t"
+    "$cxx" "${flags[@]}" $sanitize -fsanitize=fuzzer "$root/fuzz/$t.cpp" "$work/core.a" -o "$work/$t"
 done
 
 if [ -d "$fixtures" ] && command -v python3 >/dev/null; then
     python3 "$root/fuzz/make_seeds.py" "$fixtures" "$work/seeds"
 else
     echo "fuzz.sh: no fixtures at $fixtures; starting from empty corpora" >&2
+fi
+if command -v python3 >/dev/null; then
+    python3 "$root/fuzz/make_reader_seeds.py" "$work/seeds"
 fi
 
 status=0

@@ -1,0 +1,81 @@
+// Fuzz target: loads the two halves of the input as a left and a right text
+// file (the first byte gives the option bits and the matching rounds, the
+// second the tab size), compares them, then compares the first lines of the
+// two sides character by character as the inline differences do. The rows
+// must hold every line of each side once and in order; an equal row must
+// pair lines (or characters) that are the same.
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/InlineDiff.h"
+#include "engine/LineHasher.h"
+#include "engine/LineMatcher.h"
+#include "engine/PairList.h"
+#include "engine/TextContent.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+// Every line of each side once, in order, and equal rows pair two lines.
+template <typename SameLines>
+void checkRows(PairList& rows, int32_t leftCount, int32_t rightCount, SameLines same) {
+    int32_t nextLeft = 0, nextRight = 0;
+    for (int32_t i = 0; i < rows.pairCount; ++i) {
+        const AlignedPair* p = rows.getPair(i);
+        if (!p) __builtin_trap();
+        if (p->left != kNoLine && p->left != nextLeft++) __builtin_trap();
+        if (p->right != kNoLine && p->right != nextRight++) __builtin_trap();
+        if (p->left == kNoLine && p->right == kNoLine) __builtin_trap();
+        if (!(p->flags & kPairDiffers) && (p->left == kNoLine || p->right == kNoLine || !same(p->left, p->right)))
+            __builtin_trap();
+    }
+    if (nextLeft != leftCount || nextRight != rightCount) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2 || size > 64 * 1024) return 0;
+    const uint32_t options = data[0] & (kOptionIgnoreCase | kOptionIgnoreSpaces | kOptionIgnoreTrailing | kOptionExpandTabs);
+    const int rounds = data[0] & 0x03;  // 0: as many as the lists offer
+    setMatcherIndexThreshold((data[0] & 0x04) ? 0 : 48);
+    const int32_t tabSize = static_cast<int8_t>(data[1]);
+    const int32_t column = data[0] >> 6;  // where the inline texts start
+    data += 2;
+    size -= 2;
+
+    fuzzsupport::MemoryFiles files;
+    testsupport::ScopedPlatform use(files);
+    const size_t half = size / 2;
+    files.addFile("left.txt", data, half);
+    files.addFile("right.txt", data + half, size - half);
+
+    TextContent left, right;
+    if (left.loadFile("left.txt", options, tabSize, nullptr) != FileLineList::kLoaded ||
+        right.loadFile("right.txt", options, tabSize, nullptr) != FileLineList::kLoaded)
+        __builtin_trap();
+    PairList rows;
+    if (compareLists(left, right, rows, nullptr, rounds) != 0) __builtin_trap();
+    checkRows(rows, left.lineCount(), right.lineCount(), [&](int32_t a, int32_t b) {
+        return left.entryAt(a)->lineCrc == right.entryAt(b)->lineCrc;
+    });
+
+    DynStringPtr a = left.lineText(0), b = right.lineText(0);
+    if (left.lineCount() > 0 && !a) __builtin_trap();
+    if (right.lineCount() > 0 && !b) __builtin_trap();
+    TokenList ta(tabSize, options, a ? a->str() : "", column), tb(tabSize, options, b ? b->str() : "", column);
+    PairList chars;
+    if (compareTokens(ta, tb, chars, rounds ? rounds : 3) != 0) __builtin_trap();
+    const bool fold = options & kOptionIgnoreCase;
+    checkRows(chars, ta.lineCount(), tb.lineCount(), [&](int32_t i, int32_t j) {
+        int x = static_cast<unsigned char>(ta.text.str()[i]), y = static_cast<unsigned char>(tb.text.str()[j]);
+        if (fold) {
+            x = std::toupper(x);
+            y = std::toupper(y);
+        }
+        return x == y;
+    });
+    setMatcherIndexThreshold(48);
+    return 0;
+}

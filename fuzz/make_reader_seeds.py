@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Seed corpora of the fuzz targets of the other file readers, made from scratch.
+
+make_reader_seeds.py OUT_DIR
+
+ListingFuzzer gets saved directory listings, VersionFuzzer version blocks in
+both layouts and program files holding them (PE and NE), TextFuzzer pairs of
+texts with option and tab-size bytes in front, ProfileFuzzer INI files behind
+a section, key and value (see the targets' sources for the input layouts).
+"""
+import hashlib
+import os
+import struct
+import sys
+
+
+def save(out_dir, target, data):
+    d = os.path.join(out_dir, target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, hashlib.sha1(data).hexdigest()), "wb") as f:
+        f.write(data)
+
+
+# ---- saved directory listings -------------------------------------------
+
+LISTING = b"""
+ Volume in drive C is WORK
+ Directory of C:\\WORK\\*.*
+
+.            <DIR>     12.03.94  10:15
+..           <DIR>     12.03.94  10:15
+SRC          <DIR>     01-02-95   9:05a
+README   TXT      1,234 12.03.94  10:15
+MAIN     C       12.345 03-04-96  12:01p
+LONGNAME.EXT    99 31.12.99  23:59
+        4 file(s)     13678 bytes
+
+ Directory of C:\\WORK\\SRC
+
+A        C          10 01.01.80   0:00
+"""
+
+
+def listing_seeds(out):
+    text = LISTING.replace(b"\n", b"\r\n")
+    save(out, "ListingFuzzer", b"\x00" + text)
+    save(out, "ListingFuzzer", b"\x01C:\\WORK\\SRC\\\n" + LISTING)
+    save(out, "ListingFuzzer", b"\x01c:\\work\\x\n" + LISTING)
+
+
+# ---- version blocks and program files ------------------------------------
+
+def align4(b):
+    return b + b"\0" * (-len(b) % 4)
+
+
+def node(key, value=b"", children=(), wide=False, text=False):
+    """One node: length, value length, [type,] key, padding, value, children."""
+    if wide:
+        k = key.encode("utf-16-le") + b"\0\0"
+        head_len = 6
+        vlen = len(value) // 2 if text else len(value)
+    else:
+        k = key.encode("latin-1") + b"\0"
+        head_len = 4
+        vlen = len(value)
+    body = align4(b"\0" * head_len + k)[head_len:]
+    body = align4(body + value) if value else body
+    for c in children:
+        body = align4(body) + c
+    length = head_len + len(body)
+    head = struct.pack("<HH", length, vlen) + (struct.pack("<H", 1 if text else 0) if wide else b"")
+    return head + body
+
+
+def version_block(wide):
+    fixed = struct.pack("<13I", 0xFEEF04BD, 0x10000, 0x00010002, 0x00030004, 0x00010002,
+                        0x00030004, 0x3F, 0x2, 0x40004, 1, 0, 0, 0)
+
+    def s(v):
+        return (v + "\0").encode("utf-16-le") if wide else (v + "\0").encode("latin-1")
+
+    strings = node("040904b0", children=[
+        node("ProductName", s("Seed"), wide=wide, text=True),
+        node("FileVersion", s("1.2.3.4"), wide=wide, text=True)], wide=wide)
+    sfi = node("StringFileInfo", children=[strings], wide=wide, text=wide)
+    vfi = node("VarFileInfo", children=[
+        node("Translation", struct.pack("<HH", 0x409, 1200), wide=wide)], wide=wide, text=wide)
+    return node("VS_VERSION_INFO", fixed, [sfi, vfi], wide=wide)
+
+
+def ne_program(block, shift=4):
+    unit = 1 << shift
+    data_start = 512
+    table = struct.pack("<H", shift)
+    table += struct.pack("<HHI", 0x8010, 1, 0)
+    table += struct.pack("<HHHHI", data_start // unit, (len(block) + unit - 1) // unit, 0x30, 0x8001, 0)
+    table += struct.pack("<H", 0)
+    names = 64 + len(table)
+    ne = bytearray(64)
+    ne[0:2] = b"NE"
+    struct.pack_into("<HHHH", ne, 0x24, 64, names, names + 1, names + 1)
+    ne[0x32] = shift
+    ne[0x36] = 2
+    mz = bytearray(64)
+    mz[0:2] = b"MZ"
+    struct.pack_into("<I", mz, 0x3C, 64)
+    f = bytes(mz) + bytes(ne) + table + b"\0"
+    f += b"\0" * (data_start - len(f))
+    return f + block
+
+
+def pe_program(block):
+    """A PE32 file with one section, .rsrc, whose directory leads to block."""
+    rva, raw = 0x1000, 0x200
+
+    def directory(entries):
+        return struct.pack("<IIHHHH", 0, 0, 0, 0, 0, 1) + b"".join(struct.pack("<II", i, t) for i, t in entries)
+
+    # root (type 16) -> names (1) -> languages (0x409) -> data entry
+    root = directory([(16, 0x80000000 | 24)])
+    names = directory([(1, 0x80000000 | 48)])
+    langs = directory([(0x409, 72)])
+    data_entry = struct.pack("<IIII", rva + 88, len(block), 0, 0)
+    rsrc = root + names + langs + data_entry + block
+    opt = bytearray(224)
+    struct.pack_into("<H", opt, 0, 0x10B)
+    struct.pack_into("<I", opt, 92, 16)
+    struct.pack_into("<II", opt, 96 + 16, rva, len(rsrc))
+    coff = b"PE\0\0" + struct.pack("<HHIIIHH", 0x14C, 1, 0, 0, 0, len(opt), 0x102)
+    section = b".rsrc\0\0\0" + struct.pack("<IIIIIIHHI", len(rsrc), rva, len(rsrc), raw, 0, 0, 0, 0, 0x40000040)
+    mz = bytearray(64)
+    mz[0:2] = b"MZ"
+    struct.pack_into("<I", mz, 0x3C, 64)
+    head = bytes(mz) + coff + bytes(opt) + section
+    return head + b"\0" * (raw - len(head)) + rsrc
+
+
+def version_seeds(out):
+    for wide in (False, True):
+        block = version_block(wide)
+        save(out, "VersionFuzzer", block)
+        save(out, "VersionFuzzer", ne_program(block))
+        save(out, "VersionFuzzer", ne_program(block, shift=9))
+        save(out, "VersionFuzzer", pe_program(block))
+
+
+# ---- text pairs ----------------------------------------------------------
+
+def text_seeds(out):
+    left = b"int main()\n{\n\treturn 0;  \n}\n\nTrailing line"
+    right = b"int Main() \r\n{\r\n    return 1;\r\n}\r\n\r\n\x1a"
+    for options, tab in ((0x00, 8), (0x08 | 0x01, 4), (0x10 | 0x02, 1), (0x20 | 0x40 | 0x04, 0), (0x78 | 0xC3, 0xFF)):
+        # the halves split at the middle: pad the shorter text so each keeps its own
+        a, b = left, right
+        n = max(len(a), len(b))
+        save(out, "TextFuzzer", bytes([options, tab]) + a.ljust(n, b" ") + b.ljust(n, b" "))
+    lines = b"".join(b"line %d\n" % (i % 7) for i in range(60))
+    save(out, "TextFuzzer", b"\x04\x08" + lines + lines[::-1])
+
+
+# ---- INI files -----------------------------------------------------------
+
+def profile_seeds(out):
+    ini = b"; settings\r\n[Talve]\r\nOptions=72\r\nTabsize = 4 \r\nEditor=\"notepad.exe\"\r\n\r\n[Colors]\r\nText=0\r\n"
+    save(out, "ProfileFuzzer", b"Talve\0Tabsize\0 8 \0" + ini)
+    save(out, "ProfileFuzzer", b"talve\0NEW\0'quoted'\0" + ini.replace(b"\r\n", b"\n"))
+    save(out, "ProfileFuzzer", b"Other\0Key\0-12\0" + ini.rstrip(b"\r\n"))
+    save(out, "ProfileFuzzer", b"Colors\0Text\0\0")
+
+
+def main():
+    out = sys.argv[1]
+    listing_seeds(out)
+    version_seeds(out)
+    text_seeds(out)
+    profile_seeds(out)
+
+
+if __name__ == "__main__":
+    main()
