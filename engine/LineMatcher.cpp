@@ -672,14 +672,25 @@ private:
             if (endA - ka == 1 && endB - kb == 1) {
                 const int32_t i = static_cast<int32_t>(sortedA[ka] & 0xFFFFFFFFu);
                 const int32_t j = static_cast<int32_t>(sortedB[kb] & 0xFFFFFFFFu);
-                if (sameLine(*a_.entryAt(i), *b_.entryAt(j))) {
-                    wholeA_[static_cast<size_t>(i - r.aLo)] = j;
-                    wholeB_[static_cast<size_t>(j - r.bLo)] = i;
-                    ++found;
-                }
+                wholeA_[static_cast<size_t>(i - r.aLo)] = j;
+                wholeB_[static_cast<size_t>(j - r.bLo)] = i;
             }
             ka = endA;
             kb = endB;
+        }
+        // The CRC-16s are compared in A's order, where the partners mostly
+        // ascend too, rather than in checksum order, which would visit the
+        // entries at random. Each partner has one line, so undoing a pair
+        // touches nothing else.
+        for (int32_t i = r.aLo; i < r.aHi; ++i) {
+            int32_t& j = wholeA_[static_cast<size_t>(i - r.aLo)];
+            if (j < 0) continue;
+            if (sameLine(*a_.entryAt(i), *b_.entryAt(j))) {
+                ++found;
+            } else {
+                wholeB_[static_cast<size_t>(j - r.bLo)] = -1;
+                j = -1;
+            }
         }
         return found;
     }
