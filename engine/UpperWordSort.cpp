@@ -1,10 +1,12 @@
 // In-place most-significant-digit radix sort on the upper 32 bits, a byte
-// per level. Each level counts its 256 buckets, then moves every value into
+// per level, and the bucket step of the scattering form. Each level counts its 256 buckets, then moves every value into
 // its bucket by swapping along cycles, and recurses into the buckets with
 // the next byte. After the fourth byte a bucket holds one checksum only and
 // is left as it is; small buckets are finished by insertion.
 #include "engine/UpperWordSort.h"
 
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace {
@@ -59,7 +61,50 @@ void sortLevel(uint64_t* values, size_t n, int shift) {
         if (count[d] > 1) sortLevel(values + start[d], count[d], shift - 8);
 }
 
+// Buckets up to this many values are finished by a scatter through a
+// scratch buffer of this size (kept in the cache); larger ones, which only
+// many equal or near-equal checksums make, are sorted in place.
+constexpr size_t kScatterLimit = 65536;
+constexpr int kScatterBits = 11;
+
+// Orders a bucket whose top equalBits bits agree: a scatter by the next
+// kScatterBits bits into scratch, then the small runs are finished from
+// there back into values.
+void scatterBucket(uint64_t* values, size_t n, int equalBits, uint64_t* scratch) {
+    const int shift = 64 - equalBits - kScatterBits;
+    constexpr size_t kDigits = size_t{1} << kScatterBits;
+    size_t start[kDigits + 1] = {};
+    for (size_t i = 0; i < n; ++i) ++start[((values[i] >> shift) & (kDigits - 1)) + 1];
+    for (size_t d = 1; d <= kDigits; ++d) start[d] += start[d - 1];
+    size_t next[kDigits];
+    for (size_t d = 0; d < kDigits; ++d) next[d] = start[d];
+    for (size_t i = 0; i < n; ++i) scratch[next[(values[i] >> shift) & (kDigits - 1)]++] = values[i];
+    for (size_t i = 0; i < n; ++i) values[i] = scratch[i];
+    for (size_t d = 0; d < kDigits; ++d) {
+        const size_t size = start[d + 1] - start[d];
+        if (size > 1) sortByUpperWord(values + start[d], size, equalBits + kScatterBits);
+    }
+}
+
 }  // namespace
+
+void sortBucketsByUpperWord(uint64_t* values, const size_t* start, size_t buckets, int equalBits) {
+    if (!values || !start) return;
+    if (equalBits < 0) equalBits = 0;
+    if (equalBits + kScatterBits > 32) {
+        for (size_t d = 0; d < buckets; ++d) sortByUpperWord(values + start[d], start[d + 1] - start[d], equalBits);
+        return;
+    }
+    std::unique_ptr<uint64_t[]> scratch(new (std::nothrow) uint64_t[kScatterLimit]);
+    for (size_t d = 0; d < buckets; ++d) {
+        const size_t n = start[d + 1] - start[d];
+        if (n < 2) continue;
+        if (scratch && n <= kScatterLimit && n > kInsertionLimit)
+            scatterBucket(values + start[d], n, equalBits, scratch.get());
+        else
+            sortByUpperWord(values + start[d], n, equalBits);
+    }
+}
 
 void sortByUpperWord(uint64_t* values, size_t n, int equalBits) {
     if (!values || n < 2) return;

@@ -14,10 +14,15 @@
 // values (no quadratic case).
 void sortByUpperWord(uint64_t* values, size_t n, int equalBits = 0);
 
+// Orders each of the buckets values[start[d]..start[d+1]) (d below
+// `buckets`) by the upper word; the top `equalBits` bits are the same within
+// a bucket. The last step of groupByUpperWord.
+void sortBucketsByUpperWord(uint64_t* values, const size_t* start, size_t buckets, int equalBits);
+
 // Writes valueOf(0..n-1) to out[0..n) ordered as sortByUpperWord orders
 // them. One pass counts the top 11 bits, one pass scatters the values into
 // their buckets (small enough to stay in the cache), then each bucket is
-// finished in place. valueOf is called twice for every k.
+// finished on its own. valueOf is called twice for every k.
 template <typename ValueOf>
 void groupByUpperWord(size_t n, ValueOf valueOf, uint64_t* out) {
     constexpr int kBits = 11;
@@ -30,6 +35,5 @@ void groupByUpperWord(size_t n, ValueOf valueOf, uint64_t* out) {
         const uint64_t v = valueOf(k);
         out[next[v >> kShift]++] = v;
     }
-    for (size_t d = 0; d + 1 < start.size(); ++d)
-        sortByUpperWord(out + start[d], start[d + 1] - start[d], kBits);
+    sortBucketsByUpperWord(out, start.data(), start.size() - 1, kBits);
 }
