@@ -46,13 +46,14 @@ bool sameName(const std::string& a, const char* b) {
 struct IniFile {
     struct Line {
         std::string raw;      // without its line end
+        std::string end;      // its own line end ("\n", "\r\n"), empty for new lines and an unended last line
         bool isSection = false;
         bool isKey = false;
         std::string name;     // section or key name, trimmed
         std::string value;    // key value, trimmed, quotes removed
     };
     std::vector<Line> lines;
-    std::string eol = "\r\n";  // line end used when writing
+    std::string eol = "\r\n";  // line end of new lines (the file's first one)
     bool finalEol = true;      // the last line ended with a line end
 
     static Line parseLine(const std::string& raw) {
@@ -105,6 +106,7 @@ struct IniFile {
             }
             finalEol = terminated;
             lines.push_back(parseLine(raw));
+            if (terminated) lines.back().end = cr ? "\r\n" : "\n";
             start = end + 1;
         }
         return true;
@@ -113,8 +115,11 @@ struct IniFile {
     bool save(const std::string& path) const {
         std::string data;
         for (size_t i = 0; i < lines.size(); ++i) {
+            // A line read from the file keeps its own line end, so that a file
+            // with mixed line ends is rewritten unchanged around the edit.
             data += lines[i].raw;
-            if (i + 1 < lines.size() || finalEol) data += eol;
+            if (!lines[i].end.empty()) data += lines[i].end;
+            else if (i + 1 < lines.size() || finalEol) data += eol;
         }
         // Written beside the file and renamed over it, so that a write that
         // fails part-way (a full disk) leaves the old settings whole.
@@ -299,7 +304,9 @@ bool PosixPlatform::writeProfileString(const char* section, const char* key, con
     } else {
         const long k = ini.findKey(s, key);
         if (k >= 0) {
+            const std::string end = ini.lines[static_cast<size_t>(k)].end;
             ini.lines[static_cast<size_t>(k)] = line;
+            ini.lines[static_cast<size_t>(k)].end = end;
         } else {
             // After the section's last non-blank line.
             size_t at = ini.sectionEnd(s);

@@ -144,6 +144,19 @@ TEST_F(Profile, WritingCreatesUpdatesAndKeepsTheRest) {
     EXPECT_EQ(after.find("Options=102"), std::string::npos);
 }
 
+TEST_F(Profile, WritingKeepsTheLineEndsOfOtherLines) {
+    // Line ends as editors leave them mixed: LF, CR LF and a CR CR LF whose
+    // first CR belongs to the line's text.
+    ASSERT_TRUE(TempDir::writeFile(ini, "[S]\nA=1\r\nB=2\r\n[T]\r\r\nC=3\n"));
+    ASSERT_TRUE(sys().writeProfileString("S", "A", "7", ini.c_str()));
+    EXPECT_EQ(TempDir::readAll(ini), "[S]\nA=7\r\nB=2\r\n[T]\r\r\nC=3\n") << "only the value changes";
+    ASSERT_TRUE(sys().writeProfileString("T", "D", "4", ini.c_str()));
+    EXPECT_EQ(TempDir::readAll(ini), "[S]\nA=7\r\nB=2\r\n[T]\r\r\nC=3\nD=4\n")
+        << "a new line takes the file's first line end";
+    EXPECT_EQ(get("T", "D"), "4");
+    EXPECT_EQ(get("S", "B"), "2");
+}
+
 TEST_F(Profile, DeletingKeysAndSections) {
     ASSERT_TRUE(sys().writeProfileString("A", "One", "1", ini.c_str()));
     ASSERT_TRUE(sys().writeProfileString("A", "Two", "2", ini.c_str()));
