@@ -46,7 +46,8 @@ bool sameName(const std::string& a, const char* b) {
 struct IniFile {
     struct Line {
         std::string raw;      // without its line end
-        std::string end;      // its own line end ("\n", "\r\n"), empty for new lines and an unended last line
+        std::string end;      // its own line end ("\n", "\r\n", "\r" for a last line cut
+                              // after its CR), empty for new lines and an unended last line
         bool isSection = false;
         bool isKey = false;
         std::string name;     // section or key name, trimmed
@@ -107,6 +108,7 @@ struct IniFile {
             finalEol = terminated;
             lines.push_back(parseLine(raw));
             if (terminated) lines.back().end = cr ? "\r\n" : "\n";
+            else if (cr) lines.back().end = "\r";  // a last line cut after its CR
             start = end + 1;
         }
         return true;
@@ -117,9 +119,13 @@ struct IniFile {
         for (size_t i = 0; i < lines.size(); ++i) {
             // A line read from the file keeps its own line end, so that a file
             // with mixed line ends is rewritten unchanged around the edit.
+            // A last line that ended in a lone CR is completed to CR LF when
+            // lines follow it, so that it reads back as the same line.
+            const bool ended = i + 1 < lines.size() || finalEol;
             data += lines[i].raw;
-            if (!lines[i].end.empty()) data += lines[i].end;
-            else if (i + 1 < lines.size() || finalEol) data += eol;
+            if (lines[i].end == "\r") data += ended ? "\r\n" : "\r";
+            else if (!lines[i].end.empty()) data += lines[i].end;
+            else if (ended) data += eol;
         }
         // Written beside the file and renamed over it, so that a write that
         // fails part-way (a full disk) leaves the old settings whole.

@@ -145,16 +145,29 @@ TEST_F(Profile, WritingCreatesUpdatesAndKeepsTheRest) {
 }
 
 TEST_F(Profile, WritingKeepsTheLineEndsOfOtherLines) {
-    // Line ends as editors leave them mixed: LF, CR LF and a CR CR LF whose
-    // first CR belongs to the line's text.
-    ASSERT_TRUE(TempDir::writeFile(ini, "[S]\nA=1\r\nB=2\r\n[T]\r\r\nC=3\n"));
-    ASSERT_TRUE(sys().writeProfileString("S", "A", "7", ini.c_str()));
-    EXPECT_EQ(TempDir::readAll(ini), "[S]\nA=7\r\nB=2\r\n[T]\r\r\nC=3\n") << "only the value changes";
-    ASSERT_TRUE(sys().writeProfileString("T", "D", "4", ini.c_str()));
-    EXPECT_EQ(TempDir::readAll(ini), "[S]\nA=7\r\nB=2\r\n[T]\r\r\nC=3\nD=4\n")
-        << "a new line takes the file's first line end";
-    EXPECT_EQ(get("T", "D"), "4");
-    EXPECT_EQ(get("S", "B"), "2");
+    // Line ends as editors leave them mixed: LF, CR LF, a CR CR LF whose first
+    // CR belongs to the line's text, and a last line cut after a CR.
+    struct Case {
+        const char* original;
+        const char *section, *key, *value;
+        const char* written;
+    } cases[] = {
+        {"[S]\nA=1\r\nB=2\r\n[T]\r\r\nC=3\n", "S", "A", "7", "[S]\nA=7\r\nB=2\r\n[T]\r\r\nC=3\n"},
+        {"[S]\nA=1\r\n[T]\r\r\nC=3\n", "T", "D", "4", "[S]\nA=1\r\n[T]\r\r\nC=3\nD=4\n"},
+        {"[S]\r\nA=1\n[T]\r", "S", "A", "2", "[S]\r\nA=2\n[T]\r\n"},
+        {"[S]\nA=1\n[T]\r\r", "U", "K", "v", "[S]\nA=1\n[T]\r\r\n[U]\nK=v\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.original);
+        ASSERT_TRUE(TempDir::writeFile(ini, c.original));
+        ASSERT_TRUE(sys().writeProfileString(c.section, c.key, c.value, ini.c_str()));
+        EXPECT_EQ(TempDir::readAll(ini), c.written);
+        EXPECT_EQ(get(c.section, c.key), c.value);
+    }
+    // A deletion that leaves the cut last line last keeps it as it was.
+    ASSERT_TRUE(TempDir::writeFile(ini, "[S]\nA=1\n[T]\r"));
+    ASSERT_TRUE(sys().writeProfileString("S", "A", nullptr, ini.c_str()));
+    EXPECT_EQ(TempDir::readAll(ini), "[S]\n[T]\r");
 }
 
 TEST_F(Profile, DeletingKeysAndSections) {
