@@ -103,7 +103,7 @@ TEST_F(DialogCommandsTest, SelectFilesOkReplacesEveryDocumentAndRefreshes) {
     ModalDriver driver("Select Files/Directories", [&](HWND d) {
         SetDlgItemTextA(d, kSelLeftEntry, a.c_str());
         SetDlgItemTextA(d, kSelRightEntry, b.c_str());
-        post(d, IDOK);
+        dialogtest::finish(d, IDOK);
     });
     EXPECT_TRUE(selectFilesCommand(*window));
     EXPECT_EQ(window->documentDepth(), 1u);
@@ -125,7 +125,7 @@ TEST_F(DialogCommandsTest, SelectFilesCancelKeepsTheComparison) {
     const std::string left = before->left.path.str();
     ModalDriver driver("Select Files/Directories", [&](HWND d) {
         SetDlgItemTextA(d, kSelLeftEntry, "*.*");
-        post(d, IDCANCEL);
+        dialogtest::finish(d, IDCANCEL);
     });
     EXPECT_FALSE(selectFilesCommand(*window));
     EXPECT_EQ(window->document, before);

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +21,26 @@
 #include "tests/framework/GuiTestSupport.h"
 
 namespace dialogtest {
+
+// The windows of a test process live on a desktop of its own, entered before
+// main makes any window. The foreground window is kept per desktop, and test
+// processes run side by side under one window server: on a shared desktop
+// every window another process shows takes the activation, and with it the
+// focus, from the dialog under test. The dialogs act on an entry field when it
+// loses the focus, so what a test reads would depend on its neighbours. False
+// when no desktop could be made or entered (the default desktop is used).
+inline bool enterOwnDesktop() {
+    char name[64];
+    std::snprintf(name, sizeof name, "talve-tests-%lu", static_cast<unsigned long>(GetCurrentProcessId()));
+    HDESK desktop = CreateDesktopA(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    if (desktop == nullptr) return false;
+    if (!SetThreadDesktop(desktop)) {
+        CloseDesktop(desktop);
+        return false;
+    }
+    return true;  // the handle stays open for the life of the process
+}
+inline const bool onOwnDesktop = enterOwnDesktop();
 
 // Runs a script on the next modal dialog with the given caption once it is
 // active, from a timer on the dialog (so the dialog's own message loop is
@@ -95,6 +116,13 @@ private:
 inline void click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 // Ends a dialog through its OK or Cancel command, posted like a key press.
 inline void post(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+// Ends a dialog through its OK or Cancel command at once, from within the
+// script. Between a posted command and its handling the dialog's loop runs
+// other messages: a window of another process coming to the front then takes
+// the focus from the dialog's entry field, and a dialog that acts on an entry
+// when it loses the focus would change what the script has just read. Sent,
+// the command is handled before any such message.
+inline void finish(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 inline bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 inline std::string text(HWND dialog, int id) {
     char buffer[1024] = {};

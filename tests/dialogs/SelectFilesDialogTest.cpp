@@ -17,7 +17,7 @@ namespace {
 
 using dialogtest::CurrentDirectory;
 using dialogtest::ModalDriver;
-using dialogtest::post;
+using dialogtest::finish;
 
 constexpr char kCaption[] = "Select Files/Directories";
 
@@ -96,7 +96,7 @@ TEST_F(SelectFilesTest, InitListsEachSideWithItsPattern) {
         leftDirs = files(d, kSelLeftDirs);
         leftLimit = SendDlgItemMessageA(d, kSelLeftEntry, EM_GETLIMITTEXT, 0, 0);
         rightLimit = SendDlgItemMessageA(d, kSelRightEntry, EM_GETLIMITTEXT, 0, 0);
-        post(d, IDCANCEL);
+        finish(d, IDCANCEL);
     });
     EXPECT_EQ(leftEntry, "foo.txt");
     EXPECT_EQ(rightEntry, "*.c");
@@ -157,7 +157,7 @@ TEST_F(SelectFilesTest, TypedEntriesChangeTheSide) {
             entry = dialogtest::text(d, kSelLeftEntry);
             listed = files(d, kSelLeftFiles);
             shown = dialogtest::text(d, kSelLeftPath);
-            post(d, IDCANCEL);
+            finish(d, IDCANCEL);
         });
         EXPECT_EQ(upper(leftSide.str()), upper(c.side));
         EXPECT_EQ(entry, c.entry);
@@ -183,7 +183,7 @@ TEST_F(SelectFilesTest, ListClicksFillTheEntryAndDoubleClicksBrowse) {
         listedAfterParent = files(d, kSelLeftFiles);
         choose(d, kSelLeftFiles, "FOO.TXT", true);
         afterFile = dialogtest::text(d, kSelLeftEntry);
-        post(d, IDCANCEL);
+        finish(d, IDCANCEL);
     });
     EXPECT_EQ(afterSelect, "..\\") << "the selection goes into the entry in lower case";
     EXPECT_EQ(afterParent, "*.txt");
@@ -222,7 +222,7 @@ TEST_F(SelectFilesTest, RightSideFromTheLeft) {
             dialogtest::click(d, c.button);
             entry = dialogtest::text(d, kSelRightEntry);
             listed = files(d, kSelRightFiles);
-            post(d, IDCANCEL);
+            finish(d, IDCANCEL);
         });
         EXPECT_EQ(upper(rightSide.str()), upper(c.rightSide));
         EXPECT_EQ(entry, c.rightEntry);
@@ -255,7 +255,7 @@ TEST_F(SelectFilesTest, TheCurrentDirectoryIsPutBackWhenTheDialogEnds) {
                 SetFocus(GetDlgItem(d, kSelLeftEntry));
                 SetDlgItemTextA(d, kSelLeftEntry, "..\\");
             }
-            post(d, c.end);
+            finish(d, c.end);
         });
         EXPECT_EQ(result, c.end == IDOK ? 1 : 0);
         EXPECT_EQ(upper(during), upper(dir.file("SUB"))) << "browsing changes the current directory";
@@ -271,7 +271,7 @@ TEST_F(SelectFilesTest, AnEntryTakesAtMost80TypedCharacters) {
         SetWindowTextA(edit, "");
         for (int i = 0; i < 90; ++i) SendMessageA(edit, WM_CHAR, 'a', 1);
         typed = dialogtest::text(d, kSelLeftEntry).size();
-        post(d, IDCANCEL);
+        finish(d, IDCANCEL);
     });
     EXPECT_EQ(typed, 80u);
 }
@@ -282,7 +282,7 @@ TEST_F(SelectFilesTest, OkAppliesBothEntries) {
     const INT_PTR result = run([&](HWND d) {
         SetDlgItemTextA(d, kSelLeftEntry, "*.c");
         SetDlgItemTextA(d, kSelRightEntry, "x.h");
-        post(d, IDOK);
+        finish(d, IDOK);
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(upper(leftSide.str()), upper(dir.file("*.C")));
@@ -330,7 +330,7 @@ TEST_F(SelectFilesTest, OpenDialogPicksTheSideAndItsDirectory) {
         run([&](HWND d) {
             dialogtest::click(d, c.button);
             listed = files(d, left ? kSelLeftFiles : kSelRightFiles);
-            post(d, IDCANCEL);
+            finish(d, IDCANCEL);
         });
         ASSERT_EQ(services.openRecords.size(), 1u);
         const OPENFILENAMEA& record = services.openRecords[0];
@@ -356,22 +356,26 @@ TEST_F(SelectFilesTest, InitFallsBackToTheCurrentDirectoryWhenTheSideCannotBeLis
     leftSide.parse(dir.file("GONE\\X.TXT").c_str());
     std::string entry, shown, sideAfterInit;
     std::vector<std::string> listed, dirs;
+    bool beepedBeforeTheScript = false;
     run([&](HWND d) {
+        // The entry holds a name that names nothing here: had anything
+        // applied it, it would have beeped.
+        beepedBeforeTheScript = !services.beeps.empty();
         entry = dialogtest::text(d, kSelLeftEntry);
         shown = dialogtest::text(d, kSelLeftFilesPath);
         listed = files(d, kSelLeftFiles);
         dirs = files(d, kSelLeftDirs);
-        // Read before Cancel: the entry losing the focus as the dialog
-        // closes may apply it, which changes the side as the user works.
         sideAfterInit = leftSide.str();
-        post(d, IDCANCEL);
+        finish(d, IDCANCEL);
     });
+    EXPECT_FALSE(beepedBeforeTheScript) << "opening applies no entry";
     EXPECT_EQ(entry, "x.txt") << "the side's own name stays in the entry";
     EXPECT_EQ(upper(shown), upper(bare(dir.path())));
     EXPECT_EQ(listed, (std::vector<std::string>{"BAR.TXT", "FOO.TXT"}));
     EXPECT_TRUE(dialogtest::contains(dirs, "[SUB]"));
     EXPECT_EQ(upper(leftBrowse.str()), upper(dir.file("*.TXT")));
     EXPECT_EQ(upper(sideAfterInit), upper(dir.file("GONE\\X.TXT"))) << "opening leaves the side alone";
+    EXPECT_EQ(upper(leftSide.str()), upper(sideAfterInit)) << "Cancel leaves the side as it was";
 }
 
 }  // namespace
