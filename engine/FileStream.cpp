@@ -199,7 +199,12 @@ DynStringPtr LineReader::readLine(int32_t* lineStart) {
     }
 
     const int32_t start = logical_;
+    // Most lines lie inside the read-ahead and are copied straight into
+    // their string; only a line that crosses chunks is collected first.
     std::string collected;
+    bool crossed = false;
+    const char* first = nullptr;  // the line's bytes when it did not cross
+    int32_t length = 0;
     bool any = false;
     for (;;) {
         if (!fill()) {
@@ -210,10 +215,16 @@ DynStringPtr LineReader::readLine(int32_t* lineStart) {
         const char* p = readAhead_ + readAheadStart_;
         int32_t k = 0;
         while (k < readAheadCount_ && !isLineEnd(p[k])) ++k;
-        collected.append(p, static_cast<size_t>(k));
         readAheadStart_ += k;
         readAheadCount_ -= k;
         logical_ += k;
+        if (readAheadCount_ > 0 && !crossed) {
+            first = p;
+            length = k;
+        } else {
+            collected.append(p, static_cast<size_t>(k));
+            crossed = true;
+        }
         if (readAheadCount_ > 0) {
             const char terminator = readAhead_[readAheadStart_];
             ++readAheadStart_;
@@ -223,8 +234,15 @@ DynStringPtr LineReader::readLine(int32_t* lineStart) {
             break;
         }
     }
+    if (crossed) {
+        first = collected.data();
+        length = static_cast<int32_t>(collected.size());
+    }
     if (lineStart) *lineStart = start;
     ++lineIndex;
-    auto line = std::make_unique<DynString>(collected.c_str());
+    if (length == 0) return std::make_unique<DynString>("");
+    // A work buffer of exactly the line's length; the line holds no NUL.
+    auto line = std::make_unique<DynString>(nullptr, length);
+    std::memcpy(line->text(), first, static_cast<size_t>(length));
     return line;
 }
