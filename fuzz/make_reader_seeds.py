@@ -46,6 +46,10 @@ def listing_seeds(out):
     save(out, "ListingFuzzer", b"\x00" + text)
     save(out, "ListingFuzzer", b"\x01C:\\WORK\\SRC\\\n" + LISTING)
     save(out, "ListingFuzzer", b"\x01c:\\work\\x\n" + LISTING)
+    # numbers at the ends of the 32-bit range in the time, date and size fields
+    save(out, "ListingFuzzer", b"\x00 Directory of C:\\W\\\r\n"
+         b"A        C  4294967296 01.01.80 -2147483648:00\r\n"
+         b"B        C  -1 -2147483648.1.80 2147483647:59p\r\n")
 
 
 # ---- version blocks and program files ------------------------------------

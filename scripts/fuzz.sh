@@ -13,18 +13,22 @@
 # the others are made by fuzz/make_reader_seeds.py; inputs
 # the fuzzer finds are kept in build-fuzz/corpus/TARGET, crashes in
 # build-fuzz/crashes/TARGET. The exit status is nonzero when a target fails.
+# TALVE_FUZZ_BITS=32 builds 32-bit targets (long and pointers of 32 bits, as in
+# the Windows build; needs the multilib C and C++ libraries) into build-fuzz32/.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=${TALVE_FUZZ_DIR:-$root/build-fuzz}
+bits=${TALVE_FUZZ_BITS:-64}
+if [ "$bits" = 32 ]; then work=${TALVE_FUZZ_DIR:-$root/build-fuzz32}; else work=${TALVE_FUZZ_DIR:-$root/build-fuzz}; fi
 fixtures=$root/../shared/fixtures/zip
 all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer
     ListingFuzzer VersionFuzzer TextFuzzer ProfileFuzzer"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
+[ "$bits" = 32 ] && flags+=(-m32)
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
-usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 mode=fuzz
 seconds=
