@@ -1,12 +1,15 @@
 // Fuzz target: loads the two halves of the input as a left and a right text
-// file (the first byte gives the option bits and the matching rounds, the
-// second the tab size), compares them, then compares the first lines of the
-// two sides character by character as the inline differences do. The rows
-// must hold every line of each side once and in order; an equal row must
-// pair lines (or characters) that are the same.
+// file (the first byte gives the option bits, the matching rounds and the
+// start column, the second the tab size), compares them, then compares the
+// first lines of the two sides character by character as the inline
+// differences do. The rows must hold every line of each side once and in
+// order; an equal row must pair lines (or characters) that are the same.
+// Comparing again, and comparing with every range searched through the
+// indexes, must give the same rows.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/InlineDiff.h"
 #include "engine/LineHasher.h"
@@ -33,13 +36,27 @@ void checkRows(PairList& rows, int32_t leftCount, int32_t rightCount, SameLines 
     if (nextLeft != leftCount || nextRight != rightCount) __builtin_trap();
 }
 
+struct Row {
+    int32_t left, right;
+    uint8_t flags;
+    bool operator==(const Row& o) const { return left == o.left && right == o.right && flags == o.flags; }
+};
+
+std::vector<Row> rowsOf(PairList& rows) {
+    std::vector<Row> out;
+    for (int32_t i = 0; i < rows.pairCount; ++i) {
+        const AlignedPair* p = rows.getPair(i);
+        out.push_back(Row{p->left, p->right, p->flags});
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 64 * 1024) return 0;
     const uint32_t options = data[0] & (kOptionIgnoreCase | kOptionIgnoreSpaces | kOptionIgnoreTrailing | kOptionExpandTabs);
     const int rounds = data[0] & 0x03;  // 0: as many as the lists offer
-    setMatcherIndexThreshold((data[0] & 0x04) ? 0 : 48);
     const int32_t tabSize = static_cast<int8_t>(data[1]);
     const int32_t column = data[0] >> 6;  // where the inline texts start
     data += 2;
@@ -60,6 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkRows(rows, left.lineCount(), right.lineCount(), [&](int32_t a, int32_t b) {
         return left.entryAt(a)->lineCrc == right.entryAt(b)->lineCrc;
     });
+    const std::vector<Row> first = rowsOf(rows);
+    PairList again;
+    if (compareLists(left, right, again, nullptr, rounds) != 0 || !(rowsOf(again) == first)) __builtin_trap();
+    setMatcherIndexThreshold(0);
+    PairList indexed;
+    const int status = compareLists(left, right, indexed, nullptr, rounds);
+    setMatcherIndexThreshold(48);
+    if (status != 0 || !(rowsOf(indexed) == first)) __builtin_trap();
 
     DynStringPtr a = left.lineText(0), b = right.lineText(0);
     if (left.lineCount() > 0 && !a) __builtin_trap();
@@ -68,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PairList chars;
     if (compareTokens(ta, tb, chars, rounds ? rounds : 3) != 0) __builtin_trap();
     const bool fold = options & kOptionIgnoreCase;
+    PairList charsAgain;
+    if (compareTokens(ta, tb, charsAgain, rounds ? rounds : 3) != 0 || !(rowsOf(charsAgain) == rowsOf(chars)))
+        __builtin_trap();
     checkRows(chars, ta.lineCount(), tb.lineCount(), [&](int32_t i, int32_t j) {
         int x = static_cast<unsigned char>(ta.text.str()[i]), y = static_cast<unsigned char>(tb.text.str()[j]);
         if (fold) {
@@ -76,6 +104,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return x == y;
     });
-    setMatcherIndexThreshold(48);
     return 0;
 }
