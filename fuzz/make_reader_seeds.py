@@ -46,6 +46,11 @@ def listing_seeds(out):
     save(out, "ListingFuzzer", b"\x00" + text)
     save(out, "ListingFuzzer", b"\x01C:\\WORK\\SRC\\\n" + LISTING)
     save(out, "ListingFuzzer", b"\x01c:\\work\\x\n" + LISTING)
+    # pairs for the directory comparison: the options byte, then two listings
+    other = LISTING.replace(b"12.345", b"12.346").replace(b"README   TXT", b"NEWS     TXT")
+    for options in (0x00, 0x01 | 0x04, 0x02 | 0x40, 0x3F, 0x7F):
+        n = max(len(LISTING), len(other))
+        save(out, "ListingCompareFuzzer", bytes([options]) + LISTING.ljust(n, b" ") + other.ljust(n, b" "))
     # numbers at the ends of the 32-bit range in the time, date and size fields
     save(out, "ListingFuzzer", b"\x00 Directory of C:\\W\\\r\n"
          b"A        C  4294967296 01.01.80 -2147483648:00\r\n"
