@@ -164,6 +164,9 @@ def text_seeds(out):
         a, b = left, right
         n = max(len(a), len(b))
         save(out, "TextFuzzer", bytes([options, tab]) + a.ljust(n, b" ") + b.ljust(n, b" "))
+    # longer than the loader's 8 KB chunk: lines cross the chunk boundary
+    rows = b"".join(b"row %05d of a longer text\r\n" % i for i in range(500))
+    save(out, "TextFuzzer", b"\x08\x04" + rows + rows.replace(b"row 00250", b"ROW 00250"))
     lines = b"".join(b"line %d\n" % (i % 7) for i in range(60))
     save(out, "TextFuzzer", b"\x04\x08" + lines + lines[::-1])
 

@@ -75,6 +75,8 @@ status=0
 for t in $targets; do
     mkdir -p "$work/corpus/$t" "$work/crashes/$t" "$work/seeds/$t"
     common=(-rss_limit_mb=2048 -timeout=20 -artifact_prefix="$work/crashes/$t/" -print_final_stats=1)
+    # Texts longer than the loader's 8 KB chunk, so that lines cross chunks.
+    [ "$t" = TextFuzzer ] && common+=(-max_len=40000)
     if [ "$mode" = replay ]; then
         echo "== $t: replaying saved inputs"
         "$work/$t" "${common[@]}" -runs=0 "$work/corpus/$t" "$work/seeds/$t" >"$work/$t.replay.log" 2>&1 \
