@@ -144,6 +144,9 @@ TEST_F(Profile, WritingCreatesUpdatesAndKeepsTheRest) {
     EXPECT_EQ(after.find("Options=102"), std::string::npos);
 }
 
+#ifndef _WIN32
+// Our own writer keeps each line's line end; the Windows profile functions
+// write every line they rewrite with CR LF, so this holds on POSIX only.
 TEST_F(Profile, WritingKeepsTheLineEndsOfOtherLines) {
     // Line ends as editors leave them mixed: LF, CR LF, a CR CR LF whose first
     // CR belongs to the line's text, and a last line cut after a CR.
@@ -169,6 +172,7 @@ TEST_F(Profile, WritingKeepsTheLineEndsOfOtherLines) {
     ASSERT_TRUE(sys().writeProfileString("S", "A", nullptr, ini.c_str()));
     EXPECT_EQ(TempDir::readAll(ini), "[S]\n[T]\r");
 }
+#endif
 
 TEST_F(Profile, DeletingKeysAndSections) {
     ASSERT_TRUE(sys().writeProfileString("A", "One", "1", ini.c_str()));
