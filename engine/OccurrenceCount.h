@@ -16,6 +16,12 @@ struct CountSurvey {
     bool allCounted = true;  // out: no line of the range was uncounted
 };
 
+// Both count a range of at least this many lines in a byte per value and
+// pack the table once at the end: the same tables, results and positions as
+// counting into the packed table line by line. For tests: 0 counts every
+// range in bytes, a huge value none.
+void setBulkCountThreshold(int32_t lines);
+
 OccurrenceTable* countOccurrences(EntryList& list, int32_t low, int32_t high, CountSurvey* survey);
 int32_t countUniqueCommon(EntryList& list, int32_t low, int32_t high, OccurrenceTable* other,
                           CountSurvey* survey);

@@ -32,6 +32,25 @@ struct OccurrenceTable {
         touchedOverflow = false;
     }
 
+    // The bulk form of a long count: every value one byte, 65536 of them.
+    void unpack(uint8_t* values) const {
+        for (int byte = 0; byte < kBytes; ++byte) {
+            const uint8_t b = bits[byte];
+            values[4 * byte] = static_cast<uint8_t>(b >> 6);
+            values[4 * byte + 1] = static_cast<uint8_t>((b >> 4) & 3);
+            values[4 * byte + 2] = static_cast<uint8_t>((b >> 2) & 3);
+            values[4 * byte + 3] = static_cast<uint8_t>(b & 3);
+        }
+    }
+    // Takes every value (0 to 3) from values; the next clear clears all.
+    void pack(const uint8_t* values) {
+        for (int byte = 0; byte < kBytes; ++byte)
+            bits[byte] = static_cast<uint8_t>(values[4 * byte] << 6 | values[4 * byte + 1] << 4 |
+                                              values[4 * byte + 2] << 2 | values[4 * byte + 3]);
+        touchedCount = 0;
+        touchedOverflow = true;
+    }
+
     uint8_t bits[kBytes] = {};
 
 private:
