@@ -1,8 +1,9 @@
 // In-place most-significant-digit radix sort on the upper 32 bits, a byte
-// per level, and the bucket step of the scattering form. Each level counts its 256 buckets, then moves every value into
+// per level: each level counts its 256 buckets, then moves every value into
 // its bucket by swapping along cycles, and recurses into the buckets with
 // the next byte. After the fourth byte a bucket holds one checksum only and
-// is left as it is; small buckets are finished by insertion.
+// is left as it is; small buckets are finished by insertion. The buckets of
+// the scattering form are finished by a second scatter in the cache.
 #include "engine/UpperWordSort.h"
 
 #include <memory>
