@@ -23,8 +23,9 @@ long leadingNumber(const char* text) {
     if (*text == '-' || *text == '+') negative = *text++ == '-';
     unsigned long value = 0;
     while (*text >= '0' && *text <= '9') value = (value * 10 + unsigned(*text++ - '0')) & 0xFFFFFFFFu;
-    const long result = static_cast<long>(static_cast<int32_t>(value));
-    return negative ? -result : result;
+    // Negated as an unsigned value: "-2147483648" has no positive twin in 32 bits.
+    const uint32_t bits = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    return static_cast<long>(static_cast<int32_t>(bits));
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -93,6 +93,8 @@ TEST(ListingReader, EntryLines) {
         {"ONEDIGIT 1 15.01.96 9:5", false, {}},
         {"NOCOLON 1 15.01.96 930", false, {}},
         {"NEGATIVE 1 15.01.96 -1:30", false, {}},
+        {"LOWEST 1 15.01.96 -2147483648:00", false, {}},
+        {"LOWDAY 1 -2147483648.01.96 9:30", false, {}},
         {"LONGNAMEX 1 15.01.96 9:30", false, {}},
         {"ABCDEFGHI.TXT 1 15.01.96 9:30", false, {}},
         {"PAGE .HTML 1 15.01.96 9:30", false, {}},
