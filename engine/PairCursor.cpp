@@ -163,21 +163,24 @@ std::unique_ptr<PairBlock> PairCursor::takeBlock(bool rejoining) {
     return PairBlock::allocate();
 }
 
+bool PairCursor::appendBlock(bool rejoining) {
+    std::unique_ptr<PairBlock> fresh = takeBlock(rejoining);
+    if (!fresh) return false;
+    fresh->previous = block;
+    PairBlock* added = fresh.get();
+    if (block)
+        block->next = std::move(fresh);
+    else
+        list->firstBlock = std::move(fresh);
+    previousBlock = block;
+    block = added;
+    return true;
+}
+
 AlignedPair* PairCursor::appendRow() {
     // Only at the end of the list: behind it the block links would be wrong.
     if (!list || row || index != list->pairCount) return nullptr;
-    if (!block || block->fill >= kPairBlockRows) {
-        std::unique_ptr<PairBlock> fresh = takeBlock(false);
-        if (!fresh) return nullptr;
-        fresh->previous = block;
-        PairBlock* added = fresh.get();
-        if (block)
-            block->next = std::move(fresh);
-        else
-            list->firstBlock = std::move(fresh);
-        previousBlock = block;
-        block = added;
-    }
+    if ((!block || block->fill >= kPairBlockRows) && !appendBlock(false)) return nullptr;
     AlignedPair* slot = &block->pairs[block->fill];
     ++block->fill;
     *slot = AlignedPair{0, 0, 0};
@@ -194,18 +197,8 @@ void PairCursor::rejoin(int32_t skip) {
     while (const AlignedPair* source = tail->next()) {
         // Copy first: taking a block may recycle the one the row lives in.
         const AlignedPair value = *source;
-        if (!block || block->fill >= kPairBlockRows) {
-            std::unique_ptr<PairBlock> fresh = takeBlock(true);
-            if (!fresh) break;  // cannot happen, see the top of the file
-            fresh->previous = block;
-            PairBlock* added = fresh.get();
-            if (block)
-                block->next = std::move(fresh);
-            else
-                list->firstBlock = std::move(fresh);
-            previousBlock = block;
-            block = added;
-        }
+        if ((!block || block->fill >= kPairBlockRows) && !appendBlock(true))
+            break;  // cannot happen, see the top of the file
         block->pairs[block->fill] = value;
         ++block->fill;
         ++index;

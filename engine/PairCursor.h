@@ -75,6 +75,9 @@ private:
     // A block for the growing end of the list: a reserved one, a fully read
     // old block, or a new allocation.
     std::unique_ptr<PairBlock> takeBlock(bool rejoining);
+    // Links a block from takeBlock behind the cursor's block and moves the
+    // cursor into it; false when no block could be had.
+    bool appendBlock(bool rejoining);
 
     // Blocks reserved while a split is open, one per block taken, so that
     // rejoin can always finish without allocating.
