@@ -17,30 +17,31 @@ CompareDocument::~CompareDocument() {
     discardUndo();
 }
 
+namespace {
+
+// The side closes and takes text as its path and shown name.
+void nameSide(CompareSide& side, const char* text) {
+    (void)side.closeAndRemoveTemporary();
+    side.releaseContent();
+    const CompareSide named(text);
+    side.assignFrom(named);
+    side.displayName.assign(text);
+}
+
+}  // namespace
+
 void CompareDocument::takePathsFromSettings(const Settings& record) {
     discardUndo();
     leftBase.parse(record.LeftPath.str());
     rightBase.parse(record.RightPath.str());
-    struct Target {
-        CompareSide& side;
-        const DynString& file;
-    };
-    for (Target target : {Target{left, record.LeftFile}, Target{right, record.RightFile}}) {
-        (void)target.side.closeAndRemoveTemporary();
-        target.side.releaseContent();
-        const CompareSide named(target.file.str());
-        target.side.assignFrom(named);
-        target.side.displayName.assign(target.file.str());
-    }
+    nameSide(left, record.LeftFile.str());
+    nameSide(right, record.RightFile.str());
 }
 
 void CompareDocument::setSidePath(int side, const char* text) {
-    CompareSide& which = side == 0 ? left : right;
-    (void)which.closeAndRemoveTemporary();
-    which.releaseContent();
-    CompareSide named(text);
-    which.assignFrom(named);
-    which.displayName.assign(text);
+    // The undo rows would name lines of the content released here.
+    discardUndo();
+    nameSide(side == 0 ? left : right, text);
     (side == 0 ? leftBase : rightBase).parse(text);
 }
 

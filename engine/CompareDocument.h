@@ -49,10 +49,10 @@ public:
     // Exchanges the sides (path, archive folder, display name; each side's
     // content released) and the two base paths. The caller refreshes.
     void swapSides();
-    // Names what side 0 (left) or 1 (right) compares: the side closes (its
-    // temporary file removed, its content released) and takes text as its
-    // path and shown name, and the side's remembered base path follows it.
-    // The caller refreshes.
+    // Names what side 0 (left) or 1 (right) compares: the undo state is
+    // discarded, the side closes (its temporary file removed, its content
+    // released) and takes text as its path and shown name, and the side's
+    // remembered base path follows it. The caller refreshes.
     void setSidePath(int side, const char* text);
     // The left content's reopen() when nonzero, else the right's; 0 for a
     // side without content. 2 a file was modified, 1 (or -1) it is gone.
