@@ -345,3 +345,15 @@ TEST_F(EditFixture, AllocationFailureStopsThePasteWithTheRowsChangedSoFar) {
         }
     }
 }
+
+TEST_F(EditFixture, NamingASideAnewDropsTheUndoState) {
+    rightOnly({"P", "Q", "R"});
+    ASSERT_EQ(document.paste(2, 1, 1, text("X\r\n")), CompareDocument::kEditDone);
+    ASSERT_NE(document.undoPairs, nullptr);
+    document.setSidePath(1, dir.file("OTHER.TXT").c_str());
+    EXPECT_EQ(document.undoPairs, nullptr) << "the undo rows named lines of the released content";
+    EXPECT_EQ(document.right.content, nullptr);
+    EXPECT_EQ(std::string(document.right.path.str()), dir.file("OTHER.TXT"));
+    EXPECT_EQ(std::string(document.right.shownName()), dir.file("OTHER.TXT"));
+    EXPECT_EQ(std::string(document.rightBase.str()), dir.file("OTHER.TXT"));
+}
