@@ -15,30 +15,10 @@ exe=${TALVE_EXE:-$top/build/win32/shell/talve.exe}
 out=${1:-$top/build/e2e}
 mkdir -p "$out"
 
-own_display=0
+source "$top/scripts/e2e-lib.sh"
 if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
-  own_display=1
-  prefix=$top/build/e2e-prefix
-  scripts/wine-prefix.sh "$prefix" desktop
-  export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!")
-  read -r _ xvfb <&3
-  read -r display <&3
-  export DISPLAY=:$display
+  own_display
 fi
-cleanup() {
-  if [ $own_display -eq 1 ]; then
-    wineserver -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-  fi
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-winpath() { winepath -w "$1" 2>/dev/null; }
-shot() { import -window root "$out/$1.png"; echo "$out/$1.png"; }
 
 # yellow_rows FILE X: the y coordinates of the yellow pixels in column X.
 yellow_rows() {
@@ -54,14 +34,6 @@ band_middles() {
     END { if (NR) print int((start + last) / 2) }'
 }
 
-wait_gone() {
-  for _ in $(seq 1 60); do
-    kill -0 "$talve_pid" 2>/dev/null || return 0
-    sleep 0.5
-  done
-  return 1
-}
-
 work=$out/typical
 rm -rf "$work"; mkdir -p "$work/L" "$work/R"
 : > "$work/talve.ini"
@@ -71,13 +43,10 @@ printf 'one\r\ntwo\r\nthree\r\nfour\r\n' > "$work/L/DIFF.TXT"
 printf 'one\r\n2\r\n3\r\nfour\r\n' > "$work/R/DIFF.TXT"
 original=$(cat "$work/R/DIFF.TXT")
 
-(cd "$work" && exec wine "$exe" "$(winpath "$work/L")" "$(winpath "$work/R")" >/dev/null 2>&1) &
-talve_pid=$!
-if ! window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Talve$' | head -1); then
+if ! start "$work" "$(winpath "$work/L")" "$(winpath "$work/R")"; then
   fail "typical: the window did not appear"
   exit 1
 fi
-sleep 1
 
 left_x=140  # blank in both views: after the extension, before the size
 right_x=700

@@ -10,47 +10,8 @@ exe=$top/build/win32/shell/talve.exe
 
 out=$top/build/e2e
 rm -rf "$out"; mkdir -p "$out"
-prefix=$top/build/e2e-prefix
-scripts/wine-prefix.sh "$prefix" desktop
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
-
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!")
-read -r _ xvfb <&3
-read -r display <&3
-export DISPLAY=:$display
-cleanup() { wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; }
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-winpath() { winepath -w "$1" 2>/dev/null; }
-
-# start DIR ARGS...: starts Talve in working directory DIR and waits for its window.
-start() {
-  local dir=$1; shift
-  (cd "$dir" && exec wine "$exe" "$@" >/dev/null 2>&1) &
-  talve_pid=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Talve$' | head -1) || return 1
-  sleep 1
-}
-
-# wait_gone: waits until the program has ended.
-wait_gone() {
-  for _ in $(seq 1 60); do
-    kill -0 "$talve_pid" 2>/dev/null || return 0
-    sleep 0.5
-  done
-  return 1
-}
-
-# pixels FILE COLOUR: how many pixels of the screenshot have that colour.
-pixels() {
-  convert "$1" -format %c histogram:info:- | awk -v c="$2" 'toupper($0) ~ c { gsub(":", "", $1); n += $1 } END { print n + 0 }'
-}
-
-shot() { import -window root "$out/$1.png"; echo "$out/$1.png"; }
+source "$top/scripts/e2e-lib.sh"
+own_display
 
 # 1. Two text files: the differing rows are painted, F7 hides the matching
 #    areas, closing writes talve.ini into the working directory.
