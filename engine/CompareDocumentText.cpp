@@ -15,7 +15,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/ColumnSpec.h"
+#include "engine/RowLayout.h"
 #include "engine/CompareDocument.h"
 #include "engine/PairCursor.h"
 #include "engine/Settings.h"

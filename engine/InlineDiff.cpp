@@ -8,7 +8,7 @@
 // each range and falls back to the finest for its greedy step.
 #include "engine/InlineDiff.h"
 
-#include "engine/ColumnSpec.h"
+#include "engine/RowLayout.h"
 #include "engine/LineHasher.h"
 #include "engine/LineMatcher.h"
 #include "engine/PairCursor.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/ColumnSpec.h"
+#include "engine/RowLayout.h"
 #include "strings/DynString.h"
 
 struct PairBlock;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ColumnSpec.h"
+#include "engine/RowLayout.h"
 #include "engine/LineList.h"
 #include "strings/DirEntry.h"
 #include "strings/FilePath.h"

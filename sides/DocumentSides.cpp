@@ -3,7 +3,7 @@
 // the questions the view asks of the side contents.
 #include <memory>
 
-#include "engine/ColumnSpec.h"
+#include "engine/RowLayout.h"
 #include "engine/CompareDocument.h"
 #include "engine/DocumentOwner.h"
 #include "engine/LineList.h"

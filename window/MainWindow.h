@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ColumnSpec.h"
+#include "engine/RowLayout.h"
 #include "engine/DocumentOwner.h"
 #include "framework/Handle.h"
 #include "framework/Window.h"

@@ -4,7 +4,7 @@
 // stretches, block lines between rows, the separator, and the area below.
 #include "window/ViewPainter.h"
 
-#include "engine/ColumnSpec.h"
+#include "engine/RowLayout.h"
 #include "engine/CompareDocument.h"
 #include "engine/InlineDiff.h"
 #include "engine/LineList.h"

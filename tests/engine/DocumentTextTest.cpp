@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ColumnSpec.h"
+#include "engine/RowLayout.h"
 
 #include "engine/CompareDocument.h"
 #include "tests/engine/DocumentTestSupport.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ColumnSpec.h"
+#include "engine/RowLayout.h"
 #include "engine/EntryList.h"
 #include "engine/LineList.h"
 

@@ -10,6 +10,7 @@
 
 #include "framework/Handle.h"
 #include "framework/Window.h"
+#include "tests/support/Canvas.h"
 
 namespace guitest {
 
@@ -49,48 +50,6 @@ inline void pumpMessages() {
     }
 }
 
-// A top-down 32-bit DIB section selected into a memory device context.
-class Canvas {
-public:
-    Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255)) : width_(width), height_(height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc_.reset(CreateCompatibleDC(nullptr));
-        void* bits = nullptr;
-        bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        bits_ = static_cast<uint32_t*>(bits);
-        previous_ = SelectObject(dc_.get(), bitmap_.get());
-        RECT all{0, 0, width, height};
-        BrushHandle brush(CreateSolidBrush(fill));
-        FillRect(dc_.get(), &all, brush.get());
-    }
-    ~Canvas() { SelectObject(dc_.get(), previous_); }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    HDC dc() const { return dc_.get(); }
-    bool valid() const { return bits_ != nullptr; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    // The pixel as a COLORREF (red in the low byte).
-    COLORREF pixel(int x, int y) const {
-        GdiFlush();
-        const uint32_t p = bits_[y * width_ + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-
-private:
-    int width_;
-    int height_;
-    MemoryDC dc_;
-    BitmapHandle bitmap_;
-    HGDIOBJ previous_ = nullptr;
-    uint32_t* bits_ = nullptr;
-};
+using testsupport::Canvas;
 
 }  // namespace guitest

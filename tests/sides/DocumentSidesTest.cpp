@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ColumnSpec.h"
+#include "engine/RowLayout.h"
 #include "engine/CompareDocument.h"
 #include "engine/DocumentOwner.h"
 #include "engine/LineList.h"

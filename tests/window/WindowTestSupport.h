@@ -18,6 +18,7 @@
 
 #include "engine/CompareDocument.h"
 #include "engine/Settings.h"
+#include "tests/support/Canvas.h"
 #include "framework/Handle.h"
 #include "resources/CommandIds.h"
 #include "tests/support/TempDir.h"
@@ -69,62 +70,11 @@ struct Prompts {
     static void beep(UINT type) { beeps().push_back(type); }
 };
 
-// A top-down 32-bit DIB section in a memory device context.
-class Canvas {
+// A canvas filled with a colour the window never paints, so that pixels
+// left unpainted show.
+class Canvas : public testsupport::Canvas {
 public:
-    Canvas(int width, int height) : width_(width), height_(height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc_.reset(CreateCompatibleDC(nullptr));
-        void* bits = nullptr;
-        bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        bits_ = static_cast<uint32_t*>(bits);
-        previous_ = SelectObject(dc_.get(), bitmap_.get());
-        // A colour the window never paints, so unpainted pixels show.
-        for (int i = 0; i < width * height && bits_ != nullptr; ++i) bits_[i] = 0x00123456;
-    }
-    ~Canvas() { SelectObject(dc_.get(), previous_); }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    HDC dc() const { return dc_.get(); }
-    bool valid() const { return bits_ != nullptr; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    COLORREF pixel(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
-        GdiFlush();
-        const uint32_t p = bits_[y * width_ + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    // Whether some pixel of the rectangle (right and bottom excluded) has
-    // the colour.
-    bool contains(int left, int top, int right, int bottom, COLORREF colour) const {
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                if (pixel(x, y) == colour) return true;
-        return false;
-    }
-    // Whether every pixel of the rectangle has the colour.
-    bool all(int left, int top, int right, int bottom, COLORREF colour) const {
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                if (pixel(x, y) != colour) return false;
-        return true;
-    }
-
-private:
-    int width_;
-    int height_;
-    MemoryDC dc_;
-    BitmapHandle bitmap_;
-    HGDIOBJ previous_ = nullptr;
-    uint32_t* bits_ = nullptr;
+    Canvas(int width, int height) : testsupport::Canvas(width, height, RGB(0x12, 0x34, 0x56)) {}
 };
 
 // Writes a text file of `count` lines "<prefix><n>" (n from 1), CR LF ends.

@@ -1,6 +1,6 @@
 // Row layout by column table, and the labels and column-cut texts that the
 // view, the clipboard copy and printing put in front of and around lines.
-#include "engine/ColumnSpec.h"
+#include "engine/RowLayout.h"
 
 #include <cstdio>
 #include <cstring>
