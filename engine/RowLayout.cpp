@@ -25,6 +25,29 @@ DynString expanded(int tabSize, const char* text) {
     return copy;
 }
 
+// The label of line i (negative: no line) with its marker (-1: none), for a
+// width of 0 to 10 digits (0: the marker alone). The view numbers plainly and
+// leaves a label with neither line nor marker empty; the copy pads numbers
+// with zeros and keeps the blank label at its full width.
+void formatLabel(char (&label)[32], int32_t i, int marker, int width, bool forCopy) {
+    if (width < 0) width = 0;
+    if (width > 10) width = 10;
+    if (width == 0) {
+        label[0] = marker == -1 ? '\0' : markerChar(marker);
+        label[1] = '\0';
+        return;
+    }
+    const char c = marker == -1 ? ' ' : markerChar(marker);
+    if (i >= 0) {
+        std::snprintf(label, sizeof label, forCopy ? "%0*ld%c" : "%*ld%c", forCopy ? width : 0,
+                      static_cast<long>(i) + 1, c);
+    } else if (c == ' ' && !forCopy) {
+        label[0] = '\0';
+    } else {
+        std::snprintf(label, sizeof label, "%*s%c", width, "", c);
+    }
+}
+
 }  // namespace
 
 DynStringPtr formatRow(LineList& list, int32_t i) {
@@ -72,50 +95,17 @@ DynStringPtr formatRow(LineList& list, int32_t i) {
 }
 
 DynStringPtr lineLabel(int32_t i, int marker, int width) {
-    if (width < 0) width = 0;
-    if (width > 10) width = 10;
     char label[32];
-    if (width != 0) {
-        const char c = marker == -1 ? ' ' : markerChar(marker);
-        if (i >= 0) {
-            std::snprintf(label, sizeof label, "%ld%c", static_cast<long>(i) + 1, c);
-        } else if (c == ' ') {
-            label[0] = '\0';
-        } else {
-            std::snprintf(label, sizeof label, "%*s%c", width, "", c);
-        }
-    } else if (marker == -1) {
-        label[0] = '\0';
-    } else {
-        label[0] = markerChar(marker);
-        label[1] = '\0';
-    }
+    formatLabel(label, i, marker, width, false);
     return makeText(label);
 }
 
 DynStringPtr copyLabel(int32_t i, int marker, int width, int tabSize, const char* text,
                        int32_t startColumn) {
-    if (width < 0) width = 0;
-    if (width > 10) width = 10;
     char label[32];
-    if (width != 0) {
-        const char c = marker == -1 ? ' ' : markerChar(marker);
-        if (i >= 0) {
-            std::snprintf(label, sizeof label, "%0*ld%c", width, static_cast<long>(i) + 1, c);
-        } else {
-            std::snprintf(label, sizeof label, "%*s%c", width, "", c);
-        }
-    } else if (marker == -1) {
-        label[0] = '\0';
-    } else {
-        label[0] = markerChar(marker);
-        label[1] = '\0';
-    }
+    formatLabel(label, i, marker, width, true);
     auto result = makeText(label);
-    if (!text || !*text) return result;
-    const DynString line = expanded(tabSize, text);
-    if (startColumn < 0) startColumn = 0;
-    if (line.length() > startColumn) result->append(line.str() + startColumn);
+    result->append(textFromColumn(tabSize, text, startColumn)->str());
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include "platform/posix/PosixPlatform.h"
 #endif
 
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -20,6 +22,14 @@ Platform& native() {
     static PosixPlatform system;
 #endif
     return system;
+}
+
+void copyCut(char* buffer, size_t size, const char* text) {
+    if (size == 0) return;
+    size_t n = std::strlen(text);
+    if (n >= size) n = size - 1;
+    std::memcpy(buffer, text, n);
+    buffer[n] = 0;
 }
 
 Platform& os() { return g_replacement ? *g_replacement : native(); }

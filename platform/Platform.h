@@ -116,6 +116,10 @@ public:
                                        unsigned long size) = 0;
 };
 
+// Copies text into a fixed field of size bytes (a FoundItem name), cut to
+// fit; always NUL-terminated.
+void copyCut(char* buffer, size_t size, const char* text);
+
 // The process-wide platform: the system's own unless a test installed another.
 Platform& os();
 // Installs a replacement (tests); none restores the system's own. Returns the

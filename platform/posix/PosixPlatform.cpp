@@ -34,15 +34,6 @@ LocalTime localTimeOf(time_t t) {
     return lt;
 }
 
-// Copies text into buffer, cutting it to fit; always NUL-terminated.
-void copyCut(char* buffer, size_t size, const char* text) {
-    if (size == 0) return;
-    size_t n = std::strlen(text);
-    if (n >= size) n = size - 1;
-    std::memcpy(buffer, text, n);
-    buffer[n] = 0;
-}
-
 // The path as the core writes it: slashes become backslashes.
 std::string dosForm(const std::string& path) {
     std::string out = path;

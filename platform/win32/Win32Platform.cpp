@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-#include <cstring>
-
 namespace platform {
 
 namespace {
@@ -29,14 +27,6 @@ LocalTime localTimeOf(const FILETIME& utc) {
 }
 
 bool isZero(const FILETIME& t) { return t.dwLowDateTime == 0 && t.dwHighDateTime == 0; }
-
-void copyCut(char* buffer, size_t size, const char* text) {
-    if (size == 0) return;
-    size_t n = std::strlen(text);
-    if (n >= size) n = size - 1;
-    std::memcpy(buffer, text, n);
-    buffer[n] = 0;
-}
 
 void fillItem(const WIN32_FIND_DATAA& data, FoundItem& item) {
     item = FoundItem();

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/zip/DeflateWriter.h"
 #include "tests/zip/MemoryIo.h"
 #include "zip/BitStream.h"
 #include "zip/HuffmanTable.h"
@@ -33,18 +34,6 @@ const StatusCase kStatusCases[] = {
     {"no codes at all give the empty table", {0, 0, 0, 0}, kHuffmanComplete, true},
     {"a length above 16 is refused", {1, 17}, kHuffmanOversubscribed, true},
 };
-
-// Canonical codes from lengths (RFC 1951, 3.2.2), computed independently.
-std::vector<uint32_t> canonicalCodes(const std::vector<uint8_t>& lengths) {
-    std::vector<uint32_t> codes(lengths.size());
-    uint32_t code = 0;
-    for (int len = 1; len <= 16; ++len) {
-        for (size_t s = 0; s < lengths.size(); ++s)
-            if (lengths[s] == len) codes[s] = code++;
-        code <<= 1;
-    }
-    return codes;
-}
 
 // A random complete code: leaves are split until there are `symbols` of
 // them, none deeper than maxLen; the depths go to a random choice of symbols.
@@ -99,7 +88,7 @@ TEST(HuffmanTable, SymbolsAboveTheSimpleOnesCarryBaseAndExtraBits) {
     const uint8_t extra[] = {2, kOpInvalid};
     HuffmanTable t;
     ASSERT_EQ(t.build(lengths, 5, 3, base, extra, 3), kHuffmanComplete);
-    auto codes = canonicalCodes({2, 2, 3, 3, 2});
+    auto codes = DeflateWriter::canonical({2, 2, 3, 3, 2});
     struct {
         int symbol;
         uint8_t op;
@@ -126,7 +115,7 @@ TEST(HuffmanTable, RandomCodesDecodeBackAtEveryFirstLevelSize) {
     for (auto shape : shapes) {
         for (int round = 0; round < 4; ++round) {
             std::vector<uint8_t> lengths = randomCompleteLengths(rng, shape.alphabet, shape.symbols, shape.maxLen);
-            auto codes = canonicalCodes(lengths);
+            auto codes = DeflateWriter::canonical(lengths);
             std::vector<int> used;
             for (int s = 0; s < shape.alphabet; ++s)
                 if (lengths[s]) used.push_back(s);

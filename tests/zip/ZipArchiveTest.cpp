@@ -207,15 +207,6 @@ namespace {
 constexpr size_t kSignatureAt = 0, kMethodAt = 8, kCrcAt = 14, kCompressedAt = 18, kUncompressedAt = 22,
                  kNameLengthAt = 26, kExtraLengthAt = 28;
 
-void set16(Bytes& b, size_t at, uint32_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void set32(Bytes& b, size_t at, uint32_t v) {
-    set16(b, at, v & 0xFFFF);
-    set16(b, at + 2, v >> 16);
-}
-
 struct Corruption {
     const char* what;
     std::function<void(Bytes&, const ArchiveBuilder&)> apply;
