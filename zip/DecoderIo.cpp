@@ -1,6 +1,7 @@
 // Buffers, byte reader, bit fill and output flushing of DecoderIo.
 #include "zip/DecoderIo.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -18,11 +19,11 @@ bool DecoderIo::allocate() {
     return true;
 }
 
-void DecoderIo::beginMember(uint32_t compressedSize, uint32_t uncompressedSize) {
+void DecoderIo::beginMember(uint64_t compressedSize, uint64_t uncompressedSize) {
     readPointer_ = input_.get();
     available_ = 0;
-    toDeliver_ = static_cast<int32_t>(compressedSize);
-    toRead_ = toDeliver_ > 0 ? toDeliver_ : 0;
+    toDeliver_ = compressedSize <= uint64_t(INT64_MAX) ? static_cast<int64_t>(compressedSize) : INT64_MAX;
+    toRead_ = toDeliver_;
     lastByte_ = 0;
     writePointer_ = output_.get();
     outputCount_ = 0;
@@ -31,8 +32,8 @@ void DecoderIo::beginMember(uint32_t compressedSize, uint32_t uncompressedSize) 
     bitCount_ = 0;
     endOfInput_ = false;
     overran_ = false;
-    uncompressedLeft_ = static_cast<int32_t>(uncompressedSize);
-    if (uncompressedLeft_ < 0) uncompressedLeft_ = 0;
+    uncompressedLeft_ =
+        uncompressedSize <= uint64_t(INT64_MAX) ? static_cast<int64_t>(uncompressedSize) : INT64_MAX;
 }
 
 bool DecoderIo::refill() {

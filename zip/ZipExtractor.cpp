@@ -7,9 +7,11 @@
 
 #include <new>
 
+#include "zip/BZip2Decoder.h"
 #include "zip/DecoderIo.h"
 #include "zip/Explode.h"
 #include "zip/Inflate.h"
+#include "zip/LzmaDecoder.h"
 #include "zip/Unreduce.h"
 #include "zip/Unshrink.h"
 
@@ -22,6 +24,9 @@ enum Method : uint16_t {
     kReducedLast = 5,   // factor 4
     kImploded = 6,
     kDeflated = 8,
+    kDeflate64 = 9,
+    kBZip2 = 12,
+    kLzma = 14,
 };
 
 // FileStream::openFile modes.
@@ -120,9 +125,15 @@ int ZipExtractor::decodeMember() {
     } else if (method == kImploded) {
         Explode decoder(*io_, header.flags, header.compressedSize);
         decoderStatus_ = decoder.explodeMember();
-    } else if (method == kDeflated) {
-        Inflate decoder(*io_);
+    } else if (method == kDeflated || method == kDeflate64) {
+        Inflate decoder(*io_, method == kDeflate64);
         decoderStatus_ = decoder.inflateMember();
+    } else if (method == kBZip2) {
+        BZip2Decoder decoder(*io_);
+        decoderStatus_ = decoder.decodeMember();
+    } else if (method == kLzma) {
+        LzmaDecoder decoder(*io_, header.uncompressedSize);
+        decoderStatus_ = decoder.decodeMember();
     } else {
         errorText.assign("Unknown compression method");
         return 1;
@@ -130,6 +141,6 @@ int ZipExtractor::decodeMember() {
     io_->flushOutput();
     // A write that failed (a full disk) must not look like a good member.
     if (io_->outputFailed()) return 1;
-    if (method == kDeflated && decoderStatus_ != kInflateOk) return 1;
+    if (method >= kDeflated && decoderStatus_ != 0) return 1;
     return 0;
 }

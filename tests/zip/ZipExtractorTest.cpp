@@ -120,7 +120,7 @@ TEST_F(ZipExtractorTest, DataStartsAfterTheExtraField) {
 }
 
 TEST_F(ZipExtractorTest, UnknownMethodsLeaveAnEmptyDestination) {
-    for (uint16_t method : {7, 9, 12, 14, 99, 0xFFFF}) {
+    for (uint16_t method : {7, 10, 11, 13, 15, 99, 0xFFFF}) {
         SCOPED_TRACE(method);
         const std::string zip = write(ArchiveBuilder().add(withMethod(stored("m", "data"), method)).build());
         Outcome o = extract(zip, "m");
