@@ -116,6 +116,19 @@ public:
     void flushOutput();
     bool outputFailed() const { return outputFailed_; }
 
+    // At most limit bytes are written for the member (the default is no
+    // limit): output beyond it is dropped, limitReached() becomes true and
+    // the output counts as failed, which stops every decoder.
+    void setOutputLimit(uint64_t limit) { outputLimit_ = limit; }
+    bool limitReached() const { return limitReached_; }
+    // Bytes written for the member so far, and their CRC-32.
+    uint64_t outputCount() const { return written_; }
+    uint32_t outputCrc() const { return crc_; }
+
+    // Moves the member's compressed bytes unchanged to the output (a
+    // stored member). True when all of them came and were written.
+    [[nodiscard]] bool copyThrough();
+
     // The work area; valid after a successful allocate().
     WorkArea& work() { return *work_; }
 
@@ -151,4 +164,9 @@ private:
     bool overran_ = false;
 
     int64_t uncompressedLeft_ = 0;
+
+    uint64_t outputLimit_ = UINT64_MAX;
+    bool limitReached_ = false;
+    uint64_t written_ = 0;  // bytes written since beginMember
+    uint32_t crc_ = 0;      // CRC-32 of those bytes
 };
