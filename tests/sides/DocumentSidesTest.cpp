@@ -288,9 +288,9 @@ TEST(DocumentSides, ARowWithNothingToOpenSaysSo) {
 TEST(DocumentSides, ArchiveMemberPairsLiveAsLongAsTheirDocument) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    ASSERT_TRUE(ZipBuilder().add("DOC/README.TXT", "old\r\n").add("BAD.TXT", "x", 0x7000, 0x2C6F, 9)
+    ASSERT_TRUE(ZipBuilder().add("DOC/README.TXT", "old\r\n").add("BAD.TXT", "x", 0x7000, 0x2C6F, 7)
                     .writeTo(dir.file("OLD.ZIP")));
-    ASSERT_TRUE(ZipBuilder().add("DOC/README.TXT", "new\r\n").add("BAD.TXT", "y", 0x7000, 0x2C6F, 9)
+    ASSERT_TRUE(ZipBuilder().add("DOC/README.TXT", "new\r\n").add("BAD.TXT", "y", 0x7000, 0x2C6F, 7)
                     .writeTo(dir.file("NEW.ZIP")));
     CompareDocument parent;
     parent.left.path.parse(dir.file("OLD.ZIP").c_str());
