@@ -48,7 +48,10 @@ int checkNamesSomething(CompareSide& side) {
 CompareSide::CompareSide(const char* pathText) : path(pathText ? pathText : "") {}
 
 CompareSide::CompareSide(const CompareSide& other)
-    : path(other.path.str()), displayName(other.displayName), archiveFolder(other.archiveFolder) {}
+    : path(other.path.str()),
+      displayName(other.displayName),
+      archiveFolder(other.archiveFolder),
+      archiveName(other.archiveName) {}
 
 CompareSide::~CompareSide() {
     (void)closeAndRemoveTemporary();
@@ -63,6 +66,7 @@ void CompareSide::assignFrom(const CompareSide& other) {
     }
     path.parse(other.path.str());
     archiveFolder = other.archiveFolder;
+    archiveName = other.archiveName;
     displayName = other.displayName;
     isTemporary = 0;
     releaseContent();
@@ -72,14 +76,14 @@ int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
     releaseContent();
     if (path.determineKind() == PathKind::Undetermined) return kFailed;
 
-    if (!path.namesFile() || path.hasExt(".ZIP") || path.hasExt(".DIR")) {
+    if (!path.namesFile() || namesArchive() || path.hasExt(".DIR")) {
         auto directory = std::make_unique<DirectoryContent>();
         DirectoryContent& list = *directory;
         content = std::move(directory);
         if (path.namesDirectory()) path.setNameExt("*.*");
         const bool longNames = (settings.DirOptions & kDirLongNames) != 0;
         if (list.scan(*this, longNames, monitor) < 0) return kFailed;
-        if (archiveFolder.length() > 0) displayName.assignJoin(path.str(), "\\", archiveFolder.str());
+        if (archiveFolder.length() > 0) displayName.assignJoin(archiveShownName(), "\\", archiveFolder.str());
         return kOk;
     }
 
@@ -113,11 +117,12 @@ int CompareSide::openEntry(DynStringPtr entryName, CompareSide& parent, Progress
     } else if (std::strchr(name, '\\')) {
         // A folder inside the archive or listing.
         path.parse(parent.path.str());
+        archiveName = parent.archiveName;
         const FilePath folder(parent.archiveFolder.str());
         const std::string inner = std::string(folder.driveText()) + folder.dir.str() + name;
         archiveFolder.assign(inner.c_str());
-        displayName.assignJoin(path.str(), "\\", archiveFolder.str());
-    } else if (!parent.path.namesZip()) {
+        displayName.assignJoin(archiveShownName(), "\\", archiveFolder.str());
+    } else if (!parent.namesArchive()) {
         // A listing's files have no content: the entry is compared with the
         // whole listing.
         assignFrom(parent);
@@ -157,6 +162,7 @@ int CompareSide::extractToTemporary(const char* memberName, CompareSide& target,
     bool extracted;
     {
         ZipExtractor extractor(path.str());
+        if (const Settings* s = settings()) extractor.setSizeLimit(uint64_t(s->ExtractLimit) << 20);
         extracted = extractor.extractMember(monitor, member.c_str(), temporary.str()) == 0;
         if (!extracted) errorText.assign(extractor.errorText.str());
     }
@@ -171,10 +177,14 @@ int CompareSide::extractToTemporary(const char* memberName, CompareSide& target,
     // The target may own an earlier temporary file; it would be lost once
     // the target points elsewhere.
     if (target.isTemporary) (void)target.closeAndRemoveTemporary();
-    const std::string shown = std::string(path.str()) + "\\" + member;
+    const std::string shown = std::string(archiveShownName()) + "\\" + member;
     target.path.parse(temporary.str());
     target.displayName.assign(shown.c_str());
     target.isTemporary = 1;
+    // An archive inside the archive is shown as a directory of its own
+    // members; its temporary copy goes with the side that owns it.
+    target.archiveFolder.assign("");
+    target.archiveName.assign(FilePath(member.c_str()).hasExt(".ZIP") ? shown.c_str() : "");
     return kOk;
 }
 

@@ -97,6 +97,14 @@ public:
     DynString displayName;     // name to show when it is not simply the path
     DynString archiveFolder;   // archive/listing side: the folder shown, empty for
                                // the top level, else relative and ending in '\'
+    DynString archiveName;     // an archive extracted from another archive: its shown
+                               // name (path is then its temporary copy); else empty
+
+    // True when the side shows an archive: a .ZIP file, or an archive
+    // member extracted from another archive.
+    bool namesArchive() { return archiveName.length() > 0 || path.namesZip(); }
+    // The name an archive side's folders and members are shown under.
+    const char* archiveShownName() const { return archiveName.length() > 0 ? archiveName.str() : path.str(); }
     std::unique_ptr<LineList> content;  // built by open, or none
     DynString errorText;       // message of the last failed openEntry or extraction
 };
