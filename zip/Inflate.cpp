@@ -192,7 +192,7 @@ int Inflate::codes(const HuffmanTable& lengthCodes, const HuffmanTable& distance
             continue;
         }
         if (e->op == kOpEndOfBlock) return io_.outputFailed() ? kInflateOutputFailed : kInflateOk;
-        if (e->op > 13) return kInflateBadData;
+        if (e->op > 13 && e->op != kOpLength16) return kInflateBadData;
 
         uint32_t extra = 0;
         if (!in_.take(e->op == kOpLength16 ? 16 : e->op, extra)) return kInflateTruncated;
