@@ -53,6 +53,7 @@ def seed_from(fixtures, out_dir):
             if len(raw) <= MAX_SEED:
                 save(out_dir, "ZipListFuzzer", raw)
                 save(out_dir, "ZipExtractFuzzer", raw)
+                save(out_dir, "CentralDirectoryFuzzer", raw)
             try:
                 infos = zipfile.ZipFile(path).infolist()
             except Exception:

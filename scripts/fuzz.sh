@@ -24,7 +24,7 @@ bits=${TALVE_FUZZ_BITS:-64}
 if [ "$bits" = 32 ]; then work=${TALVE_FUZZ_DIR:-$root/build-fuzz32}; else work=${TALVE_FUZZ_DIR:-$root/build-fuzz}; fi
 fixtures=$root/../shared/fixtures/zip
 all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer
-    Inflate64Fuzzer BZip2Fuzzer LzmaFuzzer
+    Inflate64Fuzzer BZip2Fuzzer LzmaFuzzer CentralDirectoryFuzzer
     ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
