@@ -38,18 +38,28 @@ bool selectFilesCommand(MainWindow& window) {
 }
 
 void printCommand(MainWindow& window) {
-    PrintJob job(&window, &window.printSetup);
-    if (job.status < 0 || !job.printer) return;
     HWND hwnd = window.windowHandle();
-    if (hwnd) EnableWindow(hwnd, FALSE);
-    const PageLayout layout = job.layout();
-    int32_t lastPage = 0;
-    if (layout.valid() && window.document) {
-        const DynStringPtr text = window.document->textOfRows(layout.charsPerLine);
-        if (text) lastPage = job.printLines(text->str(), layout);
+    {
+        PrintJob job(&window, &window.printSetup);
+        if (job.status < 0 || !job.printer) return;
+        // The Print dialog enables its owner again when it ends; the window
+        // stays disabled while the pages go out.
+        if (hwnd) EnableWindow(hwnd, FALSE);
+        const PageLayout layout = job.layout();
+        int32_t lastPage = 0;
+        if (layout.valid() && window.document) {
+            const DynStringPtr text = window.document->textOfRows(layout.charsPerLine);
+            if (text) lastPage = job.printLines(text->str(), layout);
+        }
+        job.finish(lastPage);
     }
-    job.finish(lastPage);
-    if (hwnd) EnableWindow(hwnd, TRUE);
+    if (hwnd) {
+        EnableWindow(hwnd, TRUE);
+        // Disabling the window took the keyboard focus from it, and enabling
+        // a window never gives it back: the keys would reach nothing until
+        // another window had taken and returned the focus.
+        SetFocus(hwnd);
+    }
 }
 
 void printSetupCommand(MainWindow& window) {

@@ -27,10 +27,18 @@ public:
     std::string chosenDevice;       // when not empty: hDevNames/hDevMode name this device
     std::vector<std::string> dialogStartedOn;  // the device each Print dialog started on ("" default)
     std::vector<DWORD> dialogFlags;
+    // When set, the Print dialog leaves its owner as a modal dialog does when
+    // it ends: enabled again and active, with the keyboard focus.
+    bool actsModal = false;
 
     BOOL printDlg(PRINTDLGA* record) override {
         dialogFlags.push_back(record->Flags);
         dialogStartedOn.push_back(deviceOf(record->hDevNames));
+        if (actsModal && record->hwndOwner) {
+            EnableWindow(record->hwndOwner, TRUE);
+            SetActiveWindow(record->hwndOwner);
+            SetFocus(record->hwndOwner);
+        }
         if (!printDlgAnswer) return FALSE;
         if (!chosenDevice.empty()) {
             if (record->hDevNames) GlobalFree(record->hDevNames);

@@ -230,6 +230,38 @@ TEST_F(DialogCommandsTest, PrintPutsTheDocumentTextOnThePages) {
     }
 }
 
+TEST_F(DialogCommandsTest, KeysReachTheWindowAfterPrinting) {
+    std::string left, right;
+    for (int i = 0; i < 200; ++i) {
+        left += "line " + std::to_string(i) + "\r\n";
+        right += (i % 50 == 7 ? "other " : "line ") + std::to_string(i) + "\r\n";
+    }
+    openTexts(left, right);
+    SetActiveWindow(window->windowHandle());
+    SetFocus(window->windowHandle());
+    struct Case {
+        const char* description;
+        BOOL printed;
+    } cases[] = {
+        {"a printed comparison", TRUE},
+        {"a cancelled Print dialog", FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        window->document->topRow = 0;
+        dialogtest::PrinterFake printer;
+        printer.actsModal = true;
+        printer.printDlgAnswer = c.printed;
+        printCommand(*window);
+        pump();
+        EXPECT_EQ(printer.has("EndDoc"), c.printed == TRUE);
+        ASSERT_EQ(GetFocus(), window->windowHandle()) << "the keyboard must be the window's again";
+        SendMessageA(GetFocus(), WM_KEYDOWN, VK_NEXT, 0);
+        pump();
+        EXPECT_GT(window->document->topRow, 0) << "Page Down scrolls";
+    }
+}
+
 TEST_F(DialogCommandsTest, PrintSetupChoiceHoldsForTheNextPrintOnly) {
     openTexts("a\r\n", "b\r\n");
     dialogtest::PrinterFake printer;
