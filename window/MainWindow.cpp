@@ -89,6 +89,7 @@ MainWindow::MainWindow(HINSTANCE instance, int showCommand)
     printSetup.Flags = PD_RETURNDC | PD_NOPAGENUMS;
     printSetup.nCopies = 1;
 
+    DragAcceptFiles(hwnd, TRUE);
     ShowWindow(hwnd, showCommand);
     UpdateWindow(hwnd);
 }

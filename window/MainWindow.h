@@ -6,6 +6,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <memory>
@@ -263,6 +264,12 @@ private:
     void onFocusCheck();
     void onHorizontalScroll(int code, int thumb);
     void onVerticalScroll(int code, int thumb);
+    // A wheel turn of delta (WHEEL_DELTA a notch; positive scrolls up, or
+    // left when sideways) scrolls by the system's wheel lines a notch.
+    void onWheel(bool sideways, int delta);
+    // Files dropped from the shell: two become the new left and right, one
+    // replaces the side it was dropped on; the saving prompt comes first.
+    void onDropFiles(HDROP drop);
     void onCommand(int command);
     void toggleHideMatching();
     void chooseViewFont();
@@ -276,6 +283,8 @@ private:
 
     std::vector<std::unique_ptr<CompareDocument>> documents_;  // the stack, bottom first
     bool quitOnDestroy_ = true;
+    int wheelRemainderY_ = 0;  // wheel delta short of a notch, per direction
+    int wheelRemainderX_ = 0;
 };
 
 // Whether the window's focus check is running (its message boxes take and

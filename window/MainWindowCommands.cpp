@@ -86,6 +86,18 @@ int MainWindow::handleMessage(UINT message) {
         case WM_VSCROLL:
             onVerticalScroll(LOWORD(wParam), HIWORD(wParam));
             return 0;
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL: {
+            const bool sideways = message == WM_MOUSEHWHEEL || (GET_KEYSTATE_WPARAM(wParam) & MK_SHIFT) != 0;
+            // A tilt to the right reports a positive delta, a turn away from
+            // the user too: the one scrolls right, the other up.
+            const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+            onWheel(sideways, message == WM_MOUSEHWHEEL ? -delta : delta);
+            return 0;
+        }
+        case WM_DROPFILES:
+            onDropFiles(reinterpret_cast<HDROP>(wParam));
+            return 0;
         default:
             return 1;
     }
@@ -134,6 +146,28 @@ void MainWindow::onFocusCheck() {
 }
 
 // --- scrolling ---
+
+void MainWindow::onWheel(bool sideways, int delta) {
+    if (rowCount < 0 || document == nullptr) return;
+    // Fine-grained wheels report fractions of a notch: they add up here
+    // until a whole notch is reached.
+    int& remainder = sideways ? wheelRemainderX_ : wheelRemainderY_;
+    remainder += delta;
+    const int notches = remainder / WHEEL_DELTA;
+    remainder -= notches * WHEEL_DELTA;
+    if (notches == 0) return;
+    UINT lines = 3;
+    if (!SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
+    if (sideways) {
+        const int step = lines == WHEEL_PAGESCROLL ? std::max(config().Tabsize, 1) : static_cast<int>(lines);
+        const int n = std::clamp(columnOffset - notches * step, 0, std::max(columnRange, 0));
+        if (n != columnOffset) setColumnOffset(n);
+        return;
+    }
+    const int step = lines == WHEEL_PAGESCROLL ? std::max(fullRows, 1) : static_cast<int>(lines);
+    scrollRows(-notches * step, 0);
+    paintNow();
+}
 
 void MainWindow::onHorizontalScroll(int code, int thumb) {
     const int tab = config().Tabsize;
@@ -559,6 +593,36 @@ void MainWindow::openNeighbourPair(bool forward) {
     document = documents_.back().get();
     CompareDocument* shown = document;
     if (refresh() != 0 && document == shown) returnToParent();
+}
+
+// --- dropped files ---
+
+void MainWindow::onDropFiles(HDROP drop) {
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+    POINT at{};
+    const bool inClient = DragQueryPoint(drop, &at) != FALSE;
+    auto nameOf = [drop](UINT index) {
+        const UINT length = DragQueryFileA(drop, index, nullptr, 0);
+        DynString name(nullptr, static_cast<int>(length));
+        if (name.text() != nullptr && length > 0) DragQueryFileA(drop, index, name.text(), length + 1);
+        return name;
+    };
+    DynString first = count > 0 ? nameOf(0) : DynString();
+    DynString second = count > 1 ? nameOf(1) : DynString();
+    DragFinish(drop);
+    if (count == 0 || document == nullptr) return;
+    if (askToSave() == kSaveCancelled) return;
+    if (count >= 2) {
+        replaceDocuments(first.str(), second.str(), nullptr, nullptr);
+    } else {
+        // One item replaces the side of the pane it was dropped on; the
+        // other side keeps what it compares.
+        const int side = inClient ? sideAt(at.x) : 1;
+        DynString left(side == 1 ? first.str() : document->left.path.str());
+        DynString right(side == 2 ? first.str() : document->right.path.str());
+        replaceDocuments(left.str(), right.str(), nullptr, nullptr);
+    }
+    (void)refresh();
 }
 
 // --- saving ---
