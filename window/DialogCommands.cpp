@@ -8,6 +8,8 @@
 #include "dialogs/DialogServices.h"
 #include "dialogs/DirOptionsDialog.h"
 #include "dialogs/FileOptionsDialog.h"
+#include "dialogs/FindDialog.h"
+#include "dialogs/GoToLineDialog.h"
 #include "dialogs/PrintJob.h"
 #include "dialogs/SelectFilesDialog.h"
 #include "strings/FilePath.h"
@@ -106,4 +108,61 @@ bool fileOptionsCommand(MainWindow& window) {
 void aboutCommand(MainWindow& window) {
     AboutDialog dialog(&window);
     (void)dialog.runModal();
+}
+
+namespace {
+bool findFromCurrentRow(MainWindow& window, const FindRecord& record) {
+    CompareDocument* document = window.document;
+    if (!document || window.rowCount <= 0) return false;
+    CompareDocument::SearchRequest request;
+    request.text = record.text.c_str();
+    request.matchCase = record.matchCase;
+    request.forward = record.forward;
+    // From the current row, else from just above the top row shown.
+    const int32_t from = document->markAnchor >= 0 ? document->cursorRow : document->topRow - 1;
+    const CompareDocument::SearchHit hit = document->findText(request, from);
+    if (hit.row < 0) return false;
+    window.showPair(hit.row, hit.side);
+    return true;
+}
+}  // namespace
+
+bool findCommand(MainWindow& window) {
+    if (!window.document) return false;
+    FindDialog dialog(&window, window.findRecord,
+                      [&window](const FindRecord& record) { return findFromCurrentRow(window, record); });
+    return dialog.runModal() == 1;
+}
+
+bool findNextCommand(MainWindow& window) {
+    if (window.findRecord.text.empty()) return findCommand(window);
+    if (findFromCurrentRow(window, window.findRecord)) return true;
+    window.beep(0);
+    return false;
+}
+
+bool goToLineCommand(MainWindow& window) {
+    CompareDocument* document = window.document;
+    if (!document || window.rowCount <= 0) return false;
+    const int side = document->markAnchor >= 0 && document->markSides == 2 ? 2 : 1;
+    CompareSide& shown = side == 1 ? document->left : document->right;
+    const int32_t lines = shown.lineCount();
+    if (lines <= 0) return false;
+    int32_t line = 1;
+    if (document->markAnchor >= 0) {
+        const AlignedPair* pair = document->pairs.getPair(document->cursorRow);
+        const int32_t own = pair ? (side == 1 ? pair->left : pair->right) : kNoLine;
+        if (own >= 0) line = own + 1;
+    }
+    {
+        GoToLineDialog dialog(&window, &line, lines, side == 1 ? "left file" : "right file");
+        if (dialog.runModal() != 1) return false;
+    }
+    const int32_t row = document->rowOfLine(side, line - 1);
+    if (row < 0) {
+        window.beep(0);
+        return true;
+    }
+    window.showPair(row, side);
+    return true;
 }

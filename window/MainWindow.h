@@ -17,6 +17,7 @@
 #include "framework/Handle.h"
 #include "framework/Window.h"
 #include "framework/WindowScrollBar.h"
+#include "dialogs/FindDialog.h"
 #include "dialogs/HelpClient.h"
 #include "strings/DynString.h"
 #include "window/ModeStack.h"
@@ -180,6 +181,9 @@ public:
     void centerSeparator();
     // Updates window and view after an edit changed the number of rows.
     void takeOverPairCount();
+    // Brings pair `pair` into view (with a few rows of context above it when
+    // it was out of view) and marks it on side 1 or 2.
+    void showPair(int32_t pair, int side);
 
     // --- interaction ---
 
@@ -253,6 +257,7 @@ public:
     ModeStack modes;                  // the interaction modes; BrowseMode at the bottom
     HelpClient help{this};            // the help this window started, ended with it
     PRINTDLGA printSetup{};           // reused by Print and Print Setup
+    FindRecord findRecord;            // the last Find request, for Find Next
 
 private:
     friend class ViewPainter;
@@ -283,6 +288,9 @@ private:
 
     std::vector<std::unique_ptr<CompareDocument>> documents_;  // the stack, bottom first
     bool quitOnDestroy_ = true;
+    // Rows of context above a difference that Next/Previous Difference shows.
+    static constexpr int kDifferenceContextRows = 3;
+    int differenceRow_ = 0;    // visible row of the difference the last step showed, else 0
     int wheelRemainderY_ = 0;  // wheel delta short of a notch, per direction
     int wheelRemainderX_ = 0;
 };

@@ -156,6 +156,7 @@ void MainWindow::onWheel(bool sideways, int delta) {
     const int notches = remainder / WHEEL_DELTA;
     remainder -= notches * WHEEL_DELTA;
     if (notches == 0) return;
+    differenceRow_ = 0;
     UINT lines = 3;
     if (!SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
     if (sideways) {
@@ -220,6 +221,11 @@ void MainWindow::onVerticalScroll(int code, int thumb) {
     const int h = hiddenMode();
     int delta = 0;
     int force = 0;
+    // Stepping from difference to difference starts at the difference the
+    // last step showed, below its context rows; any other scrolling starts
+    // at the top row.
+    const int from = rowMap.pairAt(differenceRow_);
+    differenceRow_ = 0;
     switch (code) {
         case SB_LINEUP: delta = -1; break;
         case SB_LINEDOWN: delta = 1; break;
@@ -238,15 +244,26 @@ void MainWindow::onVerticalScroll(int code, int thumb) {
             }
             break;
         case SB_BOTTOM: delta = maxTopRow - fullRows - d.topRow; break;
-        case kCmdNextDifference: {
-            const int32_t next = d.nextOfKind(rowMap.pairAt(0), -1, 1);
-            delta = next > 0 ? d.distanceOfKind(d.topRow, next, h) : 0;
-            if (delta <= 0) beep(0);
-            break;
+        case kCmdNextDifference:
+        case kCmdPreviousDifference: {
+            if (from < 0) break;
+            const bool next = code == kCmdNextDifference;
+            const int32_t target = next ? d.nextOfKind(from, -1, 1) : d.previousOfKind(from, -1, 1);
+            if (next ? target <= from : target >= from) {
+                if (next) beep(0);
+                differenceRow_ = std::max(d.distanceOfKind(d.topRow, from, h), 0);
+                break;
+            }
+            // The difference goes a few rows below the top, so that what
+            // comes before it is in view too.
+            const int32_t top = d.previousOfKind(target, kDifferenceContextRows, h);
+            delta = d.distanceOfKind(d.topRow, top, h);
+            scrollRows(delta, force);
+            const int row = d.distanceOfKind(d.topRow, target, h);
+            differenceRow_ = row >= 0 && row < std::max(visibleRows, 1) ? row : 0;
+            paintNow();
+            return;
         }
-        case kCmdPreviousDifference:
-            delta = d.distanceOfKind(d.topRow, d.previousOfKind(rowMap.pairAt(0), -1, 1), h);
-            break;
         default:
             break;
     }
@@ -360,8 +377,18 @@ void MainWindow::onCommand(int command) {
             clearMarked();
             break;
         case kCmdUndo:
-            if (document->undo() != 0) takeOverPairCount();
+        case kCmdRedo:
+            if ((command == kCmdUndo ? document->undo() : document->redo()) != 0) takeOverPairCount();
             invalidateAll();
+            break;
+        case kCmdFind:
+            (void)findCommand(*this);
+            break;
+        case kCmdFindNext:
+            (void)findNextCommand(*this);
+            break;
+        case kCmdGoToLine:
+            (void)goToLineCommand(*this);
             break;
         case kCmdRecompare:
             (void)recompare();
@@ -761,6 +788,22 @@ void MainWindow::clearMarked() {
         d.clearMarked();
     }
     d.removeMark();
+    invalidateAll();
+    paintNow();
+}
+
+void MainWindow::showPair(int32_t pair, int side) {
+    if (rowCount <= 0 || pair < 0 || pair >= rowCount) return;
+    CompareDocument& d = *document;
+    const int h = hiddenMode();
+    const int32_t shownRow = d.distanceOfKind(d.topRow, pair, h);
+    if (shownRow < 0 || shownRow >= std::max(fullRows, 1)) {
+        const int32_t top = d.previousOfKind(pair, kDifferenceContextRows, h);
+        scrollRows(d.distanceOfKind(d.topRow, top, h), 1);
+        paintNow();
+    }
+    d.markSides = static_cast<int16_t>(side == 2 ? 2 : 1);
+    d.markAnchor = d.markEnd = d.cursorRow = pair;
     invalidateAll();
     paintNow();
 }

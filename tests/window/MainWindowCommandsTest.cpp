@@ -112,25 +112,40 @@ TEST_F(CommandsTest, PageDownKeepsTheMarkOnItsScreenRow) {
     EXPECT_EQ(doc().cursorRow, 0);
 }
 
-TEST_F(CommandsTest, NextDifferenceStepsAndBeepsAtTheEnd) {
+TEST_F(CommandsTest, NextDifferenceStepsWithThreeRowsOfContextAndBeepsAtTheEnd) {
     MainWindow& w = openHundred({40, 41, 80});
     key(VK_TAB);
-    EXPECT_EQ(doc().topRow, 40);
+    EXPECT_EQ(doc().topRow, 37);
     key(VK_TAB);
-    EXPECT_EQ(doc().topRow, 80);
+    EXPECT_EQ(doc().topRow, 77);
     EXPECT_TRUE(Prompts::beeps().empty());
     key(VK_TAB);  // nothing follows
-    EXPECT_EQ(doc().topRow, 80);
+    EXPECT_EQ(doc().topRow, 77);
     ASSERT_EQ(Prompts::beeps().size(), 1u);
     EXPECT_EQ(Prompts::beeps()[0], 0u);
     key(VK_BACK);
-    EXPECT_EQ(doc().topRow, 40);
+    EXPECT_EQ(doc().topRow, 37);
     // The same through the menu commands.
     command(kCmdNextDifference);
-    EXPECT_EQ(doc().topRow, 80);
+    EXPECT_EQ(doc().topRow, 77);
     command(kCmdPreviousDifference);
-    EXPECT_EQ(doc().topRow, 40);
+    EXPECT_EQ(doc().topRow, 37);
     (void)w;
+}
+
+TEST_F(CommandsTest, DifferencesNearTheStartKeepTheRowsThatThereAre) {
+    openHundred({1, 2, 6, 50});
+    key(VK_TAB);
+    EXPECT_EQ(doc().topRow, 0) << "only one row above the first difference";
+    EXPECT_TRUE(Prompts::beeps().empty());
+    key(VK_TAB);
+    EXPECT_EQ(doc().topRow, 3) << "the second difference, not the first again";
+    key(VK_TAB);
+    EXPECT_EQ(doc().topRow, 47);
+    key(VK_BACK);
+    EXPECT_EQ(doc().topRow, 3);
+    key(VK_BACK);
+    EXPECT_EQ(doc().topRow, 0);
 }
 
 TEST_F(CommandsTest, HidingMatchingAreasKeepsTheFirstDifferingRowFromTheTop) {
@@ -308,8 +323,12 @@ TEST_F(CommandsTest, CopyAndPasteGoThroughTheClipboard) {
         GetScrollRange(hwnd(), SB_VERT, &low, &high);
         EXPECT_EQ(high, 2);
         EXPECT_FALSE(doc().pairs.anyFlag(kPairRightEdited));
-        command(kCmdUndo);  // again: redone
+        command(kCmdUndo);  // nothing more to undo
+        EXPECT_EQ(w.rowCount, 3);
+        command(kCmdRedo);
         EXPECT_EQ(w.rowCount, 5);
+        GetScrollRange(hwnd(), SB_VERT, &low, &high);
+        EXPECT_EQ(high, 4);
     }
 }
 

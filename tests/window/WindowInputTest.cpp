@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "WindowTestSupport.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "tests/document/DocumentTestSupport.h"
 
 namespace {
 
@@ -144,6 +146,128 @@ TEST_F(InputTest, ADropOnAModifiedComparisonAsksToSaveFirst) {
     Prompts::answers().push_back(IDNO);
     send(WM_DROPFILES, reinterpret_cast<WPARAM>(makeDrop({dir.file("A.TXT")}, POINT{5, 40})));
     EXPECT_STREQ(doc().left.path.str(), dir.file("A.TXT").c_str());
+}
+
+// The clipboard is shared by the test processes: pasting is tested in one
+// test of its own (CopyAndPasteGoThroughTheClipboard); here the edits are
+// clears.
+TEST_F(InputTest, UndoAndRedoStepThroughEveryEdit) {
+    openTexts("a\r\nb\r\nc\r\n", "a\r\nB\r\nc\r\n");
+    using Texts = std::vector<std::string>;
+    const Texts left = doctest::shownTexts(doc(), 1), right = doctest::shownTexts(doc(), 2);
+    window->markRow(1, 2);
+    command(kCmdClear);
+    const Texts rightCleared = doctest::shownTexts(doc(), 2);
+    ASSERT_NE(rightCleared, right);
+    doc().markAnchor = 0;
+    doc().markEnd = doc().cursorRow = 2;
+    doc().markSides = 1;
+    command(kCmdClear);
+    const Texts leftCleared = doctest::shownTexts(doc(), 1);
+    ASSERT_EQ(leftCleared, (Texts{"-", "-", "-"}));
+
+    command(kCmdUndo);
+    EXPECT_EQ(doctest::shownTexts(doc(), 1), left);
+    EXPECT_EQ(doctest::shownTexts(doc(), 2), rightCleared) << "the first clear is still there";
+    command(kCmdUndo);
+    EXPECT_EQ(doctest::shownTexts(doc(), 2), right);
+    EXPECT_FALSE(doc().pairs.anyFlag(kPairLeftEdited | kPairRightEdited));
+    command(kCmdUndo);
+    EXPECT_EQ(doctest::shownTexts(doc(), 2), right) << "nothing more to undo";
+    command(kCmdRedo);
+    EXPECT_EQ(doctest::shownTexts(doc(), 2), rightCleared);
+    EXPECT_EQ(doctest::shownTexts(doc(), 1), left);
+    command(kCmdRedo);
+    EXPECT_EQ(doctest::shownTexts(doc(), 1), leftCleared);
+    command(kCmdRedo);
+    EXPECT_EQ(doctest::shownTexts(doc(), 1), leftCleared);
+}
+
+TEST_F(InputTest, FindMarksTheRowFoundAndBringsItIntoView) {
+    MainWindow& w = openLines(300);
+    dialogtest::RecordingServices services;
+    int searches = 0;
+    std::vector<int32_t> found;
+    dialogtest::ModalDriver driver("Find", [&](HWND d) {
+        SetDlgItemTextA(d, kFindText, "OTHER 245");
+        EXPECT_FALSE(dialogtest::checked(d, kFindMatchCase));
+        dialogtest::finish(d, kFindNextButton);  // Enter in the dialog
+        ++searches;
+        found.push_back(doc().cursorRow);
+        dialogtest::finish(d, IDCANCEL);
+    });
+    command(kCmdFind);
+    EXPECT_TRUE(driver.ran());
+    ASSERT_EQ(searches, 1);
+    EXPECT_EQ(found[0], 245) << "case does not count unless asked";
+    EXPECT_EQ(doc().markSides, 2) << "the side that holds it";
+    const int shown = doc().distanceOfKind(doc().topRow, 245, 0);
+    EXPECT_GE(shown, 0);
+    EXPECT_LT(shown, w.fullRows);
+    EXPECT_TRUE(services.boxes.empty());
+
+    // Find Next without the dialog goes on from the row found, round the end.
+    w.findRecord.text = "line 1 ";
+    command(kCmdFindNext);
+    EXPECT_EQ(doc().cursorRow, 1);
+    EXPECT_EQ(doc().markSides, 1);
+    w.findRecord.text = "nowhere at all";
+    Prompts::beeps().clear();
+    command(kCmdFindNext);
+    EXPECT_EQ(doc().cursorRow, 1);
+    EXPECT_EQ(Prompts::beeps().size(), 1u);
+}
+
+TEST_F(InputTest, FindSaysWhenTheTextIsNowhere) {
+    openLines(20);
+    dialogtest::RecordingServices services;
+    dialogtest::ModalDriver driver("Find", [&](HWND d) {
+        SetDlgItemTextA(d, kFindText, "absent");
+        dialogtest::finish(d, kFindNextButton);
+        dialogtest::finish(d, IDCANCEL);
+    });
+    command(kCmdFind);
+    ASSERT_EQ(services.boxes.size(), 1u);
+    EXPECT_EQ(services.boxes[0].text, "\"absent\" was not found.");
+    EXPECT_EQ(window->findRecord.text, "absent") << "kept for the next Find";
+}
+
+TEST_F(InputTest, GoToLineShowsTheLineOfTheFocusedSide) {
+    // The right side has 10 lines more at the top: its line n is on row n.
+    std::string left, right;
+    for (int i = 0; i < 10; ++i) right += "extra " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 200; ++i) {
+        left += "line " + std::to_string(i) + "\r\n";
+        right += "line " + std::to_string(i) + "\r\n";
+    }
+    MainWindow& w = openTexts(left, right);
+    capture();
+    struct Case {
+        const char* description;
+        int markedSide;  // 0: no mark
+        const char* typed;
+        int32_t row;
+    } cases[] = {
+        {"the left side without a mark", 0, "150", 159},
+        {"the right side when it is marked", 2, "150", 149},
+        {"the last line", 1, "200", 209},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        doc().removeMark();
+        if (c.markedSide) w.markRow(0, c.markedSide);
+        dialogtest::ModalDriver driver("Go To Line", [&](HWND d) {
+            SetDlgItemTextA(d, kGoToLineNumber, c.typed);
+            dialogtest::finish(d, IDOK);
+        });
+        command(kCmdGoToLine);
+        EXPECT_TRUE(driver.ran());
+        EXPECT_EQ(doc().cursorRow, c.row);
+        EXPECT_EQ(doc().markSides, c.markedSide ? c.markedSide : 1);
+        const int shown = doc().distanceOfKind(doc().topRow, c.row, 0);
+        EXPECT_GE(shown, 0);
+        EXPECT_LT(shown, w.fullRows);
+    }
 }
 
 }  // namespace
