@@ -149,7 +149,12 @@ void MainWindow::takeViewFontMetrics(HDC dc) {
     ScopedSelect select(dc, viewFont.get());
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
-    charWidth = (tm.tmAveCharWidth + tm.tmMaxCharWidth) / 2;
+    // The bit TMPF_FIXED_PITCH is set for a variable-pitch font (its name
+    // says the opposite). A fixed-pitch font's cell is its average width;
+    // its maximum width can be far wider (a few wide glyphs) and would space
+    // the letters apart.
+    const bool fixedPitch = (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+    charWidth = fixedPitch ? tm.tmAveCharWidth : (tm.tmAveCharWidth + tm.tmMaxCharWidth) / 2;
     rowHeight = tm.tmHeight + tm.tmExternalLeading;
     fontHeight = tm.tmHeight;
     if (charWidth < 1) charWidth = 1;

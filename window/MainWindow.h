@@ -278,7 +278,8 @@ private:
     void onCommand(int command);
     void toggleHideMatching();
     void chooseViewFont();
-    void chooseColour(uint32_t& colour);
+    // The colour dialog titled `title` on one of the six colours.
+    void chooseColour(uint32_t& colour, const char* title);
     void setSplitMode(int mode);
     void setMenuCheck(int command, bool checked);
     // One side's question of askToSave; on Yes the side is written to a new

@@ -396,12 +396,12 @@ void MainWindow::onCommand(int command) {
         case kCmdFonts:
             chooseViewFont();
             break;
-        case kCmdNormalForeground: chooseColour(s.NormForeground); break;
-        case kCmdNormalBackground: chooseColour(s.NormBackground); break;
-        case kCmdDifferenceForeground: chooseColour(s.DiffForeground); break;
-        case kCmdDifferenceBackground: chooseColour(s.DiffBackground); break;
-        case kCmdInlineForeground: chooseColour(s.InlineForeground); break;
-        case kCmdInlineBackground: chooseColour(s.InlineBackground); break;
+        case kCmdNormalForeground: chooseColour(s.NormForeground, "Normal Foreground"); break;
+        case kCmdNormalBackground: chooseColour(s.NormBackground, "Normal Background"); break;
+        case kCmdDifferenceForeground: chooseColour(s.DiffForeground, "Difference Foreground"); break;
+        case kCmdDifferenceBackground: chooseColour(s.DiffBackground, "Difference Background"); break;
+        case kCmdInlineForeground: chooseColour(s.InlineForeground, "Inline Difference Foreground"); break;
+        case kCmdInlineBackground: chooseColour(s.InlineBackground, "Inline Difference Background"); break;
         case kCmdLeftFile: setSplitMode(1); break;
         case kCmdRightFile: setSplitMode(2); break;
         case kCmdSplitScreen: setSplitMode(0); break;
@@ -824,6 +824,20 @@ void MainWindow::chooseViewFont() {
     Settings& s = config();
     LOGFONTA lf;
     std::memcpy(&lf, &s.font, sizeof lf);
+    if (lf.lfHeight == 0 || lf.lfFaceName[0] == '\0') {
+        // A record that leaves size or face to the system: the dialog opens
+        // at the font the view really uses, not at "Size: 0".
+        WindowDC dc(hwnd);
+        ScopedSelect select(dc.get(), viewFont.get());
+        TEXTMETRICA tm{};
+        if (GetTextMetricsA(dc.get(), &tm)) {
+            lf.lfHeight = -(tm.tmHeight - tm.tmInternalLeading);
+            lf.lfWeight = tm.tmWeight;
+            lf.lfCharSet = tm.tmCharSet;
+            lf.lfPitchAndFamily = tm.tmPitchAndFamily;
+        }
+        if (lf.lfFaceName[0] == '\0') GetTextFaceA(dc.get(), LF_FACESIZE, lf.lfFaceName);
+    }
     CHOOSEFONTA record{};
     record.lStructSize = sizeof record;
     record.hwndOwner = hwnd;
@@ -843,7 +857,18 @@ void MainWindow::chooseViewFont() {
     invalidateAll();
 }
 
-void MainWindow::chooseColour(uint32_t& colour) {
+// The colour dialog has no title of its own to set: its hook names the
+// colour being edited when the dialog starts.
+static UINT_PTR CALLBACK colourDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        const auto* record = reinterpret_cast<const CHOOSECOLORA*>(lParam);
+        if (record != nullptr && record->lCustData != 0)
+            SetWindowTextA(dialog, reinterpret_cast<const char*>(record->lCustData));
+    }
+    return 0;
+}
+
+void MainWindow::chooseColour(uint32_t& colour, const char* title) {
     static COLORREF custom[16];
     for (COLORREF& c : custom) c = RGB(255, 255, 255);
     CHOOSECOLORA record{};
@@ -851,7 +876,9 @@ void MainWindow::chooseColour(uint32_t& colour) {
     record.hwndOwner = hwnd;
     record.rgbResult = colour;
     record.lpCustColors = custom;
-    record.Flags = CC_RGBINIT | CC_PREVENTFULLOPEN;
+    record.Flags = CC_RGBINIT | CC_PREVENTFULLOPEN | CC_ENABLEHOOK;
+    record.lpfnHook = colourDialogHook;
+    record.lCustData = reinterpret_cast<LPARAM>(title);
     auto choose = prompts.chooseColor != nullptr ? prompts.chooseColor : defaultChooseColor;
     if (!choose(&record)) return;
     colour = record.rgbResult;

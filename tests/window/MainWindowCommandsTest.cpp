@@ -540,8 +540,20 @@ TEST_F(CommandsTest, AFileChangedOnDiskIsNoticedWhenTheFocusComesBack) {
 
 // The common dialogs answer through the window's prompts.
 COLORREF chosenColour = 0;
+std::string colourTitle;
 BOOL chooseColour(CHOOSECOLORA* record) {
     EXPECT_EQ(record->Flags & CC_RGBINIT, static_cast<DWORD>(CC_RGBINIT));
+    EXPECT_EQ(record->Flags & CC_ENABLEHOOK, static_cast<DWORD>(CC_ENABLEHOOK));
+    // What the hook makes of the record at the dialog's start.
+    colourTitle.clear();
+    if (record->lpfnHook) {
+        HWND probe = CreateWindowA("STATIC", "Color", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        record->lpfnHook(probe, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(record));
+        char title[128] = {};
+        GetWindowTextA(probe, title, sizeof title);
+        colourTitle = title;
+        DestroyWindow(probe);
+    }
     EXPECT_EQ(record->Flags & CC_PREVENTFULLOPEN, static_cast<DWORD>(CC_PREVENTFULLOPEN));
     for (int i = 0; i < 16; ++i) EXPECT_EQ(record->lpCustColors[i], RGB(255, 255, 255));
     record->rgbResult = chosenColour;
@@ -560,19 +572,21 @@ TEST_F(CommandsTest, ColourAndFontCommandsStoreTheChoice) {
     struct Case {
         int command;
         uint32_t Settings::*field;
+        const char* title;
     } cases[] = {
-        {kCmdNormalForeground, &Settings::NormForeground},
-        {kCmdNormalBackground, &Settings::NormBackground},
-        {kCmdDifferenceForeground, &Settings::DiffForeground},
-        {kCmdDifferenceBackground, &Settings::DiffBackground},
-        {kCmdInlineForeground, &Settings::InlineForeground},
-        {kCmdInlineBackground, &Settings::InlineBackground},
+        {kCmdNormalForeground, &Settings::NormForeground, "Normal Foreground"},
+        {kCmdNormalBackground, &Settings::NormBackground, "Normal Background"},
+        {kCmdDifferenceForeground, &Settings::DiffForeground, "Difference Foreground"},
+        {kCmdDifferenceBackground, &Settings::DiffBackground, "Difference Background"},
+        {kCmdInlineForeground, &Settings::InlineForeground, "Inline Difference Foreground"},
+        {kCmdInlineBackground, &Settings::InlineBackground, "Inline Difference Background"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const uint32_t before = (*record).*c.field;
         chosenColour = 0;  // Cancel
         command(c.command);
+        EXPECT_EQ(colourTitle, c.title);
         EXPECT_EQ((*record).*c.field, before);
         chosenColour = RGB(c.command, 7, 9);
         command(c.command);
@@ -588,6 +602,43 @@ TEST_F(CommandsTest, ColourAndFontCommandsStoreTheChoice) {
     EXPECT_GT(w.rowHeight, oldRowHeight);
     EXPECT_EQ(w.fullRows, (w.usableHeight - w.rowsTop) / w.rowHeight);
     EXPECT_EQ(w.usableHeight % w.fontHeight, 0);
+}
+
+// A fixed-pitch font's columns are its cells; the Font dialog opens at the
+// size the view really uses when the record leaves the size to the system.
+LONG fontDialogHeight = 0;
+BOOL cancelFont(CHOOSEFONTA* record) {
+    fontDialogHeight = record->lpLogFont->lfHeight;
+    return FALSE;
+}
+
+TEST_F(CommandsTest, AFixedPitchFontsColumnIsItsCell) {
+    std::strcpy(record->font.lfFaceName, "Courier New");
+    record->font.lfHeight = -17;
+    record->font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    MainWindow& w = openTexts("a\r\n", "b\r\n");
+    HDC dc = GetDC(hwnd());
+    HFONT font = CreateFontIndirectA(reinterpret_cast<const LOGFONTA*>(&record->font));
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SIZE eight{};
+    GetTextExtentPoint32A(dc, "MiWl.0_x", 8, &eight);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(hwnd(), dc);
+    if (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) GTEST_SKIP() << "no fixed-pitch TrueType font here";
+    EXPECT_EQ(w.charWidth, tm.tmAveCharWidth);
+    EXPECT_EQ(8 * w.charWidth, eight.cx) << "eight characters fill eight columns";
+}
+
+TEST_F(CommandsTest, TheFontDialogOpensAtTheRealSize) {
+    record->font.lfHeight = 0;
+    MainWindow& w = openTexts("a\r\n", "b\r\n");
+    w.prompts.chooseFont = cancelFont;
+    command(kCmdFonts);
+    EXPECT_LT(fontDialogHeight, 0) << "a character height, never 0";
+    EXPECT_EQ(record->font.lfHeight, 0) << "Cancel keeps the record";
 }
 
 TEST_F(StackTest, NextFilesPassesOverEntriesOfOneSide) {
