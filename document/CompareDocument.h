@@ -57,7 +57,9 @@ public:
     void setSidePath(int side, const char* text);
     // The left content's reopen() when nonzero, else the right's; 0 for a
     // side without content. 2 a file was modified, 1 (or -1) it is gone.
-    [[nodiscard]] int16_t checkChanges();
+    // changedSide, when given, becomes the side that answered (1 left,
+    // 2 right, 0 when nothing changed).
+    [[nodiscard]] int16_t checkChanges(int* changedSide = nullptr);
     // Closes both sides and removes their temporary files (defined with the
     // sides).
     void closeSides();

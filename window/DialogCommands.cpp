@@ -32,6 +32,16 @@ bool selectFilesCommand(MainWindow& window) {
         SelectFilesDialog dialog(&window, leftBrowse, rightBrowse, left, right);
         if (dialog.runModal() != 1) return false;
     }
+    // A name that names nothing is said so at once, and the window keeps
+    // the comparison it shows.
+    for (FilePath* chosen : {&left, &right}) {
+        FilePath probe(*chosen);
+        if (probe.determineKind() == PathKind::Undetermined) {
+            const DynString text(chosen->str(), "\n\nFile not found");
+            window.message(text.str(), MB_OK);
+            return false;
+        }
+    }
     // The new document remembers its side paths as setPaths does; the next
     // dialog derives its browse patterns from them again.
     window.replaceDocuments(left.str(), right.str(), nullptr, nullptr);

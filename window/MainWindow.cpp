@@ -168,6 +168,23 @@ void MainWindow::setPaths(const char* left, const char* right) {
     if (right != nullptr) document->setSidePath(1, right);
 }
 
+void MainWindow::start(const char* left, const char* right, bool firstStart) {
+    if (left == nullptr && firstStart) {
+        PostMessageA(hwnd, WM_COMMAND, kCmdSelectFiles, 0);
+        return;
+    }
+    setPaths(left, right);
+    (void)refresh();
+}
+
+DynString MainWindow::loadFailureText() {
+    for (CompareSide* side : {&document->left, &document->right}) {
+        FilePath probe(side->path);
+        if (probe.determineKind() == PathKind::Undetermined) return DynString(side->shownName(), "\n\nFile not found");
+    }
+    return DynString("File no longer available!");
+}
+
 int MainWindow::refresh() {
     if (!progress)
         progress = makeProgressMonitor(3);
@@ -177,12 +194,14 @@ int MainWindow::refresh() {
     rowCount = 0;
     document->removeMark();
     const int result = document->reloadAndCompare(progress.get());
+    // The gauge goes before any box: it would stay painted behind it.
+    progress.reset();
     if (result != 0) {
-        message("File no longer available!", MB_OK);
+        const DynString text = loadFailureText();
+        message(text.str(), MB_OK);
         SendMessageA(hwnd, WM_COMMAND, kCmdDirectoryComparison, 0);
     }
     resetView();
-    progress.reset();
     return result != 0 ? -1 : 0;
 }
 

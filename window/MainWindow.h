@@ -118,9 +118,16 @@ public:
     // the text as its name and the document's leftBase becomes it; then the
     // same for a right path given. No left path: nothing changes.
     void setPaths(const char* left, const char* right);
+    // The first view of a new window: with a left path, setPaths and
+    // refresh; without one on a first start (no settings stored yet), the
+    // Select Files/Directories dialog is posted instead, and the empty
+    // window says how to choose what to compare.
+    void start(const char* left, const char* right, bool firstStart);
     // Reloads and compares the document under a progress dialog. A failure
-    // or cancel shows "File no longer available!" and sends command 106.
-    // 0 done, -1 failed. The view is reset either way.
+    // or cancel closes the progress dialog, then says why ("<path>\n\nFile
+    // not found" for a side that names nothing, else "File no longer
+    // available!") and sends command 106. 0 done, -1 failed. The view is
+    // reset either way.
     int refresh();
     // Compares the loaded contents again (a full load when a side has none):
     // 0, or -1 when the comparison failed. The view is reset.
@@ -267,6 +274,8 @@ private:
     void onSize();
     void onMove();
     void onFocusCheck();
+    // Why the last refresh failed, as its message says it.
+    DynString loadFailureText();
     void onHorizontalScroll(int code, int thumb);
     void onVerticalScroll(int code, int thumb);
     // A wheel turn of delta (WHEEL_DELTA a notch; positive scrolls up, or

@@ -132,14 +132,18 @@ void MainWindow::onSize() {
 void MainWindow::onFocusCheck() {
     if (focusCheckActive || document == nullptr) return;
     focusCheckActive = true;
-    const int changed = document->checkChanges();
+    int side = 0;
+    const int changed = document->checkChanges(&side);
+    const char* name = side == 2 ? document->right.shownName() : document->left.shownName();
     if (changed == 2) {
-        if (message("File has been modified\n\nRefresh display?", MB_YESNO | MB_SYSTEMMODAL) == IDYES)
+        const DynString question(name, "\n\nFile has been modified\n\nRefresh display?");
+        if (message(question.str(), MB_YESNO | MB_SYSTEMMODAL) == IDYES)
             (void)refresh();
         else
             returnToParent();
     } else if (changed != 0) {
-        message("File no longer available!", MB_OK | MB_SYSTEMMODAL);
+        const DynString text(name, "\n\nFile no longer available!");
+        message(text.str(), MB_OK | MB_SYSTEMMODAL);
         returnToParent();
     }
     focusCheckActive = false;

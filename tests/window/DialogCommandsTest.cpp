@@ -43,7 +43,11 @@ protected:
         record = std::make_unique<Settings>();
         record->iniFile.assign(dir.file("talve.ini").c_str());
         previous = setSettings(record.get());
-        static const bool registered = MainWindow::registerClass(GetModuleHandleA(nullptr));
+        // The window tests of this program may have registered the class
+        // already; a second registration then fails.
+        WNDCLASSA existing{};
+        static const bool registered = MainWindow::registerClass(GetModuleHandleA(nullptr)) ||
+                                       GetClassInfoA(GetModuleHandleA(nullptr), kResourceName, &existing);
         ASSERT_TRUE(registered);
         windowBoxes().clear();
         window = std::make_unique<MainWindow>(GetModuleHandleA(nullptr), SW_SHOW);
@@ -84,6 +88,36 @@ protected:
     Settings* previous = nullptr;
     std::unique_ptr<MainWindow> window;
 };
+
+TEST_F(DialogCommandsTest, SelectFilesWithANameThatIsNotThereSaysSoAndKeepsTheComparison) {
+    openTexts("one\r\n", "two\r\n");
+    const std::string shownLeft = window->document->left.path.str();
+    const std::string missing = dir.file("MISTYPED.TXT");
+    const std::string right = dir.file("RIGHT.TXT");
+    ModalDriver driver("Select Files/Directories", [&](HWND d) {
+        SetDlgItemTextA(d, kSelLeftEntry, missing.c_str());
+        SetDlgItemTextA(d, kSelRightEntry, right.c_str());
+        dialogtest::finish(d, IDOK);
+    });
+    EXPECT_FALSE(selectFilesCommand(*window));
+    ASSERT_EQ(windowBoxes().size(), 1u);
+    EXPECT_EQ(upper(windowBoxes()[0]), upper(missing + "\n\nFile not found"));
+    EXPECT_EQ(window->document->left.path.str(), shownLeft) << "the sides it had";
+    EXPECT_EQ(window->rowCount, 1);
+}
+
+TEST_F(DialogCommandsTest, AFirstStartAsksWhatToCompare) {
+    bool asked = false;
+    ModalDriver driver("Select Files/Directories", [&](HWND d) {
+        asked = true;
+        dialogtest::finish(d, IDCANCEL);
+    });
+    window->start(nullptr, nullptr, true);
+    pump();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(window->rowCount, -1) << "Cancel leaves the empty window";
+    EXPECT_TRUE(windowBoxes().empty());
+}
 
 TEST_F(DialogCommandsTest, SelectFilesOkReplacesEveryDocumentAndRefreshes) {
     ASSERT_TRUE(dir.makeDir("L"));

@@ -521,7 +521,8 @@ TEST_F(CommandsTest, AFileChangedOnDiskIsNoticedWhenTheFocusComesBack) {
     send(WM_SETFOCUS);
     ASSERT_EQ(Prompts::boxes().size(), 1u);
     EXPECT_EQ(nested, 1);
-    EXPECT_EQ(Prompts::boxes()[0].text, "File has been modified\n\nRefresh display?");
+    EXPECT_EQ(Prompts::boxes()[0].text, dir.file("RIGHT.TXT") + "\n\nFile has been modified\n\nRefresh display?")
+        << "the question names the file";
     EXPECT_TRUE(Prompts::boxes()[0].type & MB_SYSTEMMODAL);
     EXPECT_EQ(Prompts::boxes()[0].type & 0x0F, static_cast<UINT>(MB_YESNO));
     DynStringPtr line = doc().right.lineText(1);
@@ -535,7 +536,7 @@ TEST_F(CommandsTest, AFileChangedOnDiskIsNoticedWhenTheFocusComesBack) {
     std::remove(dir.file("LEFT.TXT").c_str());
     send(WM_SETFOCUS);
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_EQ(Prompts::boxes()[0].text, "File no longer available!");
+    EXPECT_EQ(Prompts::boxes()[0].text, dir.file("LEFT.TXT") + "\n\nFile no longer available!");
 }
 
 // The common dialogs answer through the window's prompts.

@@ -270,4 +270,20 @@ TEST_F(InputTest, GoToLineShowsTheLineOfTheFocusedSide) {
     }
 }
 
+TEST_F(InputTest, TheEmptyWindowSaysHowToChooseWhatToCompare) {
+    MainWindow& w = makeWindow();
+    ASSERT_EQ(w.rowCount, -1);
+    auto canvas = capture();
+    // The hint is a line of text across the middle: some pixels there are
+    // not the background.
+    const COLORREF background = record->NormBackground;
+    int inked = 0;
+    for (int y = w.clientHeight / 2 - w.rowHeight; y < w.clientHeight / 2 + w.rowHeight; ++y)
+        for (int x = 0; x < w.clientWidth; ++x) inked += canvas->pixel(x, y) != background;
+    EXPECT_GT(inked, 20);
+    int elsewhere = 0;
+    for (int x = 0; x < w.clientWidth; ++x) elsewhere += canvas->pixel(x, 2) != background;
+    EXPECT_EQ(elsewhere, 0);
+}
+
 }  // namespace
