@@ -135,3 +135,6 @@ int DialogServices::getDeviceCaps(HDC dc, int index) { return GetDeviceCaps(dc, 
 BOOL DialogServices::textOut(HDC dc, int x, int y, const char* text, int length) {
     return TextOutA(dc, x, y, text, length);
 }
+HFONT DialogServices::createFont(const LOGFONTA* font) { return CreateFontIndirectA(font); }
+HGDIOBJ DialogServices::selectObject(HDC dc, HGDIOBJ object) { return SelectObject(dc, object); }
+BOOL DialogServices::deleteObject(HGDIOBJ object) { return DeleteObject(object); }

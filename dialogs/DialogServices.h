@@ -45,6 +45,9 @@ public:
     virtual BOOL getTextMetrics(HDC dc, TEXTMETRICA* metrics);
     virtual int getDeviceCaps(HDC dc, int index);
     virtual BOOL textOut(HDC dc, int x, int y, const char* text, int length);
+    virtual HFONT createFont(const LOGFONTA* font);
+    virtual HGDIOBJ selectObject(HDC dc, HGDIOBJ object);
+    virtual BOOL deleteObject(HGDIOBJ object);
 };
 
 // The services in force: the installed object, else the system's own.

@@ -15,6 +15,9 @@
 #include "strings/FilePath.h"
 #include "window/MainWindow.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 void sendCommand(MainWindow& window, int command) {
     if (window.windowHandle()) SendMessageA(window.windowHandle(), WM_COMMAND, static_cast<WPARAM>(command), 0);
@@ -49,19 +52,90 @@ bool selectFilesCommand(MainWindow& window) {
     return true;
 }
 
+namespace {
+
+// The face to print in: the view font's when it is fixed-pitch and
+// scalable, else none (the print job's own choice).
+std::string printFace(MainWindow& window) {
+    HWND hwnd = window.windowHandle();
+    HDC dc = GetDC(hwnd);
+    if (!dc) return std::string();
+    HGDIOBJ old = SelectObject(dc, window.viewFont.get());
+    TEXTMETRICA tm{};
+    char face[LF_FACESIZE] = {};
+    const bool measured = GetTextMetricsA(dc, &tm) && GetTextFaceA(dc, LF_FACESIZE, face) > 0;
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    const bool fixedPitch = (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+    const bool scalable = (tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0;
+    return measured && fixedPitch && scalable ? std::string(face) : std::string();
+}
+
+// The widest line of a text, in characters.
+int32_t widestLine(const char* text) {
+    int32_t widest = 0;
+    int32_t length = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            length = 0;
+        } else if (++length > widest) {
+            widest = length;
+        }
+    }
+    return widest;
+}
+
+// The document's text: the marked rows, or every row.
+DynStringPtr printedText(CompareDocument& document, bool selection, int32_t width) {
+    if (selection) return document.textOfRows(width);
+    const int32_t anchor = document.markAnchor, end = document.markEnd, cursor = document.cursorRow;
+    const int16_t sides = document.markSides;
+    document.removeMark();
+    DynStringPtr text = document.textOfRows(width);
+    document.markAnchor = anchor;
+    document.markEnd = end;
+    document.cursorRow = cursor;
+    document.markSides = sides;
+    return text;
+}
+
+}  // namespace
+
 void printCommand(MainWindow& window) {
     HWND hwnd = window.windowHandle();
+    CompareDocument* document = window.document;
+    // With rows marked the Print dialog offers them and starts on them;
+    // without, it prints all and offers no selection.
+    PRINTDLGA& record = window.printSetup;
+    const bool marked = document && document->markAnchor >= 0 && document->markSides != 0;
+    record.Flags &= ~static_cast<DWORD>(PD_SELECTION | PD_NOSELECTION);
+    record.Flags |= marked ? PD_SELECTION : PD_NOSELECTION;
     {
-        PrintJob job(&window, &window.printSetup);
+        PrintJob job(&window, &record);
         if (job.status < 0 || !job.printer) return;
         // The Print dialog enables its owner again when it ends; the window
         // stays disabled while the pages go out.
         if (hwnd) EnableWindow(hwnd, FALSE);
-        const PageLayout layout = job.layout();
         int32_t lastPage = 0;
-        if (layout.valid() && window.document) {
-            const DynStringPtr text = window.document->textOfRows(layout.charsPerLine);
-            if (text) lastPage = job.printLines(text->str(), layout);
+        if (document) {
+            const bool selection = marked && (record.Flags & PD_SELECTION) != 0;
+            DynStringPtr whole = printedText(*document, selection, 0);
+            const PageLayout layout = job.useFontFor(printFace(window).c_str(), whole ? widestLine(whole->str()) : 0);
+            if (layout.valid() && whole) {
+                // Lines wider than the smallest font allows are cut as the
+                // view cuts them, both sides alike.
+                DynStringPtr text = widestLine(whole->str()) > layout.charsPerLine
+                                        ? printedText(*document, selection, layout.charsPerLine)
+                                        : std::move(whole);
+                SYSTEMTIME now{};
+                GetLocalTime(&now);
+                char date[32];
+                std::snprintf(date, sizeof date, "%04u-%02u-%02u %02u:%02u", now.wYear, now.wMonth, now.wDay,
+                              now.wHour, now.wMinute);
+                const std::string header = std::string(document->left.shownName()) + "  |  " +
+                                           document->right.shownName() + "    " + date;
+                if (text) lastPage = job.printLines(text->str(), layout, header.c_str());
+            }
         }
         job.finish(lastPage);
     }

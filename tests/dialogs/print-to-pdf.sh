@@ -60,8 +60,9 @@ done
 text=$(pdftotext -layout "$pdf" -)
 failed=0
 for k in $(seq "$lines"); do
-  grep -q "$token line $k\$" <<<"$text" || grep -q "$token line $k " <<<"$text" || {
-    echo "FAIL: line $k is missing from $pdf"; failed=1; }
+  # The whole line: its start and the mark at its end, 132 columns apart.
+  grep -q "$token line $k .* E$k\$" <<<"$text" || {
+    echo "FAIL: line $k is missing from $pdf, or cut"; failed=1; }
 done
 got=$(pdfinfo "$pdf" | sed -n 's/^Pages:[[:space:]]*//p')
 [ "$got" = "$pages" ] || { echo "FAIL: $got pages in the PDF, the job printed $pages"; failed=1; }
