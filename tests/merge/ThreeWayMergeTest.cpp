@@ -10,6 +10,8 @@
 #include "merge/MergeOutput.h"
 #include "merge/MergeText.h"
 #include "merge/ThreeWayMerge.h"
+#include "tests/support/FaultPlatform.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -270,6 +272,29 @@ TEST(MergeText, SplitsAtLineFeedsAndKnowsTheLineEnds) {
 TEST(MergeText, RefusesBinaryText) {
     MergeText text;
     EXPECT_EQ(MergeText::kBinary, text.setText(std::string("text\n\0more\n", 11), 0, 8));
+    EXPECT_EQ(0, text.lineCount());
+}
+
+// A platform that reports every existing file as 2 GiB long.
+class HugeFiles : public testsupport::FaultPlatform {
+public:
+    bool fileStatus(const char* path, platform::FileStatus& status) override {
+        if (!FaultPlatform::fileStatus(path, status)) return false;
+        status.size = 0x80000000ull;
+        return true;
+    }
+};
+
+TEST(MergeText, RefusesAFileOf2GiB) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("BIG"), "a\nb\n"));
+    MergeText text;
+    ASSERT_EQ(MergeText::kLoaded, text.load(dir.file("BIG").c_str(), 0, 8));
+    EXPECT_EQ(2, text.lineCount());
+    HugeFiles huge;
+    testsupport::ScopedPlatform scoped(huge);
+    EXPECT_EQ(MergeText::kTooLarge, text.load(dir.file("BIG").c_str(), 0, 8));
     EXPECT_EQ(0, text.lineCount());
 }
 
