@@ -4,12 +4,17 @@
 // conflicts the result has conflicts too unless it is the committed merge.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "merge/MergeOutput.h"
 #include "merge/MergeText.h"
 #include "merge/ThreeWayMerge.h"
 #include "tests/support/TempDir.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -69,5 +74,49 @@ TEST(RealMerges, AgreeWithGitMergeFile) {
         }
     }
 }
+
+#ifndef _WIN32
+// git merge-file's output for the case in the given style, run now; false
+// when git cannot be run.
+bool runGit(const std::string& dir, bool diff3, std::string& output) {
+    const std::string command = std::string("git merge-file -p ") + (diff3 ? "--diff3 " : "") +
+                                "-L left -L base -L right '" + dir + "left' '" + dir + "base' '" + dir +
+                                "right' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    output.clear();
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+    const int status = pclose(pipe);
+    // 0 clean, 1..127 conflicts; anything else means git did not run.
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) < 128;
+}
+
+// With git at hand, the conflicts too come out as git writes them, in both
+// styles: the same stretches, the same refinement, the same markers.
+TEST(RealMerges, ConflictTextsAreGitsInBothStyles) {
+    const std::vector<Case> cases = listCases();
+    if (cases.empty()) GTEST_SKIP() << "no fixtures at " << kFixtures;
+    std::string probe;
+    if (!runGit(kFixtures + cases.front().name + "/", false, probe)) GTEST_SKIP() << "git cannot be run";
+    for (const Case& c : cases) {
+        const std::string dir = kFixtures + c.name + "/";
+        MergeText base, left, right;
+        ASSERT_EQ(MergeText::kLoaded, base.load((dir + "base").c_str(), 0, 8)) << c.name;
+        ASSERT_EQ(MergeText::kLoaded, left.load((dir + "left").c_str(), 0, 8)) << c.name;
+        ASSERT_EQ(MergeText::kLoaded, right.load((dir + "right").c_str(), 0, 8)) << c.name;
+        for (const ConflictStyle style : {ConflictStyle::Merge, ConflictStyle::Diff3}) {
+            std::string gitResult;
+            ASSERT_TRUE(runGit(dir, style == ConflictStyle::Diff3, gitResult)) << c.name;
+            ThreeWayMerge merge;
+            ASSERT_EQ(ThreeWayMerge::kMerged, merge.run(base, left, right, style == ConflictStyle::Merge, nullptr));
+            const std::string text =
+                formatMerge(merge, base, left, right, {"left", "base", "right"}, style, nullptr);
+            EXPECT_TRUE(text == gitResult) << c.name << (style == ConflictStyle::Diff3 ? " (diff3)" : "");
+        }
+    }
+}
+#endif
 
 }  // namespace
