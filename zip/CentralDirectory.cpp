@@ -43,10 +43,10 @@ bool readAt(FileStream& f, uint8_t* buffer, int32_t n, int64_t offset) {
 class DirectoryReader {
 public:
     DirectoryReader(FileStream& f, int64_t start, int64_t size) : f_(f), start_(start), size_(size) {}
-    bool ok() const { return buffer_ != nullptr; }
+    // The piece holds the longest record (46 bytes and three 16-bit lengths).
     bool allocate() {
+        static_assert(CentralDirectory::kReadPiece >= kRecordSize + 3 * 65535, "a record fits in a piece");
         capacity_ = static_cast<int32_t>(std::min<int64_t>(size_, CentralDirectory::kReadPiece));
-        if (capacity_ < kRecordSize + 3 * 65535) capacity_ = std::min<int64_t>(size_, kRecordSize + 3 * 65535);
         buffer_.reset(new (std::nothrow) uint8_t[capacity_ > 0 ? capacity_ : 1]);
         return buffer_ != nullptr;
     }

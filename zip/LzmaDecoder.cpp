@@ -200,7 +200,9 @@ int LzmaDecoder::decodeMember() {
     uint32_t rep0 = 0, rep1 = 0, rep2 = 0, rep3 = 0;  // distances minus 1
     uint32_t previous = 0;                            // the byte before, 0 at the start
     int status = kLzmaOk;
-    while (produced_ < size_) {
+    // A failed or limited output (noticed at each flush of the window) ends
+    // decoding: a member may claim far more than the limit lets through.
+    while (produced_ < size_ && !io_.outputFailed()) {
         const uint32_t posState = static_cast<uint32_t>(produced_) & pbMask;
         if (!bit(p.isMatch[state * kPosStatesMax + posState])) {
             uint16_t* probs =
