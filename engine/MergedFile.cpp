@@ -172,7 +172,7 @@ std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int si
 
 int TextContent::replaceSource(LineList& written) {
     SaveSession session;
-    session.keep(sourcePath());
+    session.keep(*this);
     return replaceSource(written, session);
 }
 
@@ -193,6 +193,7 @@ int TextContent::replaceSource(LineList& written, SaveSession& session) {
     }
     const DynString sourceText(source);
     (void)closeSource();
+    session.closeKeptSources();
     if (session.replace(sourceText.str(), mergedName, current) != 0) return 1;
     if (MergedFile* file = dynamic_cast<MergedFile*>(&written)) file->handOver();
     return 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "engine/FileStream.h"
+#include "engine/LineList.h"
 #include "strings/FilePath.h"
 
 namespace {
@@ -54,6 +55,15 @@ void SaveSession::keepFile(const std::string& name) {
 
 void SaveSession::keep(const char* path) {
     if (path && *path) keepFile(path);
+}
+
+void SaveSession::keep(LineList& content) {
+    keep(content.sourcePath());
+    contents_.push_back(&content);
+}
+
+void SaveSession::closeKeptSources() {
+    for (LineList* content : contents_) (void)content->closeSource();
 }
 
 bool SaveSession::isKept(const std::string& name, const platform::FileIdentity* identity) const {

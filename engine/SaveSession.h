@@ -19,11 +19,20 @@
 #include "platform/Platform.h"
 #include "strings/DynString.h"
 
+class LineList;
+
 class SaveSession {
 public:
     // A file of the comparison: it survives the save whatever the sides'
     // backup names are. A name that names nothing is kept by name.
     void keep(const char* path);
+    // The same for a side's content (its sourcePath()); the content's file
+    // is closed before any file is replaced, since a system may refuse to
+    // rename a file that is open (the same file shown on both sides). The
+    // content must outlive the session.
+    void keep(LineList& content);
+    // Closes the file of every content kept.
+    void closeKeptSources();
 
     // The first backup name of the order for source that is free to take:
     // 0 found (backup holds it; passedOver tells that a name before it was
@@ -69,6 +78,7 @@ private:
     [[nodiscard]] int saveInPlace(const char* source, const char* merged, const char* backup);
 
     std::vector<Kept> kept_;
+    std::vector<LineList*> contents_;
     std::vector<platform::FileIdentity> saved_;
     std::string lastBackup_;
     bool lastPassedOver_ = false;

@@ -605,8 +605,8 @@ int MainWindow::askToSave() {
     // files survive the save, whatever the sides' backup names; a backup
     // that had to take another name than the usual one is named.
     SaveSession session;
-    session.keep(d.left.content->sourcePath());
-    session.keep(d.right.content->sourcePath());
+    session.keep(*d.left.content);
+    session.keep(*d.right.content);
     auto replace = [this, &session](CompareSide& side, std::unique_ptr<LineList>& written, int& result) {
         if (!written) return;
         if (side.content->replaceSource(*written, session) != 0) {

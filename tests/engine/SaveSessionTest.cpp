@@ -173,11 +173,12 @@ TEST(SaveSession, BackupNamesPassOverComparedFilesAndEachOther) {
         for (const std::string& f : c.files) ASSERT_TRUE(TempDir::writeFile(dir.file(f), oldText(f)));
         for (const std::string& f : c.folders) ASSERT_TRUE(dir.makeDir(f));
         SaveSession session;
-        for (const std::string& f : c.compared) session.keep(dir.file(f).c_str());
         std::vector<Side> sides(c.saved.size());
         for (size_t i = 0; i < sides.size(); ++i) {
             ASSERT_TRUE(sides[i].load(dir.file(c.saved[i]), "side " + std::to_string(i) + "\r\n"));
+            session.keep(*sides[i].content);
         }
+        for (const std::string& f : c.compared) session.keep(dir.file(f).c_str());
         // As the window does it: every side written, then every side replaced.
         for (Side& s : sides) ASSERT_TRUE(s.write());
         for (size_t i = 0; i < sides.size(); ++i) {
@@ -320,6 +321,7 @@ TEST(SaveSession, AReadOnlyFileSaysSo) {
     ASSERT_EQ(chmod(sysPath(path).c_str(), 0444), 0);
 #endif
     EXPECT_TRUE(content.sourceReadOnly());
+    ASSERT_EQ(content.closeSource(), 0);
     // Saved anyway (the question was answered Yes): the new file is
     // read-only again and the old text is in the backup.
     Side side;
@@ -587,11 +589,11 @@ TEST(SaveSession, ALinkComparedWithItsTargetSavesOnce) {
     ASSERT_TRUE(TempDir::writeFile(real, "old\r\n"));
     ASSERT_EQ(symlink(sysPath(real).c_str(), sysPath(linkName).c_str()), 0);
     SaveSession session;
-    session.keep(linkName.c_str());
-    session.keep(real.c_str());
     Side left, right;
     ASSERT_TRUE(left.load(linkName, "lft\r\n"));  // the same size as the right's
     ASSERT_TRUE(right.load(real, "rgt\r\n"));
+    session.keep(*left.content);
+    session.keep(*right.content);
     ASSERT_TRUE(left.write());
     ASSERT_TRUE(right.write());
     EXPECT_EQ(left.replace(session), 0);
