@@ -14,12 +14,12 @@
 #include "engine/TextContent.h"
 #include "strings/FilePath.h"
 #include "tests/support/FaultPlatform.h"
+#include "tests/support/FileEdits.h"
 #include "tests/support/TempDir.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +29,8 @@ using testsupport::FaultPlatform;
 using testsupport::ScopedPlatform;
 using testsupport::Service;
 using testsupport::TempDir;
+using testsupport::rewriteInPlace;
+using testsupport::setModified;
 
 namespace {
 
@@ -66,42 +68,6 @@ struct Side {
         return result;
     }
 };
-
-// Writes bytes into the existing file itself (same inode or file index), as
-// an editor that saves in place does.
-bool rewriteInPlace(const std::string& path, const std::string& bytes) {
-    platform::Platform& os = platform::native();
-    const int h = os.openFile(path.c_str(), platform::kOpenRewrite);
-    if (h <= 0) return false;
-    const bool ok = os.writeFile(h, bytes.data(), static_cast<unsigned>(bytes.size())) ==
-                    static_cast<int>(bytes.size());
-    return os.closeFile(h) == 0 && ok;
-}
-
-// Sets the last-write time to `seconds` since 1970 plus `nanoseconds`.
-bool setModified(const std::string& path, long long seconds, long nanoseconds) {
-#ifdef _WIN32
-    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    const unsigned long long units = (static_cast<unsigned long long>(seconds) + 11644473600ULL) * 10000000ULL +
-                                     static_cast<unsigned long long>(nanoseconds / 100);
-    FILETIME t;
-    t.dwLowDateTime = static_cast<DWORD>(units);
-    t.dwHighDateTime = static_cast<DWORD>(units >> 32);
-    const bool ok = SetFileTime(h, nullptr, nullptr, &t) != FALSE;
-    CloseHandle(h);
-    return ok;
-#else
-    std::string sys = path;
-    for (char& c : sys)
-        if (c == '\\') c = '/';
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
-    times[0].tv_nsec = times[1].tv_nsec = nanoseconds;
-    return utimensat(AT_FDCWD, sys.c_str(), times, 0) == 0;
-#endif
-}
 
 #ifndef _WIN32
 std::string sysPath(const std::string& path) {
@@ -336,6 +302,46 @@ TEST(SaveSession, AReadOnlyFileSaysSo) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     SetFileAttributesA(dir.file("A.BAK").c_str(), FILE_ATTRIBUTE_NORMAL);
 #endif
+}
+
+// Rows copied between two UTF-16 files: the saved file is UTF-16 through
+// and through, its NUL bytes never taken for line ends. Runs where text
+// loading knows UTF-16 (a UTF-16 file loads as its own lines).
+TEST(SaveSession, RowsCopiedBetweenUtf16FilesStayUtf16) {
+    auto utf16 = [](const std::string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char c : text) {
+            bytes += c;
+            bytes += '\0';
+        }
+        return bytes;
+    };
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string leftBytes = utf16("one\r\ntwo\r\nthree\r\n");
+    const std::string rightBytes = utf16("one\r\nTWO\r\nthree\r\n");
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), leftBytes));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), rightBytes));
+    TextContent left, right;
+    ASSERT_EQ(left.loadFile(dir.file("L.TXT").c_str(), 0u, 8, nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(right.loadFile(dir.file("R.TXT").c_str(), 0u, 8, nullptr), FileLineList::kLoaded);
+    if (left.lineCount() != 3 || right.lineCount() != 3) GTEST_SKIP() << "UTF-16 files load as bytes here";
+    // Right's line 1 copied over the left's line 1.
+    const DynStringPtr copied = right.lineText(1);
+    ASSERT_NE(copied, nullptr);
+    PairList rows;
+    ASSERT_EQ(rows.appendPair(0, 0), 0);
+    ASSERT_EQ(rows.appendPair(left.addInsertedLine(copied->str()), 1), 0);
+    rows.getPair(1)->flags = kPairDiffers | kPairLeftEdited;
+    ASSERT_EQ(rows.appendPair(2, 2), 0);
+    std::unique_ptr<LineList> merged = left.writeMerged(rows.firstBlock.get(), kPairLeftEdited);
+    ASSERT_NE(merged, nullptr);
+    SaveSession session;
+    session.keep(left);
+    session.keep(right);
+    ASSERT_EQ(left.replaceSource(*merged, session), 0);
+    EXPECT_EQ(TempDir::readAll(dir.file("L.TXT")), rightBytes);
+    EXPECT_EQ(TempDir::readAll(dir.file("L.BAK")), leftBytes);
 }
 
 #ifndef _WIN32
