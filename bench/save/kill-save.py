@@ -89,7 +89,10 @@ def main():
             for k in range(args.kills):
                 target = prepare(work, master, linked)
                 p = start(args.saver, target)
-                time.sleep(duration * k / args.kills)
+                # From the start of the save to a little past its end, so
+                # that the last kills meet the renames.
+                at = duration * 1.1 * k / max(args.kills - 1, 1)
+                time.sleep(at)
                 p.send_signal(signal.SIGKILL)
                 p.wait()
                 now = digest(target)
@@ -101,7 +104,7 @@ def main():
                 if not has_old or not complete:
                     failures += 1
                     print('kill-save: %s, kill %d at %.3f s: A.TXT %s, A.BAK %s, files %s' % (
-                        mode, k, duration * k / args.kills, state,
+                        mode, k, at, state,
                         'old' if backup == old else ('present' if backup else 'missing'),
                         sorted(os.listdir(work))))
             print('kill-save: %s, %d MB, save %.2f s, %d kills: %s' % (
