@@ -33,6 +33,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/MinimalDiff.h"
 #include "engine/OccurrenceCount.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/UpperWordSort.h"
@@ -68,6 +69,7 @@ struct Level {
 constexpr int kLevelDone = 0;
 constexpr int kLevelCancelled = -1;
 constexpr int kLevelGap = 2;
+constexpr int kLevelNoMemory = -2;
 
 // Minimum over B positions of the candidate cost v + u (v the A partner of
 // the unique-common B line u), smallest position first on ties. Two levels
@@ -212,24 +214,31 @@ public:
     Matcher(EntryList& a, EntryList& b, int rounds, ProgressMonitor* monitor)
         : a_(a), b_(b), rounds_(rounds), monitor_(monitor) {}
 
+    // 0 done, -1 cancelled, -2 out of memory (the keys written so far stay).
     int run(const Range& range) {
-        std::vector<Level> stack;
-        Level first;
-        first.range = range;
-        int r = level(first);
-        if (r == kLevelCancelled) return -1;
-        if (r == kLevelGap) stack.push_back(first);
-        while (!stack.empty()) {
-            Range child;
-            if (!nextGap(stack.back(), child)) {
-                stack.pop_back();
-                continue;
+        try {
+            std::vector<Level> stack;
+            Level first;
+            first.range = range;
+            int r = level(first);
+            if (r == kLevelCancelled || r == kLevelNoMemory) return r;
+            if (r == kLevelGap) stack.push_back(first);
+            while (!stack.empty()) {
+                Range child;
+                if (!nextGap(stack.back(), child)) {
+                    stack.pop_back();
+                    continue;
+                }
+                Level inner;
+                inner.range = child;
+                r = level(inner);
+                if (r == kLevelCancelled || r == kLevelNoMemory) return r;
+                if (r == kLevelGap) stack.push_back(inner);
             }
-            Level inner;
-            inner.range = child;
-            r = level(inner);
-            if (r == kLevelCancelled) return -1;
-            if (r == kLevelGap) stack.push_back(inner);
+        } catch (const std::bad_alloc&) {
+            // Every index of a range lives in a vector that is released as
+            // the exception passes; the lists keep what was matched.
+            return kLevelNoMemory;
         }
         return 0;
     }
@@ -414,13 +423,59 @@ private:
         }
     }
 
-    // Step 10: greedy matching of what is left from sa, sb.
+    // A range without anchors, from sa, sb to its end: the greedy pairing
+    // (each left line with the first identical line ahead on the right)
+    // where it already pairs as many lines as can be paired, else the
+    // longest common subsequence of the minimal-difference step (nearly
+    // longest on huge ranges with many differences), whichever leaves fewer
+    // differing rows once the pair builder has done its late matches.
     int fallback(const Range& r, EntryCursor sa, EntryCursor sb) {
         // Both lists are asked, whatever the first answers. The occurrence
         // tables are not recounted: nothing below reads them.
         (void)a_.rehash(r.aLo, r.aHi, rounds_);
         (void)b_.rehash(r.bLo, r.bHi, rounds_);
         if (!sa.valid() || !sb.valid()) return kLevelDone;
+        const int32_t loA = sa.index, loB = sb.index;
+        const int32_t nA = r.aHi - loA, nB = r.bHi - loB;
+        std::vector<int32_t> pairedA(static_cast<size_t>(nA), -1), pairedB(static_cast<size_t>(nB), -1);
+        greedyPairs(r, sa, sb, pairedA.data(), pairedB.data());
+        std::vector<uint64_t> linesA(static_cast<size_t>(nA)), linesB(static_cast<size_t>(nB));
+        for (EntryCursor c = sa; c.valid(); c.next()) linesA[static_cast<size_t>(c.index - loA)] = lineValue(*c.entry);
+        for (EntryCursor c = sb; c.valid(); c.next()) linesB[static_cast<size_t>(c.index - loB)] = lineValue(*c.entry);
+        const int64_t greedyEqual = equalRowsAfterBuilding(pairedA.data(), pairedB.data(), linesA.data(), nA,
+                                                           linesB.data(), nB);
+        if (greedyEqual < std::min(nA, nB)) {
+            std::vector<int32_t> commonA(static_cast<size_t>(nA));
+            const int status = findCommonLines(linesA.data(), nA, linesB.data(), nB, commonA.data(), monitor_);
+            if (status == kCommonCancelled) return kLevelCancelled;
+            if (status != kCommonDone) return kLevelNoMemory;
+            std::vector<int32_t> commonB(static_cast<size_t>(nB), -1);
+            for (int32_t x = 0; x < nA; ++x)
+                if (commonA[static_cast<size_t>(x)] >= 0) commonB[static_cast<size_t>(commonA[static_cast<size_t>(x)])] = x;
+            if (equalRowsAfterBuilding(commonA.data(), commonB.data(), linesA.data(), nA, linesB.data(), nB) >
+                greedyEqual)
+                pairedA.swap(commonA);
+        }
+        for (int32_t x = 0; x < nA; ++x) {
+            const int32_t y = pairedA[static_cast<size_t>(x)];
+            if (y < 0) continue;
+            sa.seek(loA + x);
+            sb.seek(loB + y);
+            if (matchCancelled(sa, sb)) return kLevelCancelled;
+        }
+        return kLevelDone;
+    }
+
+    static uint64_t lineValue(const LineEntry& e) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(e.key)) << 32 | e.lineCrc;
+    }
+
+    // The greedy pairing from sa, sb, written as partners relative to their
+    // starts (the keys stay as they are): a left line that is not empty is
+    // paired with the first identical right line ahead, and the run of
+    // identical lines from there is paired too.
+    void greedyPairs(const Range& r, EntryCursor sa, EntryCursor sb, int32_t* pairedA, int32_t* pairedB) {
+        const int32_t loA = sa.index, loB = sb.index;
         const bool large = r.aHi - sa.index > gIndexThreshold && r.bHi - sb.index > gIndexThreshold;
         SameLineIndex same;
         if (large) same.build(b_, sb.index, r.bHi);
@@ -443,12 +498,42 @@ private:
             }
             sb.seek(at);
             while (sa.valid() && sb.valid() && sameLine(*sa.entry, *sb.entry)) {
-                if (matchCancelled(sa, sb)) return kLevelCancelled;
+                pairedA[sa.index - loA] = sb.index - loB;
+                pairedB[sb.index - loB] = sa.index - loA;
                 sa.next();
                 sb.next();
             }
         }
-        return kLevelDone;
+    }
+
+    // The number of equal rows the pair builder makes of a range whose
+    // lines are paired as given (partners relative to the starts, -1 for
+    // none): its walk enters the range at both starts, pairs unpaired
+    // neighbours that are the same line, and leaves at both ends.
+    static int64_t equalRowsAfterBuilding(const int32_t* pairedA, const int32_t* pairedB, const uint64_t* linesA,
+                                          int32_t nA, const uint64_t* linesB, int32_t nB) {
+        int64_t equal = 0;
+        int32_t i = 0, j = 0;
+        while (i < nA && j < nB) {
+            const int32_t kA = pairedA[i], kB = pairedB[j];
+            if ((kA < 0 && kB < 0 && linesA[i] == linesB[j]) || kA == j) {
+                ++equal;
+                ++i;
+                ++j;
+            } else if (j > kA && kB < i) {
+                ++i;
+                ++j;
+            } else if (j > kA) {
+                ++i;
+            } else if (kB < i) {
+                ++j;
+            } else if (kA - j <= kB - i) {
+                j = kA;
+            } else {
+                i = kB;
+            }
+        }
+        return equal;
     }
 
     // Step 6 as written: walks of A and B.

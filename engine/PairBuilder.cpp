@@ -2,6 +2,8 @@
 // into their keys into the aligned rows of a comparison. Every line of each
 // list appears in exactly one row, in order; matched lines that would cross
 // an earlier row are shown unpaired instead.
+#include <new>
+
 #include "engine/EntryList.h"
 #include "engine/LineMatcher.h"
 #include "engine/PairList.h"
@@ -18,7 +20,9 @@ inline bool sameLine(const LineEntry& a, const LineEntry& b) {
 
 }  // namespace
 
-int compareLists(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* monitor, int rounds) {
+namespace {
+
+int buildRows(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* monitor, int rounds) {
     const int32_t nA = a.lineCount();
     const int32_t nB = b.lineCount();
     if (monitor) {
@@ -33,7 +37,7 @@ int compareLists(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* mo
     // earlier comparison would describe lines whose keys have changed.
     const int matched = matchRange(a, b, 0, 0, nA, nB, rounds, monitor);
     rows.clear();
-    if (matched != 0) return -1;
+    if (matched != kMatchDone) return matched;
     rows.maxWidth = 0;
     rows.rowKind = kKindDiffering;
     // The visibility rules start as in a new list: the kind of the last row
@@ -53,55 +57,69 @@ int compareLists(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* mo
     while (ca.valid() && cb.valid()) {
         const int32_t i = ca.index;
         const int32_t j = cb.index;
-        if (ca.entry->key < 0 && sameLine(*ca.entry, *cb.entry) && lateMatch(ca, cb)) return -1;
+        if (ca.entry->key < 0 && sameLine(*ca.entry, *cb.entry) && lateMatch(ca, cb)) return kMatchCancelled;
         const int32_t kA = ca.entry->key;
         const int32_t kB = cb.entry->key;
         if (j > kA && kB < i) {
             // Neither line is matched further on: one differing row.
-            if (rows.appendPair(i, j) != 0) return -1;
+            if (rows.appendPair(i, j) != 0) return kMatchNoMemory;
             ca.next();
             cb.next();
         } else if (j > kA) {
-            if (rows.appendPair(i, -1) != 0) return -1;
+            if (rows.appendPair(i, -1) != 0) return kMatchNoMemory;
             ca.next();
         } else if (kB < i) {
-            if (rows.appendPair(-1, j) != 0) return -1;
+            if (rows.appendPair(-1, j) != 0) return kMatchNoMemory;
             cb.next();
         } else if (kA == j) {
             rows.rowKind = kKindEqual;
             for (;;) {
-                if (rows.appendPair(ca.index, cb.index) != 0) return -1;
+                if (rows.appendPair(ca.index, cb.index) != 0) return kMatchNoMemory;
                 ca.next();
                 cb.next();
                 if (!ca.valid() || !cb.valid()) break;
-                if (ca.entry->key < 0 && sameLine(*ca.entry, *cb.entry) && lateMatch(ca, cb)) return -1;
+                if (ca.entry->key < 0 && sameLine(*ca.entry, *cb.entry) && lateMatch(ca, cb)) return kMatchCancelled;
                 if (ca.entry->key != cb.index) break;
             }
             rows.rowKind = kKindDiffering;
         } else if (kA - j <= kB - i) {
             // Crossing matches: the shorter way round is shown unpaired.
             for (int32_t k = j; k < kA; ++k)
-                if (rows.appendPair(-1, k) != 0) return -1;
+                if (rows.appendPair(-1, k) != 0) return kMatchNoMemory;
             cb.seek(kA);
         } else if (kB > i) {
             for (int32_t k = i; k < kB; ++k)
-                if (rows.appendPair(k, -1) != 0) return -1;
+                if (rows.appendPair(k, -1) != 0) return kMatchNoMemory;
             ca.seek(kB);
         } else {
             // Keys are written in pairs, so kB == i means kA == j; should
             // they ever disagree, the row still moves the walk on.
-            if (rows.appendPair(i, -1) != 0) return -1;
+            if (rows.appendPair(i, -1) != 0) return kMatchNoMemory;
             ca.next();
         }
     }
     for (; ca.valid(); ca.next())
-        if (rows.appendPair(ca.index, -1) != 0) return -1;
+        if (rows.appendPair(ca.index, -1) != 0) return kMatchNoMemory;
     for (; cb.valid(); cb.next())
-        if (rows.appendPair(-1, cb.index) != 0) return -1;
+        if (rows.appendPair(-1, cb.index) != 0) return kMatchNoMemory;
 
     const uint32_t widest = a.maxWidth > b.maxWidth ? a.maxWidth : b.maxWidth;
     const int32_t width = widest > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(widest);
     if (rows.maxWidth < width) rows.maxWidth = width;
-    if (monitor && monitor->step(1, 1) != 0) return -1;
-    return 0;
+    if (monitor && monitor->step(1, 1) != 0) return kMatchCancelled;
+    return kMatchDone;
+}
+
+}  // namespace
+
+int compareLists(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* monitor, int rounds) {
+    int status;
+    try {
+        status = buildRows(a, b, rows, monitor, rounds);
+    } catch (const std::bad_alloc&) {
+        status = kMatchNoMemory;
+    }
+    // Rows of a comparison that did not finish would show a wrong answer.
+    if (status != kMatchDone) rows.clear();
+    return status;
 }
