@@ -190,7 +190,7 @@ private:
 int32_t commonLinesCostLimit(int64_t lines) {
     int64_t root = 1;
     while (root * root < lines) root *= 2;  // a power of two at or above the root
-    const int64_t limit = std::max<int64_t>(gCostFloor, root);
+    const int64_t limit = std::max<int64_t>(gCostFloor, root / 8);
     return static_cast<int32_t>(std::min<int64_t>(limit, INT32_MAX / 4));
 }
 

@@ -25,7 +25,7 @@ constexpr int kCommonNoMemory = -2;   // the search could not get its memory
                                   int32_t* partnerA, ProgressMonitor* monitor);
 
 // The edit cost up to which a part is solved exactly: the larger of a floor
-// and a multiple of the square root of the part's length.
+// (256) and an eighth of the square root of the lines of both sides.
 int32_t commonLinesCostLimit(int64_t lines);
 
 // Test seam: replaces the floor of the cost limit (0 restores the default).
