@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/CompareDocument.h"
 #include "engine/EntryList.h"
 #include "engine/LineMatcher.h"
+#include "engine/PairList.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
 #include "engine/TextContent.h"
@@ -214,9 +214,8 @@ int CompareSide::removeInsertedLine(int32_t id) { return content ? content->remo
 
 int32_t CompareSide::lineCount() const { return content ? content->lineCount() : 0; }
 
-int compareSides(CompareSide& left, CompareSide& right, CompareDocument& document,
-                 const Settings& settings, ProgressMonitor* monitor) {
-    PairList& rows = document.pairs;
+int compareSides(CompareSide& left, CompareSide& right, PairList& rows, const Settings& settings,
+                 ProgressMonitor* monitor) {
     rows.clear();
     rows.maxWidth = 0;
     if (!left.content || !right.content) return -1;

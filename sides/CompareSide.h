@@ -13,7 +13,7 @@
 class LineList;
 class Settings;
 class ProgressMonitor;
-class CompareDocument;
+class PairList;
 
 class CompareSide {
 public:
@@ -101,9 +101,9 @@ public:
     DynString errorText;       // message of the last failed openEntry or extraction
 };
 
-// Fills the document's aligned rows from two opened sides: two text lists
+// Fills rows with the aligned rows of two opened sides: two text lists
 // through the line matcher, two directory lists by entry name, and a text
 // against a directory list row by row (every row differing). Returns 0 done,
 // -1 cancelled (the rows appended so far stay).
-[[nodiscard]] int compareSides(CompareSide& left, CompareSide& right, CompareDocument& document,
+[[nodiscard]] int compareSides(CompareSide& left, CompareSide& right, PairList& rows,
                                const Settings& settings, ProgressMonitor* monitor);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/PairList.h"
 #include "engine/Settings.h"
 #include "engine/TextContent.h"
@@ -433,8 +433,8 @@ TEST(CompareSide, TextAgainstDirectoryPairsRowByRow) {
     ASSERT_EQ(document.right.open(settings, nullptr), 0);
     for (bool swap : {false, true}) {
         RecordingMonitor monitor;
-        ASSERT_EQ(swap ? compareSides(document.right, document.left, document, settings, &monitor)
-                       : compareSides(document.left, document.right, document, settings, &monitor),
+        ASSERT_EQ(swap ? compareSides(document.right, document.left, document.pairs, settings, &monitor)
+                       : compareSides(document.left, document.right, document.pairs, settings, &monitor),
                   0);
         ASSERT_EQ(document.pairs.pairCount, 5);
         for (int32_t r = 0; r < 5; ++r) {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "engine/RowLayout.h"
-#include "engine/CompareDocument.h"
-#include "engine/DocumentOwner.h"
+#include "document/CompareDocument.h"
+#include "document/DocumentOwner.h"
 #include "engine/LineList.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
@@ -43,14 +43,14 @@ int CompareDocument::reloadAndCompare(ProgressMonitor* monitor) {
         pairs.clear();
         return -1;
     }
-    return compareSides(left, right, *this, record, monitor);
+    return compareSides(left, right, pairs, record, monitor);
 }
 
 int CompareDocument::compareAgain() {
     discardUndo();
     if (!left.content || !right.content) return reloadAndCompare(nullptr);
     std::unique_ptr<ProgressMonitor> monitor = owner ? owner->makeProgressMonitor(1) : nullptr;
-    return compareSides(left, right, *this, currentSettings(), monitor.get());
+    return compareSides(left, right, pairs, currentSettings(), monitor.get());
 }
 
 void CompareDocument::closeSides() {
