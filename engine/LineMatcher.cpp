@@ -43,6 +43,9 @@ namespace {
 // Ranges with both sides up to this long use the literal walks.
 int32_t gIndexThreshold = 48;
 
+// Ranges without anchors try the minimal-difference step (test seam).
+bool gMinimalStep = true;
+
 // Ranges longer than this on a side count uniqueness on whole lines when
 // no CRC-16 value is unique-common.
 constexpr int32_t kWholeLineRange = 65536;
@@ -444,7 +447,7 @@ private:
         for (EntryCursor c = sb; c.valid(); c.next()) linesB[static_cast<size_t>(c.index - loB)] = lineValue(*c.entry);
         const int64_t greedyEqual = equalRowsAfterBuilding(pairedA.data(), pairedB.data(), linesA.data(), nA,
                                                            linesB.data(), nB);
-        if (greedyEqual < std::min(nA, nB)) {
+        if (gMinimalStep && greedyEqual < std::min(nA, nB)) {
             std::vector<int32_t> commonA(static_cast<size_t>(nA));
             const int status = findCommonLines(linesA.data(), nA, linesB.data(), nB, commonA.data(), monitor_);
             if (status == kCommonCancelled) return kLevelCancelled;
@@ -805,6 +808,8 @@ private:
 }  // namespace
 
 void setMatcherIndexThreshold(int32_t lines) { gIndexThreshold = lines < 0 ? 0 : lines; }
+
+void setMatcherMinimalStep(bool on) { gMinimalStep = on; }
 
 int matchRange(EntryList& a, EntryList& b, int32_t aLo, int32_t bLo, int32_t aHi, int32_t bHi, int rounds,
                ProgressMonitor* monitor) {

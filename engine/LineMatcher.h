@@ -56,3 +56,7 @@ int32_t countUniqueCommon(EntryList& list, int32_t low, int32_t high,
 // searched by the literal walks, longer ones through indexes (the results
 // are the same). Default 48; 0 indexes every range.
 void setMatcherIndexThreshold(int32_t lines);
+
+// Test seam: false leaves ranges without anchors to the greedy pairing alone,
+// the reference the minimal-difference step is checked against. Default true.
+void setMatcherMinimalStep(bool on);
