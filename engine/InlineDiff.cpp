@@ -120,7 +120,10 @@ int TokenList::rehash(int32_t low, int32_t high, int round) {
 void TokenList::startMatching() { (void)tokenise(); }
 
 int compareTokens(TokenList& left, TokenList& right, PairList& pairs, int rounds) {
-    if (left.tokenise() != 0 || right.tokenise() != 0) return -1;
+    if (left.tokenise() != 0 || right.tokenise() != 0) {
+        pairs.clear();
+        return kMatchNoMemory;
+    }
     return compareLists(left, right, pairs, nullptr, rounds);
 }
 

@@ -45,8 +45,9 @@ public:
 
 // Tokenises both lists and aligns them into pairs (a new, empty PairList)
 // without monitor, trying up to `rounds` rounds: 3 for a file comparison's
-// row, 2 for a directory comparison's. Returns 0, or -1 when a row could not
-// be stored.
+// row, 2 for a directory comparison's. Returns 0, or kMatchNoMemory (with
+// pairs empty) when the tokens, the matcher's indexes or a row could not be
+// allocated.
 [[nodiscard]] int compareTokens(TokenList& left, TokenList& right, PairList& pairs, int rounds);
 
 // From the cursor on, the character index on `side` (1 left, 2 right) of the
