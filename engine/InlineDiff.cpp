@@ -44,6 +44,9 @@ TokenList::TokenList(const Settings& settings, const char* lineText, int32_t sta
 TokenList::TokenList(int32_t tabSize, uint32_t opts, const char* lineText, int32_t startColumn)
     : options(opts) {
     text.adopt(textFromColumn(tabSize, lineText, startColumn));
+    // No display shows more columns than this from the scroll column on; a
+    // line of megabytes would otherwise cost its whole length at every paint.
+    if (text.text() && text.length() > kInlineColumns) text.text()[kInlineColumns] = '\0';
 }
 
 TokenList::~TokenList() = default;

@@ -13,11 +13,16 @@ class Settings;
 class PairList;
 class PairCursor;
 
+// The most characters of a display text that inline differences compare,
+// from the start column on: wider than any screen.
+constexpr int32_t kInlineColumns = 8192;
+
 // One display text as a list of character entries.
 class TokenList : public EntryList {
 public:
-    // text = textFromColumn(tabSize, lineText, startColumn); nothing hashed
-    // yet. Case folding follows Options bit 0x08.
+    // text = textFromColumn(tabSize, lineText, startColumn), cut after
+    // kInlineColumns characters; nothing hashed yet. Case folding follows
+    // Options bit 0x08.
     TokenList(const Settings& settings, const char* lineText, int32_t startColumn);
     TokenList(int32_t tabSize, uint32_t options, const char* lineText, int32_t startColumn);
     ~TokenList() override;

@@ -16,13 +16,16 @@
 // its own: uniqueness is counted within the gap, so lines that repeat in the
 // whole file can anchor a gap. The occurrence tables therefore belong to one
 // range at a time and are rebuilt for every gap. A range with no anchor at
-// all is matched greedily: each left line with the first identical line ahead
-// on the right.
+// all (text of a few repeated lines: closing braces, blank lines, records of
+// a log) is aligned by the minimal-difference step (MinimalDiff.h), which
+// pairs as many lines as can be paired. Where pairing each left line with the
+// first identical line ahead on the right already pairs as many, that greedy
+// pairing is kept.
 //
 // Gaps nest, and the nesting can be as deep as the file is long, so the
 // recursion into gaps runs on an explicit stack rather than the call stack.
-// The searches of the anchor step and of the greedy step are literal walks on
-// small ranges; on large ranges they are answered by indexes (the position of
+// The searches of the anchor step and of the greedy pairing are literal walks
+// on small ranges; on large ranges they are answered by indexes (the position of
 // each unique-common checksum, a minimum index over candidate costs, chains of
 // identical lines) that give exactly what the walks would find, so that two
 // unrelated or shuffled files still match in O(n log n).
@@ -62,7 +65,8 @@ struct Range {
     int32_t aLo, bLo, aHi, bHi;
 };
 
-// A range waiting in step 9 while the gap it found is matched.
+// A range whose anchored walk is done, waiting while the gaps it left are
+// matched one after the other.
 struct Level {
     Range range;
     int32_t gapA = -1, gapB = -1, gapEndA = -1, gapEndB = -1;
@@ -247,7 +251,7 @@ public:
     }
 
 private:
-    // Step 2: the rounds of rehashing, until some line is unique-common.
+    // The rounds of rehashing, until some line is unique-common.
     // A large range also notes where its unique-common lines are.
     int32_t countRounds(const Range& r) {
         int32_t n = 0;
@@ -290,7 +294,8 @@ private:
         return monitor_ && monitor_->countStep() != 0;
     }
 
-    // Steps 1 to 9 of one range; kLevelGap leaves the first gap in lv.
+    // The anchored walk of one range: kLevelGap leaves the first gap in lv;
+    // a range without anchors goes to the minimal-difference step.
     int level(Level& lv) {
         const Range& r = lv.range;
         if (r.aLo >= r.aHi || r.bLo >= r.bHi) return kLevelDone;
@@ -312,7 +317,7 @@ private:
         if (n <= 0 || !table_) return fallback(r, sa, sb);
         indexed_ = prepareIndex(r);
         for (;;) {
-            // Step 4, forward.
+            // Forward: pair identical lines while both sides agree.
             while (ca.valid() && cb.valid() && sameLine(*ca.entry, *cb.entry)) {
                 if (matchCancelled(ca, cb)) return kLevelCancelled;
                 ca.next();
@@ -323,14 +328,15 @@ private:
                 sb = cb;
                 break;
             }
-            // Step 5, a difference.
+            // A difference: the unmatched stretch starts here, and the first
+            // gap with it.
             sa = ca;
             sb = cb;
             if (gapA == -1) {
                 gapA = ca.index;
                 gapB = cb.index;
             }
-            // Steps 6 and 7.
+            // The nearest anchor; without one, the common tail from the end.
             if (!(indexed_ ? findAnchorIndexed(r, ca, cb, sa, sb) : findAnchorLiteral(r, ca, cb, sa, sb))) {
                 if (r.aHi - 1 <= sa.index) break;
                 ca.seek(r.aHi - 1);
@@ -340,14 +346,15 @@ private:
                     break;
                 }
             }
-            // Step 8.
+            // Backward from the anchor over identical lines.
             growBackward(ca, cb, sa, sb);
             if (gapEndA == -1) {
                 gapEndA = ca.index;
                 gapEndB = cb.index;
             }
         }
-        // Step 9 begins, or step 10 when no gap was found.
+        // The gaps are matched next, or, when no gap was found, what is left
+        // is aligned without anchors.
         if (gapA == -1) return fallback(r, sa, sb);
         lv.gapA = gapA;
         lv.gapB = gapB;
@@ -357,7 +364,7 @@ private:
         return kLevelGap;
     }
 
-    // Step 8: from the anchor back over identical lines, but not past the
+    // From the anchor back over identical lines, but not past the
     // nearest non-empty line unless only empty lines lie before it.
     void growBackward(EntryCursor& ca, EntryCursor& cb, const EntryCursor& sa, const EntryCursor& sb) {
         bool haveBest = false;
@@ -381,7 +388,7 @@ private:
         }
     }
 
-    // Step 9: the next gap of lv to match, false when none is left.
+    // The next gap of lv to match, false when none is left.
     bool nextGap(Level& lv, Range& child) {
         const Range& r = lv.range;
         for (;;) {
@@ -539,7 +546,7 @@ private:
         return equal;
     }
 
-    // Step 6 as written: walks of A and B.
+    // The anchor search as literal walks of A and B.
     bool findAnchorLiteral(const Range& r, EntryCursor& ca, EntryCursor& cb, const EntryCursor& sa,
                            const EntryCursor& sb) {
         for (EntryCursor x = ca; x.valid(); x.next()) {
@@ -583,8 +590,8 @@ private:
         return false;
     }
 
-    // The indexes of step 6 serve a large range in which every line counts;
-    // the counting noted the unique-common positions.
+    // The indexes of the anchor search serve a large range in which every
+    // line counts; the counting noted the unique-common positions.
     bool prepareIndex(const Range&) {
         candidates_.reset();
         nextUnique_ = -1;
@@ -621,7 +628,8 @@ private:
         return nextUnique_;
     }
 
-    // Step 6 answered by the indexes; the same anchor as the walks.
+    // The anchor search answered by the indexes; the same anchor as the
+    // walks.
     bool findAnchorIndexed(const Range& r, EntryCursor& ca, EntryCursor& cb, const EntryCursor& sa,
                            const EntryCursor& sb) {
         for (int32_t x = ca.index; x < r.aHi; ++x) {

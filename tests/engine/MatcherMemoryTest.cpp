@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/InlineDiff.h"
 #include "engine/LineHasher.h"
 #include "engine/LineMatcher.h"
 #include "engine/PairList.h"
@@ -135,22 +134,6 @@ TEST(MatcherMemory, ExhaustionIsAStatusAndTheNextComparisonWorks) {
         EXPECT_EQ(right, b.lineCount());
     }
     EXPECT_GT(refused, 0);
-}
-
-TEST(MatcherMemory, InlineDifferencesOfAHugeLineFailSoftly) {
-    const std::string left(4 << 20, 'a');
-    std::string right = left;
-    right[right.size() / 2] = 'b';
-    TokenList a(8, 0, left.c_str(), 0), b(8, 0, right.c_str(), 0);
-    PairList pairs;
-    int status;
-    {
-        AddressLimit limit(1 << 20);
-        ASSERT_TRUE(limit.ok());
-        status = compareTokens(a, b, pairs, 3);
-    }
-    EXPECT_EQ(status, kMatchNoMemory);
-    EXPECT_EQ(pairs.pairCount, 0);
 }
 
 #else
