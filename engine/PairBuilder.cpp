@@ -18,9 +18,19 @@ inline bool sameLine(const LineEntry& a, const LineEntry& b) {
     return a.key == b.key && a.lineCrc == b.lineCrc;
 }
 
-}  // namespace
-
-namespace {
+// The lists have the same number of entries and entry i of each is the same
+// line.
+bool pairwiseSame(EntryList& a, EntryList& b) {
+    if (a.lineCount() != b.lineCount()) return false;
+    for (int32_t k = 0; k < a.blockCount; ++k) {
+        const EntryBlock* x = a.blockAt(k);
+        const EntryBlock* y = b.blockAt(k);
+        if (!x || !y || x->fill != y->fill) return false;
+        for (int s = 0; s < x->fill; ++s)
+            if (!sameLine(x->entries[s], y->entries[s])) return false;
+    }
+    return true;
+}
 
 int buildRows(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* monitor, int rounds) {
     const int32_t nA = a.lineCount();
@@ -35,7 +45,26 @@ int buildRows(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* monit
     b.startMatching();
     // The rows are emptied whatever the outcome: after a cancel, rows of an
     // earlier comparison would describe lines whose keys have changed.
-    const int matched = matchRange(a, b, 0, 0, nA, nB, rounds, monitor);
+    // Two lists of the same lines in the same order (identical files, or
+    // files equal under the options) would have every line matched by the
+    // first forward walk, or late here; matching them pairwise at once skips
+    // the counting.
+    int matched = kMatchDone;
+    if (!pairwiseSame(a, b)) {
+        matched = matchRange(a, b, 0, 0, nA, nB, rounds, monitor);
+    } else {
+        EntryCursor ca, cb;
+        ca.init(&a, 0, -1);
+        cb.init(&b, 0, -1);
+        for (; ca.valid() && cb.valid(); ca.next(), cb.next()) {
+            ca.entry->key = cb.index;
+            cb.entry->key = ca.index;
+            if (monitor && monitor->countStep() != 0) {
+                matched = kMatchCancelled;
+                break;
+            }
+        }
+    }
     rows.clear();
     if (matched != kMatchDone) return matched;
     rows.maxWidth = 0;

@@ -313,4 +313,32 @@ TEST(MinimalMatching, InlineRoundsOfRepeatedCharactersAreMinimal) {
     }
 }
 
+TEST(MinimalMatching, IdenticalSidesArePairedLineByLine) {
+    struct Case {
+        const char* what;
+        Text lines;
+    } const cases[] = {
+        {"only empty lines", Text(700, "")},
+        {"two repeated lines", [] {
+             Text t;
+             for (int k = 0; k < 900; ++k) t.push_back(k % 3 ? "}" : "");
+             return t;
+         }()},
+        {"unique lines", [] {
+             Text t;
+             for (int k = 0; k < 600; ++k) t.push_back("line " + std::to_string(k));
+             return t;
+         }()},
+        {"one line", Text{"x"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Row> rows = compared(c.lines, c.lines, true);
+        ASSERT_EQ(rows.size(), c.lines.size()) << c.what;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const int32_t i = static_cast<int32_t>(k);
+            ASSERT_TRUE(rows[k] == (Row{i, i, false})) << c.what << " row " << k;
+        }
+    }
+}
+
 }  // namespace
