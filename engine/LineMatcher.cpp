@@ -447,30 +447,40 @@ private:
         if (!sa.valid() || !sb.valid()) return kLevelDone;
         const int32_t loA = sa.index, loB = sb.index;
         const int32_t nA = r.aHi - loA, nB = r.bHi - loB;
-        std::vector<int32_t> pairedA(static_cast<size_t>(nA), -1), pairedB(static_cast<size_t>(nB), -1);
-        greedyPairs(r, sa, sb, pairedA.data(), pairedB.data());
         std::vector<uint64_t> linesA(static_cast<size_t>(nA)), linesB(static_cast<size_t>(nB));
         for (EntryCursor c = sa; c.valid(); c.next()) linesA[static_cast<size_t>(c.index - loA)] = lineValue(*c.entry);
         for (EntryCursor c = sb; c.valid(); c.next()) linesB[static_cast<size_t>(c.index - loB)] = lineValue(*c.entry);
-        const int64_t greedyEqual = equalRowsAfterBuilding(pairedA.data(), pairedB.data(), linesA.data(), nA,
-                                                           linesB.data(), nB);
-        if (gMinimalStep && greedyEqual < std::min(nA, nB)) {
-            std::vector<int32_t> commonA(static_cast<size_t>(nA));
+        std::vector<int32_t> commonA;
+        int32_t common = 0;
+        if (gMinimalStep) {
+            commonA.resize(static_cast<size_t>(nA));
             const int status = findCommonLines(linesA.data(), nA, linesB.data(), nB, commonA.data(), monitor_);
             if (status == kCommonCancelled) return kLevelCancelled;
             if (status != kCommonDone) return kLevelNoMemory;
-            std::vector<int32_t> commonB(static_cast<size_t>(nB), -1);
+            for (int32_t y : commonA) common += y >= 0;
+            // No line of one side is on the other: nothing can pair, late
+            // matches included.
+            if (common == 0) return kLevelDone;
+        }
+        std::vector<int32_t> pairedA(static_cast<size_t>(nA), -1), pairedB(static_cast<size_t>(nB), -1);
+        greedyPairs(r, sa, sb, pairedA.data(), pairedB.data());
+        const int64_t greedyEqual = equalRowsAfterBuilding(pairedA.data(), pairedB.data(), linesA.data(), nA,
+                                                           linesB.data(), nB);
+        if (gMinimalStep && greedyEqual < std::min(nA, nB)) {
+            std::vector<int32_t>& commonB = pairedB;
+            std::fill(commonB.begin(), commonB.end(), -1);
             for (int32_t x = 0; x < nA; ++x)
                 if (commonA[static_cast<size_t>(x)] >= 0) commonB[static_cast<size_t>(commonA[static_cast<size_t>(x)])] = x;
             if (equalRowsAfterBuilding(commonA.data(), commonB.data(), linesA.data(), nA, linesB.data(), nB) >
                 greedyEqual)
                 pairedA.swap(commonA);
         }
-        for (int32_t x = 0; x < nA; ++x) {
-            const int32_t y = pairedA[static_cast<size_t>(x)];
+        std::vector<uint64_t>().swap(linesA);
+        std::vector<uint64_t>().swap(linesB);
+        for (; sa.valid(); sa.next()) {
+            const int32_t y = pairedA[static_cast<size_t>(sa.index - loA)];
             if (y < 0) continue;
-            sa.seek(loA + x);
-            sb.seek(loB + y);
+            if (sb.index != loB + y) sb.seek(loB + y);
             if (matchCancelled(sa, sb)) return kLevelCancelled;
         }
         return kLevelDone;

@@ -196,10 +196,100 @@ int32_t commonLinesCostLimit(int64_t lines) {
 
 void setCommonLinesCostFloor(int32_t edits) { gCostFloor = edits > 0 ? edits : kDefaultCostFloor; }
 
+namespace {
+
+// The values of b in an open-addressing table, each with a mark for "also
+// among the values of a".
+class SharedValues {
+public:
+    void build(const uint64_t* b, int32_t nB) {
+        size_t size = 16;
+        while (size < static_cast<size_t>(nB) * 2) size <<= 1;
+        mask_ = size - 1;
+        values_.assign(size, 0);
+        state_.assign(size, kFree);
+        for (int32_t y = 0; y < nB; ++y) {
+            const size_t k = slot(b[y]);
+            if (state_[k] == kFree) {
+                values_[k] = b[y];
+                state_[k] = kInB;
+            }
+        }
+    }
+    // Whether v is a value of b; marks it as a value of a too.
+    bool markFromA(uint64_t v) {
+        const size_t k = slot(v);
+        if (state_[k] == kFree) return false;
+        state_[k] = kInBoth;
+        return true;
+    }
+    bool inBoth(uint64_t v) const { return state_[slot(v)] == kInBoth; }
+
+private:
+    static constexpr uint8_t kFree = 0, kInB = 1, kInBoth = 2;
+    size_t slot(uint64_t v) const {
+        uint64_t h = v * 0x9E3779B97F4A7C15ull;
+        size_t k = static_cast<size_t>(h >> 20) & mask_;
+        while (state_[k] != kFree && values_[k] != v) k = (k + 1) & mask_;
+        return k;
+    }
+    size_t mask_ = 0;
+    std::vector<uint64_t> values_;
+    std::vector<uint8_t> state_;
+};
+
+}  // namespace
+
 int findCommonLines(const uint64_t* a, int32_t nA, const uint64_t* b, int32_t nB, int32_t* partnerA,
                     ProgressMonitor* monitor) {
     std::fill(partnerA, partnerA + nA, -1);
     if (nA <= 0 || nB <= 0) return kCommonDone;
-    Search search(a, b, partnerA, monitor, commonLinesCostLimit(int64_t{nA} + nB));
-    return search.run(nA, nB);
+    try {
+        // A line found on one side only is in no common subsequence: the
+        // search runs on the lines both sides have (as cheap as what they
+        // share: nothing at all for two unrelated files), and the pairs are
+        // mapped back.
+        SharedValues shared;
+        shared.build(b, nB);
+        std::vector<int32_t> keptA, keptB;
+        for (int32_t x = 0; x < nA; ++x)
+            if (shared.markFromA(a[x])) keptA.push_back(x);
+        if (keptA.empty()) return kCommonDone;
+        for (int32_t y = 0; y < nB; ++y)
+            if (shared.inBoth(b[y])) keptB.push_back(y);
+        const bool all = keptA.size() == static_cast<size_t>(nA) && keptB.size() == static_cast<size_t>(nB);
+        if (all) {
+            Search search(a, b, partnerA, monitor, commonLinesCostLimit(int64_t{nA} + nB));
+            const int status = search.run(nA, nB);
+            if (status == kCommonDone && std::find_if(partnerA, partnerA + nA, [](int32_t y) { return y >= 0; }) ==
+                                             partnerA + nA)
+                partnerA[0] = static_cast<int32_t>(std::find(b, b + nB, a[0]) - b);
+            return status;
+        }
+        std::vector<uint64_t> subA(keptA.size()), subB(keptB.size());
+        for (size_t k = 0; k < keptA.size(); ++k) subA[k] = a[keptA[k]];
+        for (size_t k = 0; k < keptB.size(); ++k) subB[k] = b[keptB[k]];
+        const int32_t n = static_cast<int32_t>(subA.size()), m = static_cast<int32_t>(subB.size());
+        std::vector<int32_t> partner(subA.size(), -1);
+        Search search(subA.data(), subB.data(), partner.data(), monitor, commonLinesCostLimit(int64_t{n} + m));
+        const int status = search.run(n, m);
+        if (status != kCommonDone) return status;
+        bool any = false;
+        for (size_t k = 0; k < keptA.size(); ++k)
+            if (partner[k] >= 0) {
+                partnerA[keptA[k]] = keptB[static_cast<size_t>(partner[k])];
+                any = true;
+            }
+        // Sides that share a line pair at least one (the cuts of the bounded
+        // search could in theory leave none).
+        if (!any)
+            for (int32_t y = 0; y < nB; ++y)
+                if (b[y] == a[keptA[0]]) {
+                    partnerA[keptA[0]] = y;
+                    break;
+                }
+        return kCommonDone;
+    } catch (const std::bad_alloc&) {
+        return kCommonNoMemory;
+    }
 }

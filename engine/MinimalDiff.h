@@ -18,7 +18,9 @@ constexpr int kCommonNoMemory = -2;   // the search could not get its memory
 // can make it: exactly a longest one while the two ranges differ by at most
 // about costLimit edits in every part the search splits off, a near-longest
 // one beyond. partnerA must hold nA values; afterwards partnerA[x] is the
-// line of b paired with line x of a, or -1. The monitor, when given, is
+// line of b paired with line x of a, or -1 (all -1 exactly when the two
+// share no value). Values found on one side only are left out before the
+// search, so two unrelated ranges cost one pass. The monitor, when given, is
 // polled through step(stepTotal, stepCount) every so often (its counters are
 // left as they are); a nonzero answer cancels with partnerA incomplete.
 [[nodiscard]] int findCommonLines(const uint64_t* a, int32_t nA, const uint64_t* b, int32_t nB,

@@ -83,6 +83,12 @@ TEST(MinimalDiff, FindsALongestCommonSubsequenceBothWays) {
         const unsigned alphabet = 1 + static_cast<unsigned>(round % 6);
         std::vector<uint64_t> a = draws(random, random() % 120, alphabet);
         std::vector<uint64_t> b = round % 3 == 0 ? editedValues(a, random, alphabet) : draws(random, random() % 120, alphabet);
+        // Values on one side only (the search leaves them out first).
+        if (round % 4 == 1)
+            for (int k = 0; k < 30; ++k) {
+                std::vector<uint64_t>& side = k % 2 ? a : b;
+                side.insert(side.begin() + static_cast<long>(random() % (side.size() + 1)), 1000 + k);
+            }
         for (int way = 0; way < 2; ++way) {
             const std::string what = "round " + std::to_string(round) + (way ? " swapped" : "");
             std::vector<int32_t> partner(a.size(), -7);
