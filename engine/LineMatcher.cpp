@@ -287,6 +287,12 @@ private:
 
     bool isUniqueCommon(const LineEntry& e) const { return table_->get(crc16OfKey(e.key)) == 1; }
 
+    // Asks the monitor between the passes over a long range that pair
+    // nothing, so that a cancel is not held up by them.
+    bool cancelledBetweenPasses() {
+        return monitor_ && monitor_->step(monitor_->stepTotal, monitor_->stepCount) != 0;
+    }
+
     // Writes the partners into both keys and counts a progress step.
     bool matchCancelled(EntryCursor& ca, EntryCursor& cb) {
         ca.entry->key = cb.index;
@@ -311,8 +317,10 @@ private:
             ~Release() { m.releaseWholeLineIndex(); }
         } release{*this};
         if (n <= 0 && surveyed_ && (r.aHi - r.aLo > kWholeLineRange || r.bHi - r.bLo > kWholeLineRange)) {
+            if (cancelledBetweenPasses()) return kLevelCancelled;
             n = buildWholeLineIndex(r);
             whole_ = n > 0;
+            if (cancelledBetweenPasses()) return kLevelCancelled;
         }
         if (n <= 0 || !table_) return fallback(r, sa, sb);
         indexed_ = prepareIndex(r);
@@ -452,6 +460,7 @@ private:
         for (EntryCursor c = sb; c.valid(); c.next()) linesB[static_cast<size_t>(c.index - loB)] = lineValue(*c.entry);
         std::vector<int32_t> commonA;
         int32_t common = 0;
+        if (cancelledBetweenPasses()) return kLevelCancelled;
         if (gMinimalStep) {
             commonA.resize(static_cast<size_t>(nA));
             const int status = findCommonLines(linesA.data(), nA, linesB.data(), nB, commonA.data(), monitor_);
@@ -463,7 +472,9 @@ private:
             if (common == 0) return kLevelDone;
         }
         std::vector<int32_t> pairedA(static_cast<size_t>(nA), -1), pairedB(static_cast<size_t>(nB), -1);
+        if (cancelledBetweenPasses()) return kLevelCancelled;
         greedyPairs(r, sa, sb, pairedA.data(), pairedB.data());
+        if (cancelledBetweenPasses()) return kLevelCancelled;
         const int64_t greedyEqual = equalRowsAfterBuilding(pairedA.data(), pairedB.data(), linesA.data(), nA,
                                                            linesB.data(), nB);
         if (gMinimalStep && greedyEqual < std::min(nA, nB)) {

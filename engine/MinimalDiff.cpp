@@ -198,22 +198,23 @@ void setCommonLinesCostFloor(int32_t edits) { gCostFloor = edits > 0 ? edits : k
 
 namespace {
 
-// The values of b in an open-addressing table, each with a mark for "also
-// among the values of a".
+// The distinct values of b in an open-addressing table (grown as values
+// come, so that a range of a few repeated lines keeps it small), each with a
+// mark for "also among the values of a".
 class SharedValues {
 public:
     void build(const uint64_t* b, int32_t nB) {
-        size_t size = 16;
-        while (size < static_cast<size_t>(nB) * 2) size <<= 1;
-        mask_ = size - 1;
-        values_.assign(size, 0);
-        state_.assign(size, kFree);
+        resize(16);
         for (int32_t y = 0; y < nB; ++y) {
-            const size_t k = slot(b[y]);
-            if (state_[k] == kFree) {
-                values_[k] = b[y];
-                state_[k] = kInB;
+            size_t k = slot(b[y]);
+            if (state_[k] != kFree) continue;
+            if ((used_ + 1) * 2 > state_.size()) {
+                resize(state_.size() * 2);
+                k = slot(b[y]);
             }
+            values_[k] = b[y];
+            state_[k] = kInB;
+            ++used_;
         }
     }
     // Whether v is a value of b; marks it as a value of a too.
@@ -228,12 +229,26 @@ public:
 private:
     static constexpr uint8_t kFree = 0, kInB = 1, kInBoth = 2;
     size_t slot(uint64_t v) const {
-        uint64_t h = v * 0x9E3779B97F4A7C15ull;
-        size_t k = static_cast<size_t>(h >> 20) & mask_;
+        const uint64_t h = v * 0x9E3779B97F4A7C15ull;
+        size_t k = static_cast<size_t>(h >> 24) & mask_;
         while (state_[k] != kFree && values_[k] != v) k = (k + 1) & mask_;
         return k;
     }
+    void resize(size_t size) {
+        std::vector<uint64_t> values(size, 0);
+        std::vector<uint8_t> state(size, kFree);
+        values.swap(values_);
+        state.swap(state_);
+        mask_ = size - 1;
+        for (size_t k = 0; k < state.size(); ++k) {
+            if (state[k] == kFree) continue;
+            const size_t to = slot(values[k]);
+            values_[to] = values[k];
+            state_[to] = state[k];
+        }
+    }
     size_t mask_ = 0;
+    size_t used_ = 0;
     std::vector<uint64_t> values_;
     std::vector<uint8_t> state_;
 };
@@ -251,14 +266,12 @@ int findCommonLines(const uint64_t* a, int32_t nA, const uint64_t* b, int32_t nB
         // mapped back.
         SharedValues shared;
         shared.build(b, nB);
-        std::vector<int32_t> keptA, keptB;
-        for (int32_t x = 0; x < nA; ++x)
-            if (shared.markFromA(a[x])) keptA.push_back(x);
-        if (keptA.empty()) return kCommonDone;
-        for (int32_t y = 0; y < nB; ++y)
-            if (shared.inBoth(b[y])) keptB.push_back(y);
-        const bool all = keptA.size() == static_cast<size_t>(nA) && keptB.size() == static_cast<size_t>(nB);
-        if (all) {
+        if (monitor && monitor->step(monitor->stepTotal, monitor->stepCount) != 0) return kCommonCancelled;
+        int32_t sharedA = 0, sharedB = 0;
+        for (int32_t x = 0; x < nA; ++x) sharedA += shared.markFromA(a[x]);
+        if (sharedA == 0) return kCommonDone;
+        for (int32_t y = 0; y < nB; ++y) sharedB += shared.inBoth(b[y]);
+        if (sharedA == nA && sharedB == nB) {
             Search search(a, b, partnerA, monitor, commonLinesCostLimit(int64_t{nA} + nB));
             const int status = search.run(nA, nB);
             if (status == kCommonDone && std::find_if(partnerA, partnerA + nA, [](int32_t y) { return y >= 0; }) ==
@@ -266,6 +279,13 @@ int findCommonLines(const uint64_t* a, int32_t nA, const uint64_t* b, int32_t nB
                 partnerA[0] = static_cast<int32_t>(std::find(b, b + nB, a[0]) - b);
             return status;
         }
+        std::vector<int32_t> keptA, keptB;
+        keptA.reserve(static_cast<size_t>(sharedA));
+        keptB.reserve(static_cast<size_t>(sharedB));
+        for (int32_t x = 0; x < nA; ++x)
+            if (shared.inBoth(a[x])) keptA.push_back(x);
+        for (int32_t y = 0; y < nB; ++y)
+            if (shared.inBoth(b[y])) keptB.push_back(y);
         std::vector<uint64_t> subA(keptA.size()), subB(keptB.size());
         for (size_t k = 0; k < keptA.size(); ++k) subA[k] = a[keptA[k]];
         for (size_t k = 0; k < keptB.size(); ++k) subB[k] = b[keptB[k]];

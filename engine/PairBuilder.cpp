@@ -83,9 +83,16 @@ int buildRows(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* monit
     EntryCursor ca, cb;
     ca.init(&a, 0, -1);
     cb.init(&b, 0, -1);
+    // Rows of lines matched earlier count no step; the monitor is asked now
+    // and then all the same, so that a cancel stops a walk of millions.
+    int32_t sincePoll = 0;
     while (ca.valid() && cb.valid()) {
         const int32_t i = ca.index;
         const int32_t j = cb.index;
+        if (monitor && ++sincePoll >= 65536) {
+            sincePoll = 0;
+            if (monitor->step(monitor->stepTotal, monitor->stepCount) != 0) return kMatchCancelled;
+        }
         if (ca.entry->key < 0 && sameLine(*ca.entry, *cb.entry) && lateMatch(ca, cb)) return kMatchCancelled;
         const int32_t kA = ca.entry->key;
         const int32_t kB = cb.entry->key;
@@ -106,6 +113,10 @@ int buildRows(EntryList& a, EntryList& b, PairList& rows, ProgressMonitor* monit
                 if (rows.appendPair(ca.index, cb.index) != 0) return kMatchNoMemory;
                 ca.next();
                 cb.next();
+                if (monitor && ++sincePoll >= 65536) {
+                    sincePoll = 0;
+                    if (monitor->step(monitor->stepTotal, monitor->stepCount) != 0) return kMatchCancelled;
+                }
                 if (!ca.valid() || !cb.valid()) break;
                 if (ca.entry->key < 0 && sameLine(*ca.entry, *cb.entry) && lateMatch(ca, cb)) return kMatchCancelled;
                 if (ca.entry->key != cb.index) break;
