@@ -1,10 +1,10 @@
-// The matcher gives the same rows natively and in the Win32 build: each
-// build writes a checksum of the rows of many generated pairs (repetitive
-// text through the minimal-difference step, the bounded search cut small,
-// character rows of inline differences) to build/ in the source tree and
-// compares them with the other build's file when that exists. ./test.sh
-// runs the native suite before the Win32 one, so the Win32 run under Wine
-// checks against rows of the same sources.
+// The matcher gives the same rows natively and in the Win32 build: the
+// native build writes a checksum of the rows of many generated pairs
+// (repetitive text through the minimal-difference step, the bounded search
+// cut small, character rows of inline differences) to build/ in the source
+// tree, and the Win32 build compares its own with them. ./test.sh runs the
+// native suite before the Win32 one, so the run under Wine checks against
+// rows of the same sources.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -73,24 +73,18 @@ std::vector<std::string> digests() {
     return out;
 }
 
-#ifdef _WIN32
-constexpr const char* kOwn = "win32";
-constexpr const char* kOther = "native";
-#else
-constexpr const char* kOwn = "native";
-constexpr const char* kOther = "win32";
-#endif
-
-std::string pathFor(const char* build) { return std::string(TALVE_SOURCE_DIR) + "/build/matcher-rows." + build; }
+std::string rowsFile() { return std::string(TALVE_SOURCE_DIR) + "/build/matcher-rows.native"; }
 
 TEST(MatcherPlatforms, SameRowsInBothBuilds) {
     const std::vector<std::string> mine = digests();
-    if (FILE* f = std::fopen(pathFor(kOwn).c_str(), "w")) {
-        for (const std::string& line : mine) std::fprintf(f, "%s\n", line.c_str());
-        std::fclose(f);
-    }
-    FILE* f = std::fopen(pathFor(kOther).c_str(), "r");
-    if (!f) GTEST_SKIP() << "no rows of the " << kOther << " build to compare with";
+#ifndef _WIN32
+    FILE* out = std::fopen(rowsFile().c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    for (const std::string& line : mine) std::fprintf(out, "%s\n", line.c_str());
+    ASSERT_EQ(std::fclose(out), 0);
+#else
+    FILE* f = std::fopen(rowsFile().c_str(), "r");
+    if (!f) GTEST_SKIP() << "no rows of the native build to compare with";
     std::vector<std::string> theirs;
     char line[128];
     while (std::fgets(line, sizeof line, f)) {
@@ -101,6 +95,7 @@ TEST(MatcherPlatforms, SameRowsInBothBuilds) {
     std::fclose(f);
     ASSERT_EQ(theirs.size(), mine.size());
     for (size_t k = 0; k < mine.size(); ++k) EXPECT_EQ(mine[k], theirs[k]) << "pair " << k;
+#endif
 }
 
 }  // namespace
