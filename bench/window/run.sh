@@ -16,7 +16,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 lines=${1:-1000000}
 runs=${2:-3}
 pairs=${PAIRS:-/tmp/talve-matcher-pairs}
-exe=$top/build/win32/window/talve.exe
+exe=$top/build/win32/shell/talve.exe
 [ -f "$exe" ] || exe=$(find "$top/build/win32" -name talve.exe | head -1)
 cli=$(find "$top/build/win32" -name talve-cli.exe | head -1)
 [ -f "$exe" ] && [ -f "$cli" ] || { echo "build/win32 has no talve.exe or talve-cli.exe" >&2; exit 2; }
@@ -41,6 +41,7 @@ window() {
   t0=$(now)
   (cd "$work" && exec wine "$exe" "$1" "$2" >/dev/null 2>&1) &
   talve_pid=$!
+  timeout 300 xdotool search --sync --onlyvisible --name '^Talve' >/dev/null 2>&1 || true
   while :; do
     shot=$out/shot.png
     import -window root "$shot" 2>/dev/null || true
@@ -50,7 +51,7 @@ window() {
   t1=$(now)
   xdotool search --onlyvisible --name '^Talve' key alt+F4 >/dev/null 2>&1 || true
   wait_gone || kill "$talve_pid" 2>/dev/null || true
-  echo "$t1 - $t0" | bc
+  echo "$t1 - $t0" | bc | tee -a "$out/times" >&2
 }
 
 cliTime() {
