@@ -23,7 +23,16 @@ cli=$(find "$top/build/win32" -name talve-cli.exe | head -1)
 out=$(mktemp -d /tmp/talve-bench-window-XXXXXX)
 # shellcheck source=../../scripts/e2e-lib.sh
 . "$top/scripts/e2e-lib.sh"
-own_display
+# A prefix of its own, so that the benchmark can run beside the end-to-end
+# tests.
+prefix=$top/build/bench-window-prefix
+"$top/scripts/wine-prefix.sh" "$prefix" desktop >&2
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+read -r _ xvfb <&3
+read -r display <&3
+export DISPLAY=:$display
+trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
 
 python3 "$top/bench/matcher/pairs.py" "$pairs" "$lines" >&2
 work=$out/work; mkdir -p "$work"
@@ -41,17 +50,17 @@ window() {
   t0=$(now)
   (cd "$work" && exec wine "$exe" "$1" "$2" >/dev/null 2>&1) &
   talve_pid=$!
-  timeout 300 xdotool search --sync --onlyvisible --name '^Talve' >/dev/null 2>&1 || true
+  timeout 200 xdotool search --sync --onlyvisible --name '^Talve' >/dev/null 2>&1 || echo "no window after 200 s" >&2
   while :; do
     shot=$out/shot.png
     import -window root "$shot" 2>/dev/null || true
     if [ -f "$shot" ] && [ "$(pixels "$shot" '#FFFF00')" -gt 500 ]; then break; fi
-    if [ "$(echo "$(now) - $t0 > 300" | bc)" = 1 ]; then echo "timeout" >&2; break; fi
+    if [ "$(echo "$(now) - $t0 > 200" | bc)" = 1 ]; then echo "no painted rows after 200 s" >&2; break; fi
   done
   t1=$(now)
   xdotool search --onlyvisible --name '^Talve' key alt+F4 >/dev/null 2>&1 || true
   wait_gone || kill "$talve_pid" 2>/dev/null || true
-  echo "$t1 - $t0" | bc | tee -a "$out/times" >&2
+  echo "$t1 - $t0" | bc | tee -a "$out/times"
 }
 
 cliTime() {
