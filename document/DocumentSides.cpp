@@ -10,6 +10,7 @@
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
 #include "sides/CompareSide.h"
+#include "sides/SideLoading.h"
 
 namespace {
 
@@ -28,18 +29,10 @@ int CompareDocument::reloadAndCompare(ProgressMonitor* monitor) {
     // live in the old contents.
     discardUndo();
     const Settings& record = currentSettings();
-    if (monitor) {
-        monitor->expectStages(3);
-        monitor->setCaption("Reading left side");
-    }
+    if (monitor) monitor->expectStages(3);
     // A side that fails to open may have let its content go: the rows of
     // the last comparison would then name lines that are no longer there.
-    if (left.open(record, monitor) != CompareSide::kOk) {
-        pairs.clear();
-        return -1;
-    }
-    if (monitor) monitor->setCaption("Reading right side");
-    if (right.open(record, monitor) != CompareSide::kOk) {
+    if (openSides(left, right, record, monitor) != 0) {
         pairs.clear();
         return -1;
     }

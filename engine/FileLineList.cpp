@@ -1,7 +1,8 @@
 // Loading a text file into line entries, and reading line texts back on
 // demand. The file is read once, front to back, in chunks of 8 KB through a
-// buffer shared by every list; per line only its offset, width and the two
-// checksums of its normalised text are kept.
+// buffer of the load's own (so that two lists can load at the same time);
+// per line only its offset, width and the two checksums of its normalised
+// text are kept.
 #include <cstring>
 #include <new>
 
@@ -11,18 +12,9 @@
 #include "engine/TextContent.h"
 #include "platform/Platform.h"
 
-int16_t FileLineList::instances_ = 0;
-std::unique_ptr<char[]> FileLineList::readBuffer_;
+FileLineList::FileLineList() = default;
 
-FileLineList::FileLineList() {
-    if (instances_++ == 0) readBuffer_.reset(new (std::nothrow) char[kLoadChunk + 1]);
-}
-
-FileLineList::~FileLineList() {
-    if (--instances_ == 0) readBuffer_.reset();
-}
-
-char* FileLineList::readBuffer() { return readBuffer_.get(); }
+FileLineList::~FileLineList() = default;
 
 int FileLineList::loadFile(const char* path, const Settings& settings, ProgressMonitor* monitor) {
     return loadFile(path, static_cast<uint32_t>(settings.Options), settings.Tabsize, monitor);
@@ -83,7 +75,8 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
     if (!platform::os().fileStatus(reader.path.str(), status) || status.isDirectory ||
         status.size > static_cast<uint64_t>(kLargestFile))
         return kLoadFailed;
-    char* buffer = readBuffer();
+    const std::unique_ptr<char[]> bufferStore(new (std::nothrow) char[kLoadChunk + 1]);
+    char* const buffer = bufferStore.get();
     if (!buffer || reader.openFile(0) != 0) return kLoadFailed;
     // The identity of what is read, not of what the name named a moment
     // before: the change checks compare with it.

@@ -44,6 +44,9 @@ TokenList::TokenList(const Settings& settings, const char* lineText, int32_t sta
 TokenList::TokenList(int32_t tabSize, uint32_t opts, const char* lineText, int32_t startColumn)
     : options(opts) {
     text.adopt(textFromColumn(tabSize, lineText, startColumn));
+    // No display shows more columns than this from the scroll column on; a
+    // line of megabytes would otherwise cost its whole length at every paint.
+    if (text.text() && text.length() > kInlineColumns) text.text()[kInlineColumns] = '\0';
 }
 
 TokenList::~TokenList() = default;
@@ -120,7 +123,10 @@ int TokenList::rehash(int32_t low, int32_t high, int round) {
 void TokenList::startMatching() { (void)tokenise(); }
 
 int compareTokens(TokenList& left, TokenList& right, PairList& pairs, int rounds) {
-    if (left.tokenise() != 0 || right.tokenise() != 0) return -1;
+    if (left.tokenise() != 0 || right.tokenise() != 0) {
+        pairs.clear();
+        return kMatchNoMemory;
+    }
     return compareLists(left, right, pairs, nullptr, rounds);
 }
 

@@ -16,7 +16,8 @@
 class Settings;
 class ProgressMonitor;
 
-// Size of the read buffer shared by every FileLineList (a NUL behind 8192).
+// Bytes read at a time by a load, into a buffer of its own (with a NUL
+// behind them).
 constexpr int kLoadChunk = 8192;
 
 // A list of lines that live in a file.
@@ -71,13 +72,6 @@ public:
     uint32_t options = 0;  // Options bits in force at load time
     int32_t tabSize = 8;   // Tabsize in force at load time
 
-    // The buffer shared by all live FileLineLists (kLoadChunk + 1 bytes), or
-    // none while no FileLineList exists.
-    static char* readBuffer();
-
-private:
-    static int16_t instances_;
-    static std::unique_ptr<char[]> readBuffer_;
 };
 
 // The texts of lines copied into a side by edits. Ids are negative and count

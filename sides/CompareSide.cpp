@@ -101,6 +101,13 @@ int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
     return loaded == FileLineList::kLoaded ? kOk : kFailed;
 }
 
+bool CompareSide::opensAsText() {
+    if (path.determineKind() == PathKind::Undetermined) return false;
+    if (!path.namesFile() || path.hasExt(".ZIP") || path.hasExt(".DIR")) return false;
+    const FilePath judged(isTemporary ? shownName() : path.str());
+    return !(judged.hasExt(".DLL") || judged.hasExt(".EXE") || judged.hasExt(".DRV"));
+}
+
 int CompareSide::openEntry(DynStringPtr entryName, CompareSide& parent, ProgressMonitor* monitor) {
     emptyError(errorText);
     if (!entryName) {

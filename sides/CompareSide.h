@@ -45,6 +45,9 @@ public:
     // scan or load failed, or the monitor cancelled (the partial content
     // stays).
     [[nodiscard]] int open(const Settings& settings, ProgressMonitor* monitor);
+    // Whether open would build a TextContent: the path names a file that is
+    // no archive, listing or program file.
+    bool opensAsText();
 
     // Makes this side the entry of one row of the parent's directory-style
     // comparison. entryName is the parent content's itemName of the row (a

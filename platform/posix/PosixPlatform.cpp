@@ -135,6 +135,7 @@ bool PosixPlatform::nextMatch(Search& search, FoundItem& item) {
 }
 
 long PosixPlatform::findFirst(const char* pattern, FoundItem& item) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     std::string sys;
     if (!systemPath(pattern, sys) || sys.empty()) return -1;
     auto search = std::make_unique<Search>();
@@ -161,18 +162,21 @@ long PosixPlatform::findFirst(const char* pattern, FoundItem& item) {
 }
 
 bool PosixPlatform::findNext(long search, FoundItem& item) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
         return false;
     return nextMatch(*searches_[search], item);
 }
 
 bool PosixPlatform::findFailed(long search) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
         return false;
     return searches_[search]->failed;
 }
 
 void PosixPlatform::findClose(long search) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     if (search < 0 || static_cast<size_t>(search) >= searches_.size()) return;
     searches_[search].reset();
 }

@@ -2,6 +2,9 @@
 // options, progress and cancel, failures, and reading lines back.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <thread>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -374,18 +377,39 @@ TEST_F(TextLoad, LineZeroAfterTheHandleMovedRewinds) {
     EXPECT_STREQ(text->str(), "first");
 }
 
-TEST_F(TextLoad, SharedBufferLivesWithTheLists) {
-    {
-        TextContent a;
-        char* buffer = FileLineList::readBuffer();
-        ASSERT_NE(buffer, nullptr);
-        {
-            TextContent b;
-            EXPECT_EQ(FileLineList::readBuffer(), buffer);
-        }
-        EXPECT_EQ(FileLineList::readBuffer(), buffer);
+TEST_F(TextLoad, TwoListsLoadAtTheSameTime) {
+    // Each load reads through a buffer of its own: two loads on two threads
+    // give exactly the entries of two loads one after the other.
+    std::string left, right;
+    for (int k = 0; k < 40000; ++k) {
+        left += "left line " + std::to_string(k * 7) + (k % 5 ? "\r\n" : "\n");
+        right += "\tright " + std::to_string(k) + std::string(static_cast<size_t>(k % 90), 'x') + "\n";
     }
-    EXPECT_EQ(FileLineList::readBuffer(), nullptr);
+    const std::string leftPath = write(left, "L.TXT"), rightPath = write(right, "R.TXT");
+    auto entries = [](const TextContent& c) {
+        std::vector<std::array<int64_t, 3>> out;
+        for (int32_t i = 0; i < c.lineCount(); ++i) {
+            const LineEntry* e = c.entryAt(i);
+            out.push_back({e->key, e->lineCrc, e->offset});
+        }
+        return out;
+    };
+    TextContent oneA, oneB;
+    ASSERT_EQ(oneA.loadFile(leftPath.c_str(), 0x66, 8, nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(oneB.loadFile(rightPath.c_str(), 0x66, 8, nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(oneA.lineCount(), 40000);
+    ASSERT_EQ(oneB.lineCount(), 40000);
+    for (int round = 0; round < 3; ++round) {
+        TextContent a, b;
+        int ra = -1, rb = -1;
+        std::thread t([&] { ra = a.loadFile(leftPath.c_str(), 0x66, 8, nullptr); });
+        rb = b.loadFile(rightPath.c_str(), 0x66, 8, nullptr);
+        t.join();
+        ASSERT_EQ(ra, FileLineList::kLoaded);
+        ASSERT_EQ(rb, FileLineList::kLoaded);
+        EXPECT_EQ(entries(a), entries(oneA)) << "round " << round;
+        EXPECT_EQ(entries(b), entries(oneB)) << "round " << round;
+    }
 }
 
 TEST(InsertedLines, IdsCountDownAndAreNeverReused) {
