@@ -20,6 +20,10 @@ enum class Kind {
     Ini,         // --ini FILE
     Help,
     Version,
+    Unified,     // --unified[=N], -u
+    Brief,       // --brief, -q
+    Html,        // --html FILE
+    Label,       // --label-left NAME (value 0), --label-right NAME (value 1)
 };
 
 struct OptionSpec {
@@ -56,6 +60,11 @@ const OptionSpec kOptions[] = {
     {"open", 0, Kind::Open, Field::Options, Action::Assign, 0, 0, 0},
     {"ini", 0, Kind::Ini, Field::Options, Action::Assign, 0, 0, 0},
     {"width", 0, Kind::Width, Field::Options, Action::Assign, 0, 0, kInt32Max},
+    {"unified", 'u', Kind::Unified, Field::Options, Action::Assign, 0, 0, kInt32Max},
+    {"brief", 'q', Kind::Brief, Field::Options, Action::Assign, 0, 0, 0},
+    {"html", 0, Kind::Html, Field::Options, Action::Assign, 0, 0, 0},
+    {"label-left", 0, Kind::Label, Field::Options, Action::Assign, 0, 0, 0},
+    {"label-right", 0, Kind::Label, Field::Options, Action::Assign, 1, 0, 0},
     {"help", 'h', Kind::Help, Field::Options, Action::Assign, 0, 0, 0},
     {"version", 0, Kind::Version, Field::Options, Action::Assign, 0, 0, 0},
 };
@@ -74,7 +83,23 @@ const SortKey kSortKeys[] = {
 
 bool takesValue(Kind kind) {
     return kind == Kind::Number || kind == Kind::Sort || kind == Kind::Width ||
-           kind == Kind::Open || kind == Kind::Ini;
+           kind == Kind::Open || kind == Kind::Ini || kind == Kind::Html || kind == Kind::Label;
+}
+
+// Options whose value may only follow an '=' ("--unified=5").
+bool takesOptionalValue(Kind kind) {
+    return kind == Kind::Unified;
+}
+
+// --unified and --brief each choose what standard output gets.
+int chooseFormat(CliOptions::Format format, CliOptions& options, std::string& error) {
+    using Format = CliOptions::Format;
+    if (options.format != Format::Rows && options.format != format) {
+        error = "talve-cli: --unified and --brief cannot be combined";
+        return kParseError;
+    }
+    options.format = format;
+    return kParseOk;
 }
 
 const OptionSpec* findLong(const char* name, size_t length) {
@@ -142,6 +167,30 @@ int apply(const OptionSpec& spec, const char* value, CliOptions& options, std::s
             return kParseError;
         }
         options.iniFile = value;
+        return kParseOk;
+    case Kind::Unified:
+        if (value != nullptr) {
+            uint32_t number = 0;
+            if (!parseNumber(value, spec.maxValue, number)) {
+                error = "talve-cli: --unified: '" + std::string(value) +
+                        "' is not a number of context lines";
+                return kParseError;
+            }
+            options.unifiedContext = static_cast<int32_t>(number);
+        }
+        return chooseFormat(CliOptions::Format::Unified, options, error);
+    case Kind::Brief:
+        return chooseFormat(CliOptions::Format::Brief, options, error);
+    case Kind::Html:
+        if (value[0] == 0) {
+            error = "talve-cli: --html needs a file name";
+            return kParseError;
+        }
+        options.htmlFile = value;
+        return kParseOk;
+    case Kind::Label:
+        options.hasLabel[spec.value] = true;
+        options.label[spec.value] = value;
         return kParseOk;
     case Kind::Help:
         options.request = CliOptions::Request::Help;
@@ -236,6 +285,8 @@ int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std
                     error = "talve-cli: " + optionLabel(*spec) + " needs a value";
                     return kParseError;
                 }
+            } else if (equals != nullptr && takesOptionalValue(spec->kind)) {
+                value = equals + 1;
             } else if (equals != nullptr) {
                 error = "talve-cli: " + optionLabel(*spec) + " takes no value";
                 return kParseError;
@@ -262,6 +313,9 @@ int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std
         if (options.request != CliOptions::Request::Compare) {
             return kParseOk;
         }
+    }
+    if (!options.htmlFile.empty() && options.format == CliOptions::Format::Rows) {
+        options.format = CliOptions::Format::None;
     }
     if (options.right.empty()) {
         error = options.left.empty() ? "talve-cli: no paths given (usage: talve-cli [OPTIONS] LEFT RIGHT)"
@@ -305,6 +359,14 @@ const char* usageText() {
            "  --long-names           list long file names (0x10)\n"
            "  --open NAME            open the row named NAME and print that comparison;\n"
            "                         repeat to go deeper (--open SUB --open A.TXT)\n"
+           "\n"
+           "Reports:\n"
+           "  -u, --unified[=N]      print a unified diff with N lines of context (default 3);\n"
+           "                         exact unless an ignore option is given\n"
+           "  -q, --brief            print only whether the sides differ\n"
+           "  --html FILE            write the comparison as an HTML page to FILE\n"
+           "  --label-left NAME      show NAME instead of the left path\n"
+           "  --label-right NAME     show NAME instead of the right path\n"
            "\n"
            "General:\n"
            "  --ini FILE             start from the settings in FILE\n"

@@ -22,6 +22,13 @@ struct SettingEdit {
 
 struct CliOptions {
     enum class Request { Compare, Help, Version };
+    // What goes to standard output.
+    enum class Format {
+        Rows,     // the side-by-side rows (the Copy text)
+        Unified,  // a unified diff
+        Brief,    // one line saying whether the sides differ
+        None,     // nothing (--html alone)
+    };
 
     Request request = Request::Compare;
     std::string iniFile;                // settings to start from; empty: built-in defaults
@@ -30,6 +37,13 @@ struct CliOptions {
     std::vector<std::string> opens;     // row names to open, outermost first
     std::string left;
     std::string right;
+
+    // Reports.
+    Format format = Format::Rows;
+    int32_t unifiedContext = 3;         // --unified=N
+    std::string htmlFile;               // --html FILE; empty for no HTML report
+    bool hasLabel[2] = {false, false};  // --label-left, --label-right given
+    std::string label[2];               // the names shown instead of the paths
 };
 
 // Status values of parseCommandLine.
