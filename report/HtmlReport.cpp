@@ -223,7 +223,9 @@ void HtmlReport::fileSection(CompareDocument& document, const std::string& leftN
     sidesTable(leftName, left, rightName, right);
     add("<table class=\"rows\"><colgroup><col class=\"n\"><col><col class=\"n\"><col></colgroup>\n");
     const int tabSize = settings_.Tabsize;
-    const bool inlineOn = (settings_.Options & kOptInlineDiffs) != 0;
+    // A page is read without the window's toggle at hand: the differing
+    // characters are always marked.
+    const bool inlineOn = true;
     const std::vector<bool> shown = shownRows(document);
     int32_t hidden = 0;
     for (int32_t i = 0; i < document.pairs.pairCount; ++i) {

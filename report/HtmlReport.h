@@ -17,9 +17,9 @@ class SideText;
 
 class HtmlReport {
 public:
-    // Colours, tab size and the inline and hide-matching choices come from
-    // settings (Options 0x100 inline differences, 0x04 clear: matching
-    // areas hidden behind a few context rows).
+    // Colours, tab size and the hide-matching choice come from settings
+    // (Options 0x04 clear: matching areas hidden behind a few context rows).
+    // Inline differences are always shown.
     HtmlReport(const Settings& settings, const TextSink& sink);
 
     // The page head; title names both sides.
