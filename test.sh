@@ -36,6 +36,9 @@ suite() {
 }
 
 mkdir -p build
+echo "== layers"
+if python3 scripts/check-layers.py; then summary+=("layers: passed"); else
+  summary+=("layers: FAILED (an include or link goes up a layer)"); status=1; fi
 suite native
 suite sanitize -DTALVE_SANITIZE=ON -DTALVE_BUILD_BENCH=OFF
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/Settings.h"
 #include "strings/DynString.h"
 

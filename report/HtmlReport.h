@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 
 class Settings;
 class SideText;

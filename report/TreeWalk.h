@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "report/SideText.h"
 
 struct TreeEntry {

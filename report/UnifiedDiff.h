@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "platform/Platform.h"
 
 class SideText;

@@ -4,8 +4,8 @@
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
 #include "shell/CommandLine.h"
-#include "shell/GaugeWindow.h"
-#include "shell/HelpClient.h"
+#include "dialogs/GaugeWindow.h"
+#include "dialogs/HelpClient.h"
 #include "window/MainWindow.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/LineList.h"
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 
 ColumnScrollMode::ColumnScrollMode(MainWindow& window, int pressX)
     : CaptureMode(window, kCursorSizeWE), referenceX(pressX) {}

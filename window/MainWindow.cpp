@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/LineList.h"
 #include "engine/Settings.h"
 #include "framework/PaintContext.h"
 #include "resources/CommandIds.h"
-#include "shell/ProgressDialog.h"
+#include "dialogs/ProgressDialog.h"
 #include "window/BrowseMode.h"
 #include "window/ViewPainter.h"
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/RowLayout.h"
-#include "engine/DocumentOwner.h"
+#include "document/DocumentOwner.h"
 #include "framework/Handle.h"
 #include "framework/Window.h"
 #include "framework/WindowScrollBar.h"
-#include "shell/HelpClient.h"
+#include "dialogs/HelpClient.h"
 #include "strings/DynString.h"
 #include "window/ModeStack.h"
 #include "window/RowMap.h"

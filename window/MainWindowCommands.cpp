@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/LineList.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
-#include "shell/DialogCommands.h"
+#include "window/DialogCommands.h"
 #include "window/BrowseMode.h"
 #include "window/MainWindow.h"
 

@@ -5,7 +5,7 @@
 #include "window/ViewPainter.h"
 
 #include "engine/RowLayout.h"
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/InlineDiff.h"
 #include "engine/LineList.h"
 #include "engine/PairCursor.h"

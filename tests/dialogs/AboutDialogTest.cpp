@@ -4,7 +4,7 @@
 #include <string>
 
 #include "resources/CommandIds.h"
-#include "shell/AboutDialog.h"
+#include "dialogs/AboutDialog.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/Window.h"
-#include "shell/DialogServices.h"
+#include "dialogs/DialogServices.h"
 #include "tests/framework/GuiTestSupport.h"
 
 namespace dialogtest {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/HelpClient.h"
+#include "dialogs/HelpClient.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
 namespace {

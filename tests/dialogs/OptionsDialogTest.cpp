@@ -9,8 +9,8 @@
 
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
-#include "shell/DirOptionsDialog.h"
-#include "shell/FileOptionsDialog.h"
+#include "dialogs/DirOptionsDialog.h"
+#include "dialogs/FileOptionsDialog.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
 namespace {

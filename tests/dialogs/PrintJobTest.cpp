@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "resources/CommandIds.h"
-#include "shell/PrintJob.h"
+#include "dialogs/PrintJob.h"
 #include "tests/dialogs/PrinterFake.h"
 
 namespace {

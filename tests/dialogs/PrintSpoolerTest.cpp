@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/PrintJob.h"
+#include "dialogs/PrintJob.h"
 #include "tests/dialogs/PrinterFake.h"
 
 namespace {

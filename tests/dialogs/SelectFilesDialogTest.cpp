@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "resources/CommandIds.h"
-#include "shell/SelectFilesDialog.h"
+#include "dialogs/SelectFilesDialog.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/support/TempDir.h"
 

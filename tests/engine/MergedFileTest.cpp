@@ -11,7 +11,7 @@
 #include "engine/MergedFile.h"
 #include "engine/PairList.h"
 #include "engine/TextContent.h"
-#include "tests/engine/DocumentTestSupport.h"
+#include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TempDir.h"
 
 using testsupport::TempDir;

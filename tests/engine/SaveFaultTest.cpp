@@ -12,7 +12,7 @@
 #include "engine/MergedFile.h"
 #include "engine/PairList.h"
 #include "engine/TextContent.h"
-#include "tests/engine/DocumentTestSupport.h"
+#include "tests/document/DocumentTestSupport.h"
 #include "tests/support/FaultPlatform.h"
 #include "tests/support/TempDir.h"
 

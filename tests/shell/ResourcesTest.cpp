@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "resources/CommandIds.h"
-#include "shell/GaugeWindow.h"
+#include "dialogs/GaugeWindow.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/Settings.h"
 #include "tests/support/Canvas.h"
 #include "framework/Handle.h"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/PairCursor.h"
 #include "engine/TextContent.h"
-#include "tests/engine/DocumentTestSupport.h"
+#include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TempDir.h"
 
 using doctest::shownTexts;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "shell/ProgressDialog.h"
+#include "dialogs/ProgressDialog.h"
 
 // The page arithmetic of a printer, all divisions integer divisions.
 struct PageLayout {

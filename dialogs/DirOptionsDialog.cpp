@@ -1,5 +1,5 @@
 // Directory Comparison Options.
-#include "shell/DirOptionsDialog.h"
+#include "dialogs/DirOptionsDialog.h"
 
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"

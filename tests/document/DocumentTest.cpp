@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/TextContent.h"
-#include "tests/engine/DocumentTestSupport.h"
+#include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TempDir.h"
 
 using testsupport::TempDir;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/CompareDocument.h"
-#include "tests/engine/DocumentTestSupport.h"
+#include "document/CompareDocument.h"
+#include "tests/document/DocumentTestSupport.h"
 
 using doctest::appendKinds;
 

@@ -1,5 +1,5 @@
 // File Comparison Options.
-#include "shell/FileOptionsDialog.h"
+#include "dialogs/FileOptionsDialog.h"
 
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"

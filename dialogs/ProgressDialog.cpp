@@ -1,10 +1,10 @@
 // The progress dialog: percentage arithmetic, gauge updates and the cancel
 // button, served by pumping messages from inside the operation.
-#include "shell/ProgressDialog.h"
+#include "dialogs/ProgressDialog.h"
 
 #include "framework/Window.h"
 #include "resources/CommandIds.h"
-#include "shell/GaugeWindow.h"
+#include "dialogs/GaugeWindow.h"
 
 ProgressDialog::ProgressDialog(Window* parent, int32_t stages)
     : ProgressMonitor(stages), Dialog(parent, kProgressDialog), gauge(this, kProgressGauge) {

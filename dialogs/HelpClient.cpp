@@ -1,8 +1,8 @@
 // Help requests through WinHelp, with the help page as the fallback.
-#include "shell/HelpClient.h"
+#include "dialogs/HelpClient.h"
 
 #include "framework/Window.h"
-#include "shell/DialogServices.h"
+#include "dialogs/DialogServices.h"
 
 namespace {
 int32_t theContentsTopic = 0;

@@ -16,7 +16,7 @@
 #include <new>
 
 #include "engine/RowLayout.h"
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/PairCursor.h"
 #include "engine/Settings.h"
 

@@ -2,7 +2,7 @@
 // the aligned rows, and the change check. Editing and the comparison as
 // text are in DocumentEditing.cpp; the operations that open, load and
 // compare the sides are with the sides.
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 
 #include <utility>
 

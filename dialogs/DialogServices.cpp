@@ -1,5 +1,5 @@
 // The system's own dialog, help and printer calls.
-#include "shell/DialogServices.h"
+#include "dialogs/DialogServices.h"
 
 #include <shellapi.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/PairCursor.h"
 #include "engine/Settings.h"
 #include "engine/TextContent.h"

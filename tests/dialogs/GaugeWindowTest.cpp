@@ -1,5 +1,5 @@
 // The gauge control: its percentage message and the bar it paints.
-#include "shell/GaugeWindow.h"
+#include "dialogs/GaugeWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include "framework/Dialog.h"
 #include "framework/LowercaseEdit.h"
-#include "shell/DirListControl.h"
+#include "dialogs/DirListControl.h"
 #include "strings/FilePath.h"
 
 class SelectFilesDialog : public Dialog {

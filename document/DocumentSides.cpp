@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "engine/RowLayout.h"
-#include "engine/CompareDocument.h"
-#include "engine/DocumentOwner.h"
+#include "document/CompareDocument.h"
+#include "document/DocumentOwner.h"
 #include "engine/LineList.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"

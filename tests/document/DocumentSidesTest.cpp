@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "engine/RowLayout.h"
-#include "engine/CompareDocument.h"
-#include "engine/DocumentOwner.h"
+#include "document/CompareDocument.h"
+#include "document/DocumentOwner.h"
 #include "engine/LineList.h"
 #include "engine/PairList.h"
 #include "engine/Settings.h"
 #include "platform/Platform.h"
 #include "sides/CompareSide.h"
-#include "sides/SidesTestSupport.h"
+#include "tests/sides/SidesTestSupport.h"
 #include "sides/TemporaryFiles.h"
 
 using namespace sidestest;

@@ -1,5 +1,5 @@
 // Directory lists of the Select Files/Directories dialog.
-#include "shell/DirListControl.h"
+#include "dialogs/DirListControl.h"
 
 #include "framework/Dialog.h"
 #include "framework/LowercaseEdit.h"

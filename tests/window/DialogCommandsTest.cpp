@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
-#include "shell/DialogCommands.h"
+#include "window/DialogCommands.h"
 #include "tests/dialogs/PrinterFake.h"
 #include "tests/support/TempDir.h"
 #include "window/MainWindow.h"

@@ -13,8 +13,8 @@
 
 #include "engine/RowLayout.h"
 
-#include "engine/CompareDocument.h"
-#include "tests/engine/DocumentTestSupport.h"
+#include "document/CompareDocument.h"
+#include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The About box.
-#include "shell/AboutDialog.h"
+#include "dialogs/AboutDialog.h"
 
 #include "resources/CommandIds.h"
 

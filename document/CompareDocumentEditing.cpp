@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/PairCursor.h"
 #include "engine/TextContent.h"
 

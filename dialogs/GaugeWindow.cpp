@@ -1,5 +1,5 @@
 // The gauge control of the progress dialog.
-#include "shell/GaugeWindow.h"
+#include "dialogs/GaugeWindow.h"
 
 #include "framework/PaintContext.h"
 #include "resources/CommandIds.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/TextContent.h"
-#include "tests/engine/DocumentTestSupport.h"
+#include "tests/document/DocumentTestSupport.h"
 #include "tests/support/TempDir.h"
 
 using testsupport::TempDir;

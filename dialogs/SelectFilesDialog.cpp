@@ -1,6 +1,6 @@
 // The Select Files/Directories dialog: entries, directory lists, the Open
 // dialog and the two ways of deriving the right side from the left.
-#include "shell/SelectFilesDialog.h"
+#include "dialogs/SelectFilesDialog.h"
 
 #include <commdlg.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "resources/CommandIds.h"
-#include "shell/DialogServices.h"
+#include "dialogs/DialogServices.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The print job: printer choice, document and pages, the abort procedure
 // and the loop that puts the lines on the pages.
-#include "shell/PrintJob.h"
+#include "dialogs/PrintJob.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "framework/Window.h"
 #include "resources/CommandIds.h"
-#include "shell/DialogServices.h"
+#include "dialogs/DialogServices.h"
 
 namespace {
 PrintJob* theJob = nullptr;

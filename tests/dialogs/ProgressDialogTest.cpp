@@ -1,13 +1,13 @@
 // The progress dialog: its window and parent, the percentage shown for
 // each step, the skipping of unchanged steps, and cancelling.
-#include "shell/ProgressDialog.h"
+#include "dialogs/ProgressDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "resources/CommandIds.h"
-#include "shell/GaugeWindow.h"
+#include "dialogs/GaugeWindow.h"
 #include "tests/framework/GuiTestSupport.h"
 
 namespace {

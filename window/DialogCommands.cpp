@@ -1,15 +1,15 @@
 // The dialog commands of the main window.
-#include "shell/DialogCommands.h"
+#include "window/DialogCommands.h"
 
-#include "engine/CompareDocument.h"
+#include "document/CompareDocument.h"
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
-#include "shell/AboutDialog.h"
-#include "shell/DialogServices.h"
-#include "shell/DirOptionsDialog.h"
-#include "shell/FileOptionsDialog.h"
-#include "shell/PrintJob.h"
-#include "shell/SelectFilesDialog.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/DialogServices.h"
+#include "dialogs/DirOptionsDialog.h"
+#include "dialogs/FileOptionsDialog.h"
+#include "dialogs/PrintJob.h"
+#include "dialogs/SelectFilesDialog.h"
 #include "strings/FilePath.h"
 #include "window/MainWindow.h"
 
