@@ -47,6 +47,7 @@ int Application::initInstance() {
     const CommandLinePaths paths = commandLinePaths(commandLine);
     window->setPaths(paths.left ? paths.left->str() : nullptr,
                      paths.right ? paths.right->str() : nullptr);
+    applyLabels(*window->document, paths);
     (void)window->refresh();
     return 1;
 }
