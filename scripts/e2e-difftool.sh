@@ -56,8 +56,11 @@ for tool in talve-cli talve-cli-wine; do
     fail "$tool: git difftool failed: $(head -3 "$out/$tool.err")"
   fi
 done
-cmp -s "$out/talve-cli.patch" "$out/talve-cli-wine.patch" && pass "talve-cli.exe prints the native patch" \
-  || fail "the patches of talve-cli and talve-cli.exe differ"
+# git writes the left side's temporary file anew for each run: its time
+# differs, the rest of the patch is the same bytes.
+untimed() { sed 's/^\(--- .*\)\t.*/\1/' "$1"; }
+cmp -s <(untimed "$out/talve-cli.patch") <(untimed "$out/talve-cli-wine.patch") \
+  && pass "talve-cli.exe prints the native patch" || fail "the patches of talve-cli and talve-cli.exe differ"
 grep -q '^talve-cli.exe \[--unified\] \[--label-left\] \[a/report.c\] .*\[[A-Z]:\\' "$TALVE_WINE_LOG" \
   && pass "the wrapper gave talve-cli.exe Windows paths and the labels unchanged" \
   || fail "the wrapper's command line: $(head -2 "$TALVE_WINE_LOG")"
@@ -75,7 +78,7 @@ if timeout 90 xdotool search --sync --onlyvisible --name '^Talve$' >/dev/null; t
   grep -q '^talve.exe \[--label-left\] \[a/report.c\] \[--label-right\] \[b/report.c\] \[[A-Z]:\\.*\] \[[A-Z]:\\.*report.c\]$' \
     "$TALVE_WINE_LOG" && pass "talve.exe ran with the labels and Windows paths" \
     || fail "talve.exe's command line: $(grep '^talve.exe' "$TALVE_WINE_LOG")"
-  xdotool search --onlyvisible --name '^Talve$' windowactivate --sync key alt+F4 2>/dev/null || true
+  xdotool key alt+F4
   for _ in $(seq 1 60); do kill -0 $git_pid 2>/dev/null || break; sleep 1; done
   if kill -0 $git_pid 2>/dev/null; then fail "git difftool did not end with the window"; kill $git_pid
   else wait $git_pid && pass "git difftool ends when the window closes" || fail "git difftool failed"; fi

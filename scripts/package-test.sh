@@ -68,7 +68,7 @@ grep -q '^examples\\left.txt *| examples\\right.txt' "$place/cli.out" && \
   grep -q '+ .*#define MAX_ITEMS 250' "$place/cli.out" && pass "the report names both sides and marks the rows" \
   || fail "the report lacks its header or rows: $(head -3 "$place/cli.out")"
 
-(wine talve.exe examples\\left.txt examples\\right.txt >/dev/null 2>&1) &
+(exec wine talve.exe examples\\left.txt examples\\right.txt >/dev/null 2>&1) &
 talve=$!
 if timeout 90 xdotool search --sync --onlyvisible --name '^Talve$' >/dev/null; then
   pass "talve.exe opens its window"
@@ -80,7 +80,7 @@ if timeout 90 xdotool search --sync --onlyvisible --name '^Talve$' >/dev/null; t
     || fail "the window shows no differing rows"
   mkdir -p "$top/build/package"
   cp "$place/window.png" "$top/build/package/window.png"
-  xdotool search --onlyvisible --name '^Talve$' windowactivate --sync key alt+F4 2>/dev/null || true
+  xdotool key alt+F4
   for _ in $(seq 1 30); do kill -0 $talve 2>/dev/null || break; sleep 1; done
   kill -0 $talve 2>/dev/null && { fail "talve.exe did not close"; kill $talve; } || pass "talve.exe closes"
 else
