@@ -49,14 +49,14 @@ int SideText::load(CompareSide& side) {
     }
     const int32_t count = content->lineCount();
     const char* source = content->sourcePath();
-    auto* entries = dynamic_cast<EntryList*>(content);
     platform::FileStatus status;
     if (source != nullptr && platform::os().fileStatus(source, status)) {
         hasTime = true;
         time = status.lastWrite;
     }
     // A version listing is made from the file's resources, not its bytes.
-    if (dynamic_cast<TextContent*>(content) != nullptr && source != nullptr) {
+    auto* text = dynamic_cast<TextContent*>(content);
+    if (text != nullptr && source != nullptr) {
         if (!readWhole(source, bytes_)) {
             clear();
             return kUnreadable;
@@ -71,7 +71,8 @@ int SideText::load(CompareSide& side) {
         }
         starts_.reserve(static_cast<size_t>(count) + 1);
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t offset = entries->lineOffset(i);
+            // Whatever comes before the first line belongs to it.
+            const int32_t offset = i == 0 ? 0 : text->lineOffset(i);
             if (offset < 0 || static_cast<size_t>(offset) > bytes_.size() ||
                 (!starts_.empty() && static_cast<size_t>(offset) < starts_.back())) {
                 clear();
@@ -85,9 +86,9 @@ int SideText::load(CompareSide& side) {
     starts_.reserve(static_cast<size_t>(count) + 1);
     for (int32_t i = 0; i < count; ++i) {
         starts_.push_back(bytes_.size());
-        DynStringPtr text = content->lineText(i);
-        if (text) {
-            bytes_ += text->text();
+        DynStringPtr line = content->lineText(i);
+        if (line) {
+            bytes_ += line->text();
         }
         bytes_ += '\n';
     }
