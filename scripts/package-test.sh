@@ -68,6 +68,23 @@ grep -q '^examples\\left.txt *| examples\\right.txt' "$place/cli.out" && \
   grep -q '+ .*#define MAX_ITEMS 250' "$place/cli.out" && pass "the report names both sides and marks the rows" \
   || fail "the report lacks its header or rows: $(head -3 "$place/cli.out")"
 
+# The reports of the Windows program: a patch that turns the left example
+# into the right one, and a page written through its partial file.
+set +e
+wine talve-cli.exe --unified examples\\left.txt examples\\right.txt >"$place/cli.patch" 2>"$place/cli.err"
+status=$?
+wine talve-cli.exe --html "$(winepath -w "$place/report.html")" examples\\left examples\\right 2>>"$place/cli.err"
+html_status=$?
+set -e
+cp examples/left.txt "$place/patched.txt"
+if [ $status -eq 1 ] && patch -s "$place/patched.txt" "$place/cli.patch" && cmp -s "$place/patched.txt" examples/right.txt
+then pass "talve-cli.exe --unified writes a patch that GNU patch applies"
+else fail "talve-cli.exe --unified: status $status: $(head -3 "$place/cli.err")"; fi
+if [ $html_status -eq 1 ] && head -c 15 "$place/report.html" | grep -q '<!DOCTYPE html>' && \
+   grep -q 'href="#f1"' "$place/report.html" && [ -z "$(ls "$place" | grep 'report.html.~')" ]
+then pass "talve-cli.exe --html writes the directory page"
+else fail "talve-cli.exe --html: status $html_status"; fi
+
 (exec wine talve.exe examples\\left.txt examples\\right.txt >/dev/null 2>&1) &
 talve=$!
 if timeout 90 xdotool search --sync --onlyvisible --name '^Talve$' >/dev/null; then
