@@ -46,7 +46,22 @@ int writeFailed(ConsoleWriter& writer, std::string& error) {
     return kExitTrouble;
 }
 
-// A name inside a directory side: the side's shown name and the entry.
+// The name a patch gives a side: its label as given, or else its shown
+// name with slashes, which patch -p and git apply split on every system
+// (the names Talve builds for opened entries join them with backslashes).
+std::string patchName(CliSession& session, const CliOptions& options, int side) {
+    if (session.depth() == 1 && options.hasLabel[side] && !options.label[side].empty()) {
+        return options.label[side];
+    }
+    CompareDocument& top = *session.top();
+    std::string name = (side == 0 ? top.left : top.right).shownName();
+    for (char& c : name) {
+        if (c == '\\') c = '/';
+    }
+    return name;
+}
+
+// A name inside a directory side: the side's name and the entry.
 std::string entryName(const std::string& root, const std::string& item) {
     std::string base = root;
     while (!base.empty() && (base.back() == '/' || base.back() == '\\')) base.pop_back();
@@ -111,8 +126,8 @@ int writeUnified(CliSession& session, const CliOptions& options, ConsoleWriter& 
     unified.context = options.unifiedContext;
     unified.ignoring = (session.settings().Options & kIgnoreBits) != 0;
     const TextSink sink = [&writer](const char* bytes, size_t count) { return writer.write(bytes, count); };
-    const std::string leftName = top.left.shownName();
-    const std::string rightName = top.right.shownName();
+    const std::string leftName = patchName(session, options, 0);
+    const std::string rightName = patchName(session, options, 1);
 
     if (!isDirectoryList(top.left) && !isDirectoryList(top.right)) {
         SideText left, right;

@@ -242,6 +242,26 @@ def check_tree(work):
             fail("tree", f"{tool} gives {got!r}")
 
 
+def check_opened_folder(work):
+    # A folder opened with --open: the names are joined with slashes, so the
+    # patch applies with -p1 at the top of the tree.
+    top = os.path.join(work, "opened")
+    shutil.rmtree(top, ignore_errors=True)
+    write(os.path.join(top, "old", "SUB", "X.TXT"), b"one\ntwo\n")
+    write(os.path.join(top, "new", "SUB", "X.TXT"), b"one\n2\n")
+    write(os.path.join(top, "new", "SUB", "Y.TXT"), b"why\n")
+    r = run_cli("-u", "--long-names", "--open", "SUB", "old", "new", cwd=top)
+    if not r.stdout.startswith(b"--- old/SUB/X.TXT\t") or b"\n+++ new/SUB/Y.TXT\t" not in r.stdout:
+        fail("opened folder", f"names {r.stdout[:120]!r}")
+        return
+    copy = os.path.join(top, "copy")
+    shutil.copytree(os.path.join(top, "old"), copy)
+    res = subprocess.run(["patch", "-s", "-f", "-p1"], input=r.stdout, cwd=copy, capture_output=True)
+    got = {n: read(os.path.join(copy, "SUB", n)) for n in sorted(os.listdir(os.path.join(copy, "SUB")))}
+    if res.returncode != 0 or got != {"X.TXT": b"one\n2\n", "Y.TXT": b"why\n"}:
+        fail("opened folder", f"patch -p1: {res.stderr!r} gives {got!r}")
+
+
 def check_history(work, repo):
     # Real pairs: every text file changed by the last commits of a local
     # repository, before and after.
@@ -280,6 +300,7 @@ def suite_patches(work, repo):
     check_ignore_options(work)
     check_names(work)
     check_tree(work)
+    check_opened_folder(work)
     check_history(work, repo)
 
 
