@@ -46,17 +46,26 @@ int writeFailed(ConsoleWriter& writer, std::string& error) {
     return kExitTrouble;
 }
 
-// The name a patch gives a side: its label as given, or else its shown
-// name with slashes, which patch -p and git apply split on every system
-// (the names Talve builds for opened entries join them with backslashes).
-std::string patchName(CliSession& session, const CliOptions& options, int side) {
-    if (session.depth() == 1 && options.hasLabel[side] && !options.label[side].empty()) {
-        return options.label[side];
+// The name a patch gives a side: its label as given, or else the path as
+// typed; then the item of every row --open took, each joined with a slash,
+// which patch -p and git apply split on every system.
+std::string patchName(const CliSession& session, const CliOptions& options, int side) {
+    std::string name;
+    if (options.hasLabel[side] && !options.label[side].empty()) {
+        name = options.label[side];
+    } else {
+        name = side == 0 ? options.left : options.right;
+        for (char& c : name) {
+            if (c == '\\') c = '/';
+        }
     }
-    CompareDocument& top = *session.top();
-    std::string name = (side == 0 ? top.left : top.right).shownName();
-    for (char& c : name) {
-        if (c == '\\') c = '/';
+    for (const auto& items : session.openedItems()) {
+        // A row without an entry on this side opened the other side's entry
+        // against this whole side: the entry's name stands for both.
+        const std::string& item = items[static_cast<size_t>(side)].empty() ? items[static_cast<size_t>(1 - side)]
+                                                                            : items[static_cast<size_t>(side)];
+        while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+        name += "/" + itemPathPart(item);
     }
     return name;
 }

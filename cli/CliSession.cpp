@@ -230,6 +230,12 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
         if (row < 0) {
             return trouble("--open " + quoted(name.c_str()) + ": no row has that name");
         }
+        std::array<std::string, 2> items;
+        for (int side = 0; side < 2; ++side) {
+            DynStringPtr item = current.itemNameOf(row, side);
+            if (item) items[static_cast<size_t>(side)] = item->text();
+        }
+        openedItems_.push_back(items);
         // A double-click first marks the row on both sides of a directory
         // comparison, so openPair takes the entries of both sides.
         current.markSides = 3;
