@@ -40,9 +40,8 @@ bool writeLine(ConsoleWriter& writer, const std::string& line) {
     return writer.write(line.data(), line.size()) && writer.write("\n", 1);
 }
 
-int writeFailed(ConsoleWriter& writer, std::string& error) {
+int writeFailed(std::string& error) {
     error = interruptRequested() ? "talve-cli: interrupted" : "talve-cli: cannot write to standard output";
-    (void)writer;
     return kExitTrouble;
 }
 
@@ -83,9 +82,9 @@ bool briefByReading(const CliOptions& options) {
     return options.opens.empty() && isPlainTextFile(options.left) && isPlainTextFile(options.right);
 }
 
-int writeQuickBrief(const CliOptions& options, const CliSession& session, ConsoleWriter& writer,
+int writeQuickBrief(const CliOptions& options, CliSession& session, ConsoleWriter& writer,
                     std::string& error) {
-    Settings& settings = const_cast<CliSession&>(session).settings();
+    const Settings& settings = session.settings();
     FilePath left(options.left.c_str());
     FilePath right(options.right.c_str());
     const int answer = quickTextsDiffer(left.str(), right.str(), static_cast<uint32_t>(settings.Options),
@@ -97,9 +96,9 @@ int writeQuickBrief(const CliOptions& options, const CliSession& session, Consol
     }
     if (answer == kQuickDiffer &&
         !writeLine(writer, "Files " + sideName(options, 0) + " and " + sideName(options, 1) + " differ")) {
-        return writeFailed(writer, error);
+        return writeFailed(error);
     }
-    if (!writer.finish()) return writeFailed(writer, error);
+    if (!writer.finish()) return writeFailed(error);
     return answer == kQuickDiffer ? kExitDiffers : kExitSame;
 }
 
@@ -125,7 +124,7 @@ int writeBrief(CliSession& session, int status, ConsoleWriter& writer, std::stri
     } else if (status == kExitDiffers) {
         ok = writeLine(writer, "Files " + leftName + " and " + rightName + " differ");
     }
-    if (!ok || !writer.finish()) return writeFailed(writer, error);
+    if (!ok || !writer.finish()) return writeFailed(error);
     return kExitSame;
 }
 
@@ -147,7 +146,7 @@ int writeUnified(CliSession& session, const CliOptions& options, ConsoleWriter& 
         if (!writeUnifiedDiff(rowsOf(top), left, right, unified, diffHeader(leftName, left),
                               diffHeader(rightName, right), sink) ||
             !writer.finish()) {
-            return writeFailed(writer, error);
+            return writeFailed(error);
         }
         return kExitSame;
     }
@@ -170,12 +169,12 @@ int writeUnified(CliSession& session, const CliOptions& options, ConsoleWriter& 
                                    diffHeader(r, entry.right), sink);
         return written;
     }, walkError);
-    if (!written) return writeFailed(writer, error);
+    if (!written) return writeFailed(error);
     if (walked < 0) {
         error = "talve-cli: " + walkError;
         return kExitTrouble;
     }
-    if (!writer.finish()) return writeFailed(writer, error);
+    if (!writer.finish()) return writeFailed(error);
     return kExitSame;
 }
 

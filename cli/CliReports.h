@@ -16,7 +16,7 @@ class ConsoleWriter;
 bool briefByReading(const CliOptions& options);
 // The brief answer read from both files, stopping at the first difference.
 // kExitSame or kExitDiffers with the line written; kExitTrouble with error.
-[[nodiscard]] int writeQuickBrief(const CliOptions& options, const CliSession& session,
+[[nodiscard]] int writeQuickBrief(const CliOptions& options, CliSession& session,
                                   ConsoleWriter& writer, std::string& error);
 // The brief answer of a finished comparison (status as compare returned it):
 // for two directory lists one line per differing entry, else one line.
