@@ -32,7 +32,8 @@ bool isPlainTextFile(const std::string& path) {
 }
 
 std::string sideName(const CliOptions& options, int side) {
-    if (options.hasLabel[side] && !options.label[side].empty()) return options.label[side];
+    const std::string& label = side == 0 ? options.labelLeft : options.labelRight;
+    if (!label.empty()) return label;
     return side == 0 ? options.left : options.right;
 }
 
@@ -50,8 +51,9 @@ int writeFailed(std::string& error) {
 // which patch -p and git apply split on every system.
 std::string patchName(const CliSession& session, const CliOptions& options, int side) {
     std::string name;
-    if (options.hasLabel[side] && !options.label[side].empty()) {
-        name = options.label[side];
+    const std::string& label = side == 0 ? options.labelLeft : options.labelRight;
+    if (!label.empty()) {
+        name = label;
     } else {
         name = side == 0 ? options.left : options.right;
         for (char& c : name) {

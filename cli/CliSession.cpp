@@ -214,8 +214,8 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
     first.setSidePath(0, options.left.c_str());
     first.setSidePath(1, options.right.c_str());
     // A label replaces the name the side shows, nothing else.
-    if (options.hasLabel[0] && !options.label[0].empty()) first.left.displayName.assign(options.label[0].c_str());
-    if (options.hasLabel[1] && !options.label[1].empty()) first.right.displayName.assign(options.label[1].c_str());
+    if (!options.labelLeft.empty()) first.left.displayName.assign(options.labelLeft.c_str());
+    if (!options.labelRight.empty()) first.right.displayName.assign(options.labelRight.c_str());
     int status = refresh(first, useMonitor);
 
     for (const std::string& name : options.opens) {

@@ -89,6 +89,7 @@ MainWindow::MainWindow(HINSTANCE instance, int showCommand)
     printSetup.Flags = PD_RETURNDC | PD_NOPAGENUMS;
     printSetup.nCopies = 1;
 
+    DragAcceptFiles(hwnd, TRUE);
     ShowWindow(hwnd, showCommand);
     UpdateWindow(hwnd);
 }
@@ -148,7 +149,12 @@ void MainWindow::takeViewFontMetrics(HDC dc) {
     ScopedSelect select(dc, viewFont.get());
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
-    charWidth = (tm.tmAveCharWidth + tm.tmMaxCharWidth) / 2;
+    // The bit TMPF_FIXED_PITCH is set for a variable-pitch font (its name
+    // says the opposite). A fixed-pitch font's cell is its average width;
+    // its maximum width can be far wider (a few wide glyphs) and would space
+    // the letters apart.
+    const bool fixedPitch = (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+    charWidth = fixedPitch ? tm.tmAveCharWidth : (tm.tmAveCharWidth + tm.tmMaxCharWidth) / 2;
     rowHeight = tm.tmHeight + tm.tmExternalLeading;
     fontHeight = tm.tmHeight;
     if (charWidth < 1) charWidth = 1;
@@ -162,6 +168,23 @@ void MainWindow::setPaths(const char* left, const char* right) {
     if (right != nullptr) document->setSidePath(1, right);
 }
 
+void MainWindow::start(const char* left, const char* right, bool firstStart) {
+    if (left == nullptr && firstStart) {
+        PostMessageA(hwnd, WM_COMMAND, kCmdSelectFiles, 0);
+        return;
+    }
+    setPaths(left, right);
+    (void)refresh();
+}
+
+DynString MainWindow::loadFailureText() {
+    for (CompareSide* side : {&document->left, &document->right}) {
+        FilePath probe(side->path);
+        if (probe.determineKind() == PathKind::Undetermined) return DynString(side->shownName(), "\n\nFile not found");
+    }
+    return DynString("File no longer available!");
+}
+
 int MainWindow::refresh() {
     if (!progress)
         progress = makeProgressMonitor(3);
@@ -171,12 +194,14 @@ int MainWindow::refresh() {
     rowCount = 0;
     document->removeMark();
     const int result = document->reloadAndCompare(progress.get());
+    // The gauge goes before any box: it would stay painted behind it.
+    progress.reset();
     if (result != 0) {
-        message("File no longer available!", MB_OK);
+        const DynString text = loadFailureText();
+        message(text.str(), MB_OK);
         SendMessageA(hwnd, WM_COMMAND, kCmdDirectoryComparison, 0);
     }
     resetView();
-    progress.reset();
     return result != 0 ? -1 : 0;
 }
 

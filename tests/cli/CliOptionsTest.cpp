@@ -169,6 +169,27 @@ TEST(CliOptions, HelpAndVersionNeedNoPaths) {
     }
 }
 
+TEST(CliOptions, MergeTakesThreePathsAnOutputAndLabels) {
+    Parsed parsed = parse({"B", "--label-base", "common", "--merge", "L", "-oOUT.TXT", "--diff3", "R",
+                           "--label-left=ours", "--label-right", "theirs", "-i"});
+    ASSERT_EQ(kParseOk, parsed.status) << parsed.error;
+    EXPECT_EQ(CliOptions::Request::Merge, parsed.options.request);
+    EXPECT_EQ("B", parsed.options.merge.base);
+    EXPECT_EQ("L", parsed.options.merge.left);
+    EXPECT_EQ("R", parsed.options.merge.right);
+    EXPECT_EQ("OUT.TXT", parsed.options.merge.output);
+    EXPECT_TRUE(parsed.options.merge.diff3);
+    EXPECT_EQ("ours", parsed.options.labelLeft);
+    EXPECT_EQ("common", parsed.options.labelBase);
+    EXPECT_EQ("theirs", parsed.options.labelRight);
+    ASSERT_EQ(1u, parsed.options.edits.size());
+
+    Parsed spaced = parse({"--merge", "B", "L", "R", "-o", "OUT", "--output", "LAST"});
+    ASSERT_EQ(kParseOk, spaced.status) << spaced.error;
+    EXPECT_EQ("LAST", spaced.options.merge.output);
+    EXPECT_FALSE(spaced.options.merge.diff3);
+}
+
 struct ErrorCase {
     const char* description;
     std::vector<const char*> args;
@@ -206,6 +227,13 @@ const ErrorCase kErrorCases[] = {
     {"empty html name", {"--html=", "A", "B"}, "talve-cli: --html needs a file name"},
     {"label without its name", {"A", "B", "--label-left"}, "talve-cli: --label-left needs a value"},
     {"brief given a value", {"--brief=1", "A", "B"}, "talve-cli: --brief takes no value"},
+    {"merge with a report", {"--merge", "-u", "A", "B", "C"},
+     "talve-cli: --merge cannot be combined with --unified, --brief or --html"},
+    {"merge with two paths", {"--merge", "A", "B"},
+     "talve-cli: --merge needs three paths (usage: talve-cli --merge [OPTIONS] BASE LEFT RIGHT)"},
+    {"merge with four paths", {"--merge", "A", "B", "C", "D"}, "talve-cli: more than three paths given ('D')"},
+    {"output without a name at the end", {"--merge", "A", "B", "C", "-o"}, "talve-cli: --output needs a value"},
+    {"empty output name", {"--merge", "A", "B", "C", "--output="}, "talve-cli: --output needs a file name"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.description; }
@@ -229,7 +257,7 @@ TEST(CliOptions, ReportOptions) {
         Format format;
         int32_t context;
         const char* html;
-        const char* leftLabel;   // nullptr: not given
+        const char* leftLabel;   // nullptr: not given (empty)
         const char* rightLabel;
     };
     const Case cases[] = {
@@ -256,10 +284,8 @@ TEST(CliOptions, ReportOptions) {
         EXPECT_EQ(parsed.options.format, c.format);
         EXPECT_EQ(parsed.options.unifiedContext, c.context);
         EXPECT_EQ(parsed.options.htmlFile, c.html);
-        EXPECT_EQ(parsed.options.hasLabel[0], c.leftLabel != nullptr);
-        EXPECT_EQ(parsed.options.hasLabel[1], c.rightLabel != nullptr);
-        if (c.leftLabel) EXPECT_EQ(parsed.options.label[0], c.leftLabel);
-        if (c.rightLabel) EXPECT_EQ(parsed.options.label[1], c.rightLabel);
+        EXPECT_EQ(parsed.options.labelLeft, c.leftLabel ? c.leftLabel : "");
+        EXPECT_EQ(parsed.options.labelRight, c.rightLabel ? c.rightLabel : "");
         EXPECT_EQ(parsed.options.left, "A");
         EXPECT_EQ(parsed.options.right, "B");
     }
