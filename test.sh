@@ -66,6 +66,14 @@ if [ -x scripts/e2e-mergetool.sh ]; then
   if scripts/e2e-mergetool.sh >build/e2e-mergetool.log 2>&1; then summary+=("mergetool: passed"); else
     tail -40 build/e2e-mergetool.log; summary+=("mergetool: FAILED (build/e2e-mergetool.log)"); status=1; fi
 fi
+# git difftool with each configuration of the README, and the Windows
+# package unpacked and run in a fresh prefix.
+for check in e2e-difftool package-test; do
+  [ -x scripts/$check.sh ] || continue
+  echo "== $check"
+  if scripts/$check.sh >build/$check.log 2>&1; then summary+=("$check: passed"); else
+    tail -40 build/$check.log; summary+=("$check: FAILED (build/$check.log)"); status=1; fi
+done
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzz corpus replay"
   if scripts/fuzz.sh --replay >build/fuzz.log 2>&1; then summary+=("fuzz: replay passed"); else

@@ -31,6 +31,13 @@ struct MergeArguments {
 
 struct CliOptions {
     enum class Request { Compare, Merge, Help, Version };
+    // What a comparison writes to standard output.
+    enum class Format {
+        Rows,     // the side-by-side rows (the Copy text)
+        Unified,  // a unified diff
+        Brief,    // one line saying whether the sides differ
+        None,     // nothing (--html alone)
+    };
 
     Request request = Request::Compare;
     std::string iniFile;                // settings to start from; empty: built-in defaults
@@ -44,6 +51,11 @@ struct CliOptions {
     std::string labelBase;
     std::string labelRight;
     MergeArguments merge;  // filled when request is Merge
+
+    // Reports of a comparison.
+    Format format = Format::Rows;
+    int32_t unifiedContext = 3;  // --unified=N
+    std::string htmlFile;        // --html FILE; empty for no HTML report
 };
 
 // Status values of parseCommandLine.

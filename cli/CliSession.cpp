@@ -213,6 +213,9 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
     CompareDocument& first = *documents_.back();
     first.setSidePath(0, options.left.c_str());
     first.setSidePath(1, options.right.c_str());
+    // A label replaces the name the side shows, nothing else.
+    if (!options.labelLeft.empty()) first.left.displayName.assign(options.labelLeft.c_str());
+    if (!options.labelRight.empty()) first.right.displayName.assign(options.labelRight.c_str());
     int status = refresh(first, useMonitor);
 
     for (const std::string& name : options.opens) {
@@ -227,6 +230,12 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
         if (row < 0) {
             return trouble("--open " + quoted(name.c_str()) + ": no row has that name");
         }
+        std::array<std::string, 2> items;
+        for (int side = 0; side < 2; ++side) {
+            DynStringPtr item = current.itemNameOf(row, side);
+            if (item) items[static_cast<size_t>(side)] = item->text();
+        }
+        openedItems_.push_back(items);
         // A double-click first marks the row on both sides of a directory
         // comparison, so openPair takes the entries of both sides.
         current.markSides = 3;

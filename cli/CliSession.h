@@ -4,6 +4,7 @@
 // double-click opens it), and the report of the document on top.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,6 +74,9 @@ public:
     // The document on top, or none before compare.
     CompareDocument* top() { return documents_.empty() ? nullptr : documents_.back().get(); }
     size_t depth() const { return documents_.size(); }
+    // The item names (left, right; empty where the row has none) of the row
+    // each --open took, outermost first.
+    const std::vector<std::array<std::string, 2>>& openedItems() const { return openedItems_; }
 
 private:
     // Loads and compares document's sides; kExitSame/kExitDiffers, or
@@ -89,4 +93,5 @@ private:
     Settings* previousSettings_ = nullptr;
     std::vector<std::unique_ptr<CompareDocument>> documents_;  // bottom first
     std::string errorLine_;
+    std::vector<std::array<std::string, 2>> openedItems_;
 };

@@ -16,7 +16,8 @@ constexpr size_t kLineEndLength = sizeof kLineEnd - 1;
 
 }  // namespace
 
-ConsoleWriter::ConsoleWriter(std::FILE* out) : out_(out), buffer_(new char[kBufferSize]) {}
+ConsoleWriter::ConsoleWriter(std::FILE* out, bool convertLineEnds)
+    : out_(out), buffer_(new char[kBufferSize]), convert_(convertLineEnds) {}
 
 bool ConsoleWriter::put(const char* bytes, size_t count) {
     while (count > 0) {
@@ -44,6 +45,7 @@ bool ConsoleWriter::flush() {
 
 bool ConsoleWriter::write(const char* bytes, size_t count) {
     if (failed_) return false;
+    if (!convert_) return put(bytes, count);
     while (count > 0) {
         const char* lineEnd = static_cast<const char*>(std::memchr(bytes, '\n', count));
         if (lineEnd == nullptr) {

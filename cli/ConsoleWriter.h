@@ -10,7 +10,9 @@
 
 class ConsoleWriter {
 public:
-    explicit ConsoleWriter(std::FILE* out);
+    // With convertLineEnds false every byte is written as given: a patch
+    // keeps the line ends of the files it holds.
+    explicit ConsoleWriter(std::FILE* out, bool convertLineEnds = true);
     ConsoleWriter(const ConsoleWriter&) = delete;
     ConsoleWriter& operator=(const ConsoleWriter&) = delete;
 
@@ -34,6 +36,7 @@ private:
     size_t used_ = 0;          // bytes of buffer_ in use, at most kBufferSize
     bool pendingCr_ = false;   // the last byte given was a CR not written yet
     bool failed_ = false;
+    bool convert_ = true;
 };
 
 // The whole text through a ConsoleWriter; false when writing failed or was

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "cli/CliOptions.h"
+#include "cli/CliReports.h"
 #include "cli/CliSession.h"
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
 #include "cli/MergeCommand.h"
+#include "engine/Settings.h"
 
 namespace {
 
@@ -24,13 +26,42 @@ int run(const CliOptions& options) {
     if (!options.iniFile.empty() && session.loadSettings(options.iniFile) != kExitSame) {
         return fail(session.errorLine());
     }
+    using Format = CliOptions::Format;
+    // A patch is exact unless the user asks for an ignore option: the
+    // built-in defaults that ignore trailing blanks and expand tabs are
+    // left out for it (an INI file or the command line can set them).
+    if (options.format == Format::Unified && options.iniFile.empty()) {
+        session.settings().Options &= ~(kOptIgnoreTrailing | kOptExpandTabs);
+    }
+    std::string error;
+    if (options.format == Format::Brief && options.htmlFile.empty() && briefByReading(options)) {
+        applyEdits(options.edits, session.settings());
+        ConsoleWriter writer(stdout);
+        const int answer = writeQuickBrief(options, session, writer, error);
+        return answer == kExitTrouble ? fail(error) : answer;
+    }
     int status = session.compare(options, true);
     if (status == kExitTrouble) {
         return fail(session.errorLine());
     }
-    ConsoleWriter writer(stdout);
-    if (session.writeReport(options.width, writer) != kExitSame) {
-        return fail(session.errorLine());
+    if (!options.htmlFile.empty() && writeHtml(session, options, error) != kExitSame) {
+        return fail(error);
+    }
+    ConsoleWriter writer(stdout, options.format != Format::Unified);
+    switch (options.format) {
+    case Format::Rows:
+        if (session.writeReport(options.width, writer) != kExitSame) {
+            return fail(session.errorLine());
+        }
+        break;
+    case Format::Unified:
+        if (writeUnified(session, options, writer, error) != kExitSame) return fail(error);
+        break;
+    case Format::Brief:
+        if (writeBrief(session, status, writer, error) != kExitSame) return fail(error);
+        break;
+    case Format::None:
+        break;
     }
     return status;
 }

@@ -45,8 +45,17 @@ int Application::initInstance() {
     setAccelerators(LoadAcceleratorsA(instance, kResourceName), window->windowHandle());
 
     const CommandLinePaths paths = commandLinePaths(commandLine);
-    window->start(paths.left ? paths.left->str() : nullptr, paths.right ? paths.right->str() : nullptr,
-                  !settingsRecord->stored());
+    const char* left = paths.left ? paths.left->str() : nullptr;
+    const char* right = paths.right ? paths.right->str() : nullptr;
+    if (left != nullptr && (paths.leftLabel || paths.rightLabel)) {
+        // A path is given, so this is start's plain case; the labels name
+        // the sides between setting the paths and the first refresh.
+        window->setPaths(left, right);
+        applyLabels(*window->document, paths);
+        (void)window->refresh();
+    } else {
+        window->start(left, right, !settingsRecord->stored());
+    }
     return 1;
 }
 

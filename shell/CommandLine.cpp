@@ -3,8 +3,28 @@
 
 #include <string>
 
+#include "document/CompareDocument.h"
+
 namespace {
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// When token is the option (alone, or followed by '=' and the value), the
+// value: the text after '=' or the next token, which is then used up.
+// False for any other token.
+bool takeOption(const char* option, std::vector<DynString>& tokens, size_t& i, DynStringPtr& value) {
+    const std::string token = tokens[i].str();
+    const std::string name = option;
+    if (token == name) {
+        value.reset();
+        if (i + 1 < tokens.size()) value = std::make_unique<DynString>(std::move(tokens[++i]));
+        return true;
+    }
+    if (token.compare(0, name.size() + 1, name + "=") == 0) {
+        value = std::make_unique<DynString>(token.substr(name.size() + 1).c_str());
+        return true;
+    }
+    return false;
+}
 }  // namespace
 
 std::vector<DynString> splitCommandLine(const char* line) {
@@ -30,7 +50,18 @@ std::vector<DynString> splitCommandLine(const char* line) {
 CommandLinePaths commandLinePaths(const char* line) {
     CommandLinePaths paths;
     std::vector<DynString> tokens = splitCommandLine(line);
-    if (!tokens.empty()) paths.left = std::make_unique<DynString>(std::move(tokens[0]));
-    if (tokens.size() > 1) paths.right = std::make_unique<DynString>(std::move(tokens[1]));
+    std::vector<DynString> pathTokens;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (takeOption("--label-left", tokens, i, paths.leftLabel)) continue;
+        if (takeOption("--label-right", tokens, i, paths.rightLabel)) continue;
+        pathTokens.push_back(std::move(tokens[i]));
+    }
+    if (!pathTokens.empty()) paths.left = std::make_unique<DynString>(std::move(pathTokens[0]));
+    if (pathTokens.size() > 1) paths.right = std::make_unique<DynString>(std::move(pathTokens[1]));
     return paths;
+}
+
+void applyLabels(CompareDocument& document, const CommandLinePaths& paths) {
+    if (paths.leftLabel && !paths.leftLabel->equals("")) document.left.displayName.assign(paths.leftLabel->str());
+    if (paths.rightLabel && !paths.rightLabel->equals("")) document.right.displayName.assign(paths.rightLabel->str());
 }

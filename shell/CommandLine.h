@@ -6,6 +6,8 @@
 
 #include "strings/DynString.h"
 
+class CompareDocument;
+
 // The tokens of a command line. Tokens are separated by blanks, tabs,
 // carriage returns and line feeds. A double quote starts or ends a quoted
 // stretch in which those separators belong to the token, so a path with
@@ -18,8 +20,21 @@ std::vector<DynString> splitCommandLine(const char* line);
 // The paths a command line names: the first token is the left path and the
 // second the right path; further tokens are ignored. A path not given is
 // nullptr (no tokens: both; one token: the right one).
+//
+// "--label-left NAME" and "--label-right NAME" (or "--label-left=NAME"),
+// anywhere on the line, are taken out before the paths are counted: NAME is
+// the name the side shows instead of its path (a program such as git
+// compares temporary files under names the user knows). A label without a
+// NAME behind it is nullptr, as is a label not given.
 struct CommandLinePaths {
     DynStringPtr left;
     DynStringPtr right;
+    DynStringPtr leftLabel;
+    DynStringPtr rightLabel;
 };
 CommandLinePaths commandLinePaths(const char* line);
+
+// Gives each side of document that has a label (not empty) that label as
+// its shown name; its path, and so what is compared and remembered, stay.
+// Called after the paths are set, which name the sides anew.
+void applyLabels(CompareDocument& document, const CommandLinePaths& paths);
