@@ -1,17 +1,22 @@
 // talve-cli: compares two paths as the window does and prints the comparison
 // as the text Copy builds when nothing is marked. See docs/cli.md.
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
+#include "sides/TemporaryFiles.h"
 
 namespace {
 
 int fail(const std::string& line) {
-    (void)writeText((line + "\n").c_str(), stderr);
+    // The line may quote names and texts from files.
+    (void)writeText((escapedControls(line) + "\n").c_str(), stderr);
     return kExitTrouble;
 }
 
@@ -26,16 +31,24 @@ int run(const CliOptions& options) {
     if (status == kExitTrouble) {
         return fail(session.errorLine());
     }
-    ConsoleWriter writer(stdout);
-    if (session.writeReport(options.width, writer) != kExitSame) {
+    ConsoleWriter writer(stdout, true);
+    const int32_t columnLimit = options.widthGiven ? 0 : CliSession::kDefaultColumnLimit;
+    if (session.writeReport(options.width, writer, columnLimit) != kExitSame) {
         return fail(session.errorLine());
     }
     return status;
 }
 
+// An exception that no handler takes ends here.
+[[noreturn]] void onTerminate() {
+    TemporaryFiles::removeAll();
+    std::abort();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_terminate(onTerminate);
     prepareConsole();
     CliOptions options;
     std::string error;
@@ -48,5 +61,16 @@ int main(int argc, char** argv) {
     if (options.request == CliOptions::Request::Version) {
         return writeText((std::string(versionText()) + "\n").c_str(), stdout) ? 0 : kExitTrouble;
     }
-    return run(options);
+    // Nothing is meant to escape run(); should anything still, the documents
+    // have been unwound by the time it is caught, and what is left of the
+    // temporary files goes too.
+    try {
+        return run(options);
+    } catch (const std::bad_alloc&) {
+        TemporaryFiles::removeAll();
+        return fail("talve-cli: Not enough memory to compare " + options.left + " and " + options.right);
+    } catch (...) {
+        TemporaryFiles::removeAll();
+        return fail("talve-cli: internal error");
+    }
 }

@@ -41,10 +41,16 @@ public:
     // its display name.
     void takePathsFromSettings(const Settings& record);
     // Loads both sides and compares them (defined with the sides). Discards
-    // the undo state first. 0 done, -1 a side failed or the user cancelled.
+    // the undo state first. 0 done, -1 a side failed or the user cancelled:
+    // failedSide then names the side that did not open (0 for a cancel or
+    // a failed comparison) and errorText holds its reason, empty when none
+    // is known. When memory runs out on the way, the rows are emptied, both
+    // sides closed (their temporary files deleted) and errorText is "Not
+    // enough memory to compare LEFT and RIGHT"; the result is -1.
     [[nodiscard]] int reloadAndCompare(ProgressMonitor* monitor);
     // Compares the loaded contents again, or reloads when a side has none
-    // (defined with the sides). Discards the undo state first. 0 or -1.
+    // (defined with the sides). Discards the undo state first. 0 or -1,
+    // running out of memory as reloadAndCompare does.
     [[nodiscard]] int compareAgain();
     // Exchanges the sides (path, archive folder, display name; each side's
     // content released) and the two base paths. The caller refreshes.
@@ -177,7 +183,11 @@ public:
     // CR LF pair. An empty text makes no call. 0 when the whole text was
     // handed over; -1 when the sink returned false (no further call follows)
     // the piece buffer could not be allocated or sink is empty (no call).
-    [[nodiscard]] int textOfRows(int32_t width, const TextSink& sink);
+    // A columnLimit above 0 also cuts each side's part of a two-column line
+    // (its number and text) to at most that many characters, the last two
+    // of a cut part replaced by "..", so that no line is wider than twice
+    // the limit and a few characters.
+    [[nodiscard]] int textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit = 0);
     static constexpr size_t kTextPiece = 65536;
 
     // --- fields ---
@@ -195,7 +205,8 @@ public:
     int16_t splitMode = 0;           // 0 both panes, 1 left only, 2 right only
     int32_t markAnchor = -1;         // pair where the mark began, -1 for no mark
     int32_t markEnd = -1;            // pair where the mark ends
-    DynString errorText;             // message of the last failed openPair
+    DynString errorText;             // message of the last failed openPair or refresh
+    int16_t failedSide = 0;          // after a failed refresh: 1 left, 2 right did not open
 
     // Undo state of the last paste.
     std::unique_ptr<PairList> undoPairs;  // copies of the rows the edit replaced, or none
@@ -206,6 +217,9 @@ public:
 
 private:
     CompareSide& sideOf(int side) { return side == 1 ? left : right; }
+    // reloadAndCompare's steps, and its answer to memory running out.
+    int loadAndCompare(ProgressMonitor* monitor);
+    int outOfMemory();
     // Set by applyRows: whether memory ran short, and how many of the new
     // rows went into the document.
     bool editStopped_ = false;

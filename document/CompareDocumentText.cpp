@@ -186,9 +186,15 @@ void fitColumns(int64_t& left, int64_t& right, int64_t width) {
     left -= std::min(excess, left);
 }
 
+// The existing cut marker of row formatting: the last two shown characters
+// of a cut text become dots.
+constexpr char kCutMarker[] = "..";
+
 // Writes the text of document's rows to output: 0 done, -1 stopped by the
-// output or without memory for the piece buffer.
-int writeRows(CompareDocument& document, int32_t width, TextOutput& output) {
+// output or without memory for the piece buffer. A columnLimit above 0 cuts
+// each side's part of a two-column line to that many characters, marking
+// the cut.
+int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int32_t columnLimit = 0) {
     PieceWriter out(output);
     if (!out.ready()) return -1;
     const bool marked = document.markAnchor >= 0 && (document.markSides & 3) != 0;
@@ -254,8 +260,14 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output) {
     int64_t fittedLeft = static_cast<int64_t>(widestLeft);
     int64_t fittedRight = static_cast<int64_t>(widestRight);
     fitColumns(fittedLeft, fittedRight, width);
+    if (columnLimit > 0) {
+        fittedLeft = std::min<int64_t>(fittedLeft, columnLimit);
+        fittedRight = std::min<int64_t>(fittedRight, columnLimit);
+    }
     const uint64_t columnLeft = static_cast<uint64_t>(fittedLeft);
     const uint64_t columnRight = static_cast<uint64_t>(fittedRight);
+    // Only the column limit marks its cuts: a width keeps its plain cut.
+    const bool markCuts = columnLimit > 0 && static_cast<uint64_t>(columnLimit) >= sizeof kCutMarker;
 
     if (output.wantsSize()) {
         if (columnRight < widestRight) {
@@ -297,9 +309,19 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output) {
     forEachRow([&](const AlignedPair& pair) {
         left->load(document.left, pair.left, tabSize, false);
         right->load(document.right, pair.right, tabSize, false);
-        writeLine([&](uint64_t limit) { left->write(out, limit); }, left->length(),
-                  (pair.flags & kPairShownMask) ? "+" : "|",
-                  [&](uint64_t limit) { right->write(out, limit); }, right->length());
+        auto partWriter = [&](const LinePart& part) {
+            return [&out, &part, markCuts](uint64_t limit) {
+                if (markCuts && part.length() > limit) {
+                    const uint64_t marker = sizeof kCutMarker - 1;
+                    part.write(out, limit - marker);
+                    out.put(kCutMarker, marker);
+                } else {
+                    part.write(out, limit);
+                }
+            };
+        };
+        writeLine(partWriter(*left), left->length(), (pair.flags & kPairShownMask) ? "+" : "|",
+                  partWriter(*right), right->length());
         return !out.failed();
     });
     return out.finish() ? 0 : -1;
@@ -376,8 +398,8 @@ DynStringPtr CompareDocument::textOfRows(int32_t width) {
     return output.take();
 }
 
-int CompareDocument::textOfRows(int32_t width, const TextSink& sink) {
+int CompareDocument::textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit) {
     if (!sink) return -1;
     SinkOutput output(sink);
-    return writeRows(*this, width, output);
+    return writeRows(*this, width, output, columnLimit);
 }

@@ -2,6 +2,8 @@
 // loading and comparing, opening the pair of a row as a new document, and
 // the questions the view asks of the side contents.
 #include <memory>
+#include <new>
+#include <string>
 
 #include "engine/RowLayout.h"
 #include "document/CompareDocument.h"
@@ -24,6 +26,16 @@ const Settings& currentSettings() {
 }  // namespace
 
 int CompareDocument::reloadAndCompare(ProgressMonitor* monitor) {
+    errorText.assign("");
+    failedSide = 0;
+    try {
+        return loadAndCompare(monitor);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+int CompareDocument::loadAndCompare(ProgressMonitor* monitor) {
     // The undo rows describe the old comparison, and their inserted lines
     // live in the old contents.
     discardUndo();
@@ -36,21 +48,42 @@ int CompareDocument::reloadAndCompare(ProgressMonitor* monitor) {
     // the last comparison would then name lines that are no longer there.
     if (left.open(record, monitor) != CompareSide::kOk) {
         pairs.clear();
+        failedSide = 1;
+        errorText.assign(left.errorText.str());
         return -1;
     }
     if (monitor) monitor->setCaption("Reading right side");
     if (right.open(record, monitor) != CompareSide::kOk) {
         pairs.clear();
+        failedSide = 2;
+        errorText.assign(right.errorText.str());
         return -1;
     }
     return compareSides(left, right, pairs, record, monitor);
 }
 
+int CompareDocument::outOfMemory() {
+    // Whatever was built is let go, temporary files included, so that the
+    // process has its memory back; the comparison is left empty.
+    pairs.clear();
+    discardUndo();
+    closeSides();
+    const std::string text = std::string("Not enough memory to compare ") + left.shownName() + " and " +
+                             right.shownName();
+    errorText.assign(text.c_str());
+    return -1;
+}
+
 int CompareDocument::compareAgain() {
     discardUndo();
     if (!left.content || !right.content) return reloadAndCompare(nullptr);
-    std::unique_ptr<ProgressMonitor> monitor = owner ? owner->makeProgressMonitor(1) : nullptr;
-    return compareSides(left, right, pairs, currentSettings(), monitor.get());
+    errorText.assign("");
+    try {
+        std::unique_ptr<ProgressMonitor> monitor = owner ? owner->makeProgressMonitor(1) : nullptr;
+        return compareSides(left, right, pairs, currentSettings(), monitor.get());
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
 }
 
 void CompareDocument::closeSides() {

@@ -45,7 +45,7 @@ mkdir -p "$work/obj"
 # go into one archive, so a target links only the members it uses.
 sources=$(cd "$root" && ls zip/*.cpp engine/*.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp \
     sides/ListingReader.cpp sides/VersionInfoContent.cpp sides/DirectoryContent.cpp sides/DirectoryMatch.cpp \
-    sides/CompareSide.cpp sides/TemporaryFiles.cpp)
+    sides/CompareSide.cpp sides/TemporaryFiles.cpp sides/BinaryContent.cpp sides/InputSpool.cpp)
 headers=("$root/zip" "$root/engine" "$root/sides" "$root/strings" "$root/platform" "$root/tests/support")
 objects=()
 for src in $sources; do

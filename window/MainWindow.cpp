@@ -172,7 +172,9 @@ int MainWindow::refresh() {
     document->removeMark();
     const int result = document->reloadAndCompare(progress.get());
     if (result != 0) {
-        message("File no longer available!", MB_OK);
+        // A side that could not be read says why; otherwise it has gone.
+        message(document->errorText.length() > 0 ? document->errorText.str() : "File no longer available!",
+                MB_OK);
         SendMessageA(hwnd, WM_COMMAND, kCmdDirectoryComparison, 0);
     }
     resetView();
