@@ -185,8 +185,11 @@ public:
     // the piece buffer could not be allocated or sink is empty (no call).
     // A columnLimit above 0 also cuts each side's part of a two-column line
     // (its number and text) to at most that many characters, the last two
-    // of a cut part replaced by "..", so that no line is wider than twice
-    // the limit and a few characters.
+    // of a cut part replaced by ".."; the left part, which every row pads
+    // to the column, also to 8 times the mean left part when that is less
+    // (but never below 80). So no line is wider than twice the limit and a
+    // few characters, and padding adds at most 8 times the left parts'
+    // bytes and 80 bytes a row.
     [[nodiscard]] int textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit = 0);
     static constexpr size_t kTextPiece = 65536;
 

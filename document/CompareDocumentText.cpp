@@ -189,6 +189,9 @@ void fitColumns(int64_t& left, int64_t& right, int64_t width) {
 // The existing cut marker of row formatting: the last two shown characters
 // of a cut text become dots.
 constexpr char kCutMarker[] = "..";
+// The column limit's rule for the padded left column (see writeRows).
+constexpr uint64_t kPaddingFactor = 8;
+constexpr uint64_t kNarrowestLimit = 80;
 
 // Writes the text of document's rows to output: 0 done, -1 stopped by the
 // output or without memory for the piece buffer. A columnLimit above 0 cuts
@@ -246,6 +249,7 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
     uint64_t widestLeft = std::strlen(leftName);
     uint64_t widestRight = std::strlen(rightName);
     uint64_t rightTotal = 0;  // the right parts' lengths, uncut
+    uint64_t leftTotal = 0;   // the left parts' lengths, uncut
     uint64_t rows = 0;
     forEachRow([&](const AlignedPair& pair) {
         left->load(document.left, pair.left, tabSize, true);
@@ -253,6 +257,7 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
         widestLeft = std::max(widestLeft, left->length());
         widestRight = std::max(widestRight, right->length());
         rightTotal += right->length();
+        leftTotal += left->length();
         ++rows;
         return true;
     });
@@ -261,7 +266,15 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
     int64_t fittedRight = static_cast<int64_t>(widestRight);
     fitColumns(fittedLeft, fittedRight, width);
     if (columnLimit > 0) {
-        fittedLeft = std::min<int64_t>(fittedLeft, columnLimit);
+        // Every row pads its left part to the left column: a few wide lines
+        // among many short ones would multiply the text. The left column
+        // stays within kPaddingFactor times the mean left part (and at
+        // least kNarrowestLimit), so padding adds at most that multiple of
+        // the left parts' bytes, plus a line's worth per row.
+        const uint64_t mean = rows > 0 ? leftTotal / rows : 0;
+        const int64_t leftLimit = static_cast<int64_t>(
+            std::min<uint64_t>(columnLimit, std::max<uint64_t>(kNarrowestLimit, mean * kPaddingFactor)));
+        fittedLeft = std::min<int64_t>(fittedLeft, leftLimit);
         fittedRight = std::min<int64_t>(fittedRight, columnLimit);
     }
     const uint64_t columnLeft = static_cast<uint64_t>(fittedLeft);
