@@ -155,6 +155,11 @@ int CliSession::loadSettings(const std::string& iniFile) {
 }
 
 std::string CliSession::failedSide(CompareDocument& document) {
+    // A failure past the sides (memory for the comparison) has its own
+    // message; the sides are closed by then.
+    if (document.failedSide == 0 && !document.errorText.equals("")) {
+        return document.errorText.str();
+    }
     CompareSide* sides[] = {&document.left, &document.right};
     for (CompareSide* side : sides) {
         FilePath probe(side->path.str());
@@ -162,10 +167,9 @@ std::string CliSession::failedSide(CompareDocument& document) {
             return quoted(side->shownName()) + ": no such file, directory or pattern";
         }
     }
-    // The refresh tells which side did not open and why; a failure past the
-    // sides (memory for the comparison) has its own message.
+    // The refresh tells which side did not open and why.
     if (document.failedSide == 0) {
-        return document.errorText.equals("") ? "the comparison failed" : document.errorText.str();
+        return "the comparison failed";
     }
     CompareSide& culprit = document.failedSide == 1 ? document.left : document.right;
     std::string text = "cannot open " + quoted(culprit.shownName());
