@@ -22,7 +22,7 @@ bits=${TALVE_FUZZ_BITS:-64}
 if [ "$bits" = 32 ]; then work=${TALVE_FUZZ_DIR:-$root/build-fuzz32}; else work=${TALVE_FUZZ_DIR:-$root/build-fuzz}; fi
 fixtures=$root/../shared/fixtures/zip
 all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer
-    ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer"
+    ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer InputFuzzer"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
 [ "$bits" = 32 ] && flags+=(-m32)

@@ -81,9 +81,9 @@ void reportFailure(CompareSide& side, const char* reason) {
 bool isBinary(const CompareSide& side) { return dynamic_cast<BinaryContent*>(side.content.get()) != nullptr; }
 
 // Whether the side holds a file that can be compared as bytes: binary data,
-// or a text file.
+// a text file or a program file.
 bool holdsFile(const CompareSide& side) {
-    return isBinary(side) || dynamic_cast<TextContent*>(side.content.get()) != nullptr;
+    return isBinary(side) || dynamic_cast<FileLineList*>(side.content.get()) != nullptr;
 }
 
 // Replaces a text side's content by the binary content of the same file.

@@ -107,7 +107,7 @@ public:
 
 // Fills rows with the aligned rows of two opened sides: two text lists
 // through the line matcher, two directory lists by entry name, a binary file
-// against a binary or text file as bytes (one row, differing unless the
+// against a binary, text or program file as bytes (one row, differing unless the
 // bytes are the same, whose text on both sides is the verdict), and a text
 // against a directory list row by row (every row differing). Returns 0 done,
 // -1 cancelled (the rows appended so far stay).
