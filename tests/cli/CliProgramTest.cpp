@@ -839,3 +839,46 @@ TEST_F(CliHostileInput, ControlCharactersInFileNamesAreEscaped) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// A file of size bytes that costs no disk: a hole and one NUL at its end.
+bool writeSparse(const std::string& path, long size) {
+    platform::Platform& os = platform::native();
+    os.removeFile(path.c_str());
+    const int h = os.openFile(path.c_str(), platform::kOpenReadWrite);
+    if (h <= 0) return false;
+    const bool ok = os.seekFile(h, size - 1, platform::kSeekSet) == size - 1 && os.writeFile(h, "", 1) == 1;
+    return os.closeFile(h) == 0 && ok;
+}
+
+// Large inputs that once exhausted memory (60 MB of NULs against itself
+// allocated gigabytes in the matcher) are compared as bytes, in any build.
+TEST_F(CliHostileInput, LargeFilesOfNulsAreComparedAsBytes) {
+    ASSERT_TRUE(writeSparse(dir.file("Z60.DAT"), 60L << 20));
+    ASSERT_TRUE(writeSparse(dir.file("Z1900.DAT"), 1900L << 20));
+    write("T.TXT", "text\n");
+    struct Case {
+        const char* left;
+        const char* right;
+        int exitCode;
+        const char* verdict;
+    } cases[] = {
+        {"Z60.DAT", "Z60.DAT", 0, "Binary files are identical"},
+        {"Z1900.DAT", "T.TXT", 1, "Binary files differ at byte 1"},
+        {"Z60.DAT", "Z1900.DAT", 1, "Binary files differ at byte 62914561"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = run({c.left, c.right});
+        EXPECT_EQ("", result.err) << c.left << " " << c.right;
+        EXPECT_EQ(c.exitCode, result.exitCode) << c.left << " " << c.right;
+        EXPECT_NE(std::string::npos, result.out.find(c.verdict)) << result.out;
+        // Hiding the matching rows leaves the one row only when it differs.
+        ProgramResult hidden = run({"--hide-matching", c.left, c.right});
+        EXPECT_EQ(c.exitCode, hidden.exitCode) << c.left << " " << c.right;
+        EXPECT_EQ(c.exitCode == 1, hidden.out.find(c.verdict) != std::string::npos) << hidden.out;
+    }
+    expectNoTemporaryFiles();
+}
+
+}  // namespace
