@@ -204,3 +204,23 @@ TEST(InputSpool, ASignalEndsTheWaitForAWriter) {
     EXPECT_EQ(temporaryFilesLeft(), 0);
 }
 #endif
+
+// The last resort of a program ending on an error: whatever is left in the
+// process's temporary directory goes, the directory with it.
+TEST(TemporaryFiles, RemoveAllDeletesWhatIsLeft) {
+    std::vector<std::string> made;
+    for (const char* member : {"A.TXT", "A.TXT", "B.BIN"}) {
+        FilePath path;
+        ASSERT_EQ(TemporaryFiles::pathFor(member, path), TemporaryFiles::kOk);
+        ASSERT_TRUE(TempDir::writeFile(path.str(), "left over\n"));
+        made.push_back(path.str());
+    }
+    ASSERT_EQ(temporaryFilesLeft(), 3);
+    const std::string directory = TemporaryFiles::directory();
+    TemporaryFiles::removeAll();
+    for (const std::string& path : made) EXPECT_FALSE(TempDir::exists(path)) << path;
+    EXPECT_FALSE(TempDir::exists(directory.substr(0, directory.size() - 1)));
+    // A later temporary file gets a directory again.
+    FilePath again;
+    EXPECT_EQ(TemporaryFiles::pathFor("C.TXT", again), TemporaryFiles::kOk);
+}
