@@ -1,5 +1,6 @@
 // talve-cli: compares two paths as the window does and prints the comparison
-// as the text Copy builds when nothing is marked. See docs/cli.md.
+// as the text Copy builds when nothing is marked, or merges three files
+// (--merge). See docs/cli.md and docs/merge.md.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,6 +11,7 @@
 #include "cli/CliSession.h"
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
+#include "cli/MergeCommand.h"
 #include "sides/TemporaryFiles.h"
 
 namespace {
@@ -35,6 +37,18 @@ int run(const CliOptions& options) {
     const int32_t columnLimit = options.widthGiven ? 0 : CliSession::kDefaultColumnLimit;
     if (session.writeReport(options.width, writer, columnLimit) != kExitSame) {
         return fail(session.errorLine());
+    }
+    return status;
+}
+
+int runMerge(const CliOptions& options) {
+    MergeCommand command;
+    const int status = command.run(options, true, stdout);
+    if (status == kMergeTrouble) {
+        return fail(command.errorLine());
+    }
+    if (!command.noteLine().empty()) {
+        (void)writeText((escapedControls(command.noteLine()) + "\n").c_str(), stderr);
     }
     return status;
 }
@@ -65,6 +79,9 @@ int main(int argc, char** argv) {
     // have been unwound by the time it is caught, and what is left of the
     // temporary files goes too.
     try {
+        if (options.request == CliOptions::Request::Merge) {
+            return runMerge(options);
+        }
         return run(options);
     } catch (const std::bad_alloc&) {
         TemporaryFiles::removeAll();
