@@ -141,3 +141,34 @@ TEST(BinaryContent, CancelStopsTheComparison) {
               0);
     EXPECT_FALSE(differs);
 }
+
+// A binary file against a program file (with or without version
+// information) is compared as bytes too: the binary side has no lines of its
+// own to pair with a listing.
+TEST(BinaryContent, BinaryAgainstAProgramFileIsComparedAsBytes) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string nul(1, '\0');
+    ASSERT_TRUE(TempDir::writeFile(dir.file("DATA.BIN"), nul));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("PROG.EXE"), std::string(1, '\x0e')));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("SAME.EXE"), nul));
+    struct Case {
+        const char* program;
+        const char* verdict;
+    } cases[] = {{"PROG.EXE", "Binary files differ at byte 1"}, {"SAME.EXE", "Binary files are identical"}};
+    for (const Case& c : cases) {
+        for (bool swapped : {false, true}) {
+            CompareSide data(dir.file("DATA.BIN").c_str()), program(dir.file(c.program).c_str());
+            CompareSide& left = swapped ? program : data;
+            CompareSide& right = swapped ? data : program;
+            Settings settings;
+            ASSERT_EQ(left.open(settings, nullptr), CompareSide::kOk);
+            ASSERT_EQ(right.open(settings, nullptr), CompareSide::kOk);
+            PairList rows;
+            ASSERT_EQ(compareSides(left, right, rows, settings, nullptr), 0);
+            ASSERT_EQ(rows.pairCount, 1) << c.program;
+            EXPECT_STREQ(left.lineText(0)->str(), c.verdict) << c.program << (swapped ? " swapped" : "");
+            EXPECT_STREQ(right.lineText(0)->str(), c.verdict) << c.program << (swapped ? " swapped" : "");
+        }
+    }
+}
