@@ -51,6 +51,19 @@ mkdir -p "$top/build/win32"
 if scripts/wine-prefix.sh "$winprefix" null; then
   WINEPREFIX=$winprefix WINEARCH=win32 wineserver -p 2>/dev/null
   suite win32 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake"
+  # A sample of corrupted program files through talve-cli.exe; the full run
+  # is fuzz/corrupt_programs.py with --count 0 (docs/fuzz.md).
+  versions=$top/build/win32/tests/sides/versions
+  if [ -x build/win32/cli/talve-cli.exe ] && [ -f "$versions/nt.dll" ]; then
+    echo "== corrupted program files under Wine"
+    if WINEPREFIX=$winprefix WINEARCH=win32 python3 fuzz/corrupt_programs.py --cli build/win32/cli/talve-cli.exe \
+        --wine --count 40 "$versions/nt.dll" "$versions/german.exe" "$versions/flags-all.exe" \
+        "$versions/driver-3.drv" >build/corrupt.log 2>&1; then
+      summary+=("corrupted programs: $(tail -1 build/corrupt.log)")
+    else
+      tail -20 build/corrupt.log; summary+=("corrupted programs: FAILED (build/corrupt.log)"); status=1
+    fi
+  fi
   WINEPREFIX=$winprefix wineserver -k 2>/dev/null
 else
   summary+=("win32: making the Wine prefix FAILED"); status=1

@@ -153,6 +153,7 @@ int apply(const OptionSpec& spec, const char* value, CliOptions& options, std::s
         }
         if (spec.kind == Kind::Width) {
             options.width = static_cast<int32_t>(number);
+            options.widthGiven = true;
         } else {
             options.edits.push_back({spec.field, spec.action, static_cast<int32_t>(number)});
         }

@@ -43,6 +43,7 @@ struct CliOptions {
     std::string iniFile;                // settings to start from; empty: built-in defaults
     std::vector<SettingEdit> edits;     // applied in command-line order after iniFile
     int32_t width = 0;                  // report width, 0 for no limit
+    bool widthGiven = false;            // --width was on the command line
     std::vector<std::string> opens;     // row names to open, outermost first
     std::string left;
     std::string right;

@@ -1,18 +1,25 @@
 // Everything talve-cli prints goes through a ConsoleWriter: it turns each
 // line end (CR LF, as the engine writes, or a lone LF) into the system's own
 // (LF on POSIX, CR LF on Windows) and writes 64 KB at a time, so a report of
-// any size streams through a fixed buffer.
+// any size streams through a fixed buffer. A writer made for names and lines
+// read from files also escapes the control characters in them, so that no
+// file name or line can move the cursor, recolour or split the output.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 class ConsoleWriter {
 public:
     // With convertLineEnds false every byte is written as given: a patch
-    // keeps the line ends of the files it holds.
-    explicit ConsoleWriter(std::FILE* out, bool convertLineEnds = true);
+    // keeps the line ends of the files it holds. With escapeControls (and
+    // converted line ends), only CR LF is a line end; every other byte below
+    // 0x20 but tab, and 0x7F, is written escaped: "\n" for LF, "\r" for CR,
+    // "\xHH" (two lower-case hex digits) for the rest, so ESC [ 3 1 m comes
+    // out as the six characters \x1b[31m.
+    explicit ConsoleWriter(std::FILE* out, bool convertLineEnds = true, bool escapeControls = false);
     ConsoleWriter(const ConsoleWriter&) = delete;
     ConsoleWriter& operator=(const ConsoleWriter&) = delete;
 
@@ -28,6 +35,7 @@ public:
 
 private:
     bool put(const char* bytes, size_t count);
+    bool writeEscaped(const char* bytes, size_t count);
     bool flush();
 
     static constexpr size_t kBufferSize = 64 * 1024;
@@ -37,7 +45,12 @@ private:
     bool pendingCr_ = false;   // the last byte given was a CR not written yet
     bool failed_ = false;
     bool convert_ = true;
+    bool escape_ = false;      // escapeControls
 };
+
+// text with its control characters escaped as an escaping ConsoleWriter
+// writes them (CR LF included: the text is one line).
+std::string escapedControls(const std::string& text);
 
 // The whole text through a ConsoleWriter; false when writing failed or was
 // interrupted.

@@ -24,6 +24,7 @@ namespace {
 
 // Offsets are signed 32-bit: a file must stay below 2 GiB.
 constexpr int64_t kLargestFile = 0x7FFFFFFF;
+constexpr const char* kTooLarge = "The file is 2 GiB or larger and cannot be compared";
 
 // First byte at or after p that ends a line (CR, LF, Ctrl-Z, NUL), or end;
 // `control` tells whether a tab or another control byte came before it.
@@ -63,6 +64,7 @@ const char* findLineEnd(const char* p, const char* end, bool& control) {
 
 int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, ProgressMonitor* monitor) {
     clearEntries();
+    reader.errorText.assign("");
     options = opts;
     tabSize = tabs < 1 ? 1 : tabs;  // a tab always advances at least one column
     if (reader.isOpen() && reader.closeFile() != 0) return kLoadFailed;
@@ -72,9 +74,13 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
     const DirEntry* snapshot = reader.path.takeSnapshot();
     if (!snapshot) return kLoadFailed;
     platform::FileStatus status;
-    if (!platform::os().fileStatus(reader.path.str(), status) || status.isDirectory ||
-        status.size > static_cast<uint64_t>(kLargestFile))
+    if (!platform::os().fileStatus(reader.path.str(), status) || status.isDirectory)
         return kLoadFailed;
+    if (status.size > static_cast<uint64_t>(kLargestFile)) {
+        reader.errorText.assign(kTooLarge);
+        return kLoadFailed;
+    }
+    // Each load has a buffer of its own: the two sides load at the same time.
     const std::unique_ptr<char[]> bufferStore(new (std::nothrow) char[kLoadChunk + 1]);
     char* const buffer = bufferStore.get();
     if (!buffer || reader.openFile(0) != 0) return kLoadFailed;
@@ -101,20 +107,30 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
     bool lineOpen = false;      // bytes of a line without terminator seen
     bool afterCr = false;       // skipping the CRs and one LF behind a CR
     int64_t reported = 0;       // bytes consumed at the last progress step
-    auto failed = [&]() {
+    auto failed = [&](const char* reason) {
         clearEntries();
         reader.closeFile();
+        if (reason) reader.errorText.assign(reason);
         return kLoadFailed;
     };
+    const char* reason = nullptr;  // why the last endLine refused
     auto endLine = [&]() {
-        return appendEntry(static_cast<int32_t>(lineStart), hasher.width(), hasher.crc16(),
-                           hasher.crc32()) == 0;
+        if (entryCount >= kMaxLines) {
+            reason = kTooManyLinesText;
+            return false;
+        }
+        if (appendEntry(static_cast<int32_t>(lineStart), hasher.width(), hasher.crc16(),
+                        hasher.crc32()) != 0) {
+            reason = kNoMemoryText;
+            return false;
+        }
+        return true;
     };
     for (;;) {
         const int32_t n = reader.readBytes(buffer, kLoadChunk, -1);
-        if (n < 0) return failed();  // a read error is no end of file
+        if (n < 0) return failed(nullptr);  // a read error is no end of file
         if (n == 0) break;
-        if (chunkStart + n > kLargestFile) return failed();  // grew while loading
+        if (chunkStart + n > kLargestFile) return failed(kTooLarge);  // grew while loading
         buffer[n] = '\0';
         const char* p = buffer;
         const char* end = buffer + n;
@@ -135,7 +151,7 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
             else hasher.feedPlain(p, static_cast<size_t>(stop - p));
             p = stop;
             if (stop < end) {
-                if (!endLine()) return failed();
+                if (!endLine()) return failed(reason);
                 lineOpen = false;
                 afterCr = *stop == '\r';
                 ++p;
@@ -155,7 +171,7 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
         }
         if (n < kLoadChunk) break;
     }
-    if (lineOpen && !endLine()) return failed();
+    if (lineOpen && !endLine()) return failed(reason);
     return kLoaded;
 }
 

@@ -13,8 +13,10 @@
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
 #include "engine/TextContent.h"
+#include "sides/BinaryContent.h"
 #include "sides/DirectoryContent.h"
 #include "sides/DirectoryMatch.h"
+#include "sides/InputSpool.h"
 #include "sides/TemporaryFiles.h"
 #include "sides/VersionInfoContent.h"
 #include "zip/ZipExtractor.h"
@@ -72,9 +74,70 @@ void CompareSide::assignFrom(const CompareSide& other) {
     releaseContent();
 }
 
+namespace {
+
+// The reason a side did not open, as the window and the console show it: the
+// shown name, a blank line, the reason.
+void reportFailure(CompareSide& side, const char* reason) {
+    side.errorText.assignJoin(side.shownName(), "\n\n", reason);
+}
+
+bool isBinary(const CompareSide& side) { return dynamic_cast<BinaryContent*>(side.content.get()) != nullptr; }
+
+// Whether the side holds a file that can be compared as bytes: binary data,
+// a text file or a program file.
+bool holdsFile(const CompareSide& side) {
+    return isBinary(side) || dynamic_cast<FileLineList*>(side.content.get()) != nullptr;
+}
+
+// Replaces a text side's content by the binary content of the same file.
+void takeAsBinary(CompareSide& side) {
+    if (isBinary(side)) return;
+    auto binary = std::make_unique<BinaryContent>();
+    if (binary->load(side.content->sourcePath()) == 0) side.content = std::move(binary);
+}
+
+// Two sides of which at least one holds binary data: compared byte for byte,
+// one row with the verdict on both sides.
+int compareBinary(CompareSide& left, CompareSide& right, PairList& rows, ProgressMonitor* monitor) {
+    auto* a = static_cast<BinaryContent*>(left.content.get());
+    auto* b = static_cast<BinaryContent*>(right.content.get());
+    std::string verdict;
+    bool differs = true;
+    if (monitor) monitor->setCaption("comparing");
+    if (BinaryContent::compareFiles(a->sourcePath(), b->sourcePath(), verdict, differs, monitor) != 0)
+        return -1;
+    a->setVerdict(verdict);
+    b->setVerdict(verdict);
+    rows.rowKind = differs ? 1 : 0;
+    if (rows.appendPair(0, 0) != 0) return -1;
+    rows.rowKind = 0;
+    rows.maxWidth = std::max<int32_t>(40, static_cast<int32_t>(verdict.size()));
+    return 0;
+}
+
+}  // namespace
+
 int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
     releaseContent();
+    emptyError(errorText);
     if (path.determineKind() == PathKind::Undetermined) return kFailed;
+    if (path.namesFile() && InputSpool::isSpecialFile(path.str())) {
+        // Read once into a file of our own, which this side then compares
+        // and deletes; the side keeps showing what the user named.
+        FilePath spooled;
+        std::string reason;
+        const int status = InputSpool::spool(path.str(), spooled, reason, monitor);
+        if (status != InputSpool::kOk) {
+            if (status == InputSpool::kFailed) reportFailure(*this, reason.c_str());
+            return kFailed;
+        }
+        if (displayName.length() == 0) displayName.assign(path.str());
+        if (isTemporary) (void)closeAndRemoveTemporary();
+        path.parse(spooled.str());
+        isTemporary = 1;
+        if (path.determineKind() == PathKind::Undetermined) return kFailed;
+    }
 
     if (!path.namesFile() || namesArchive() || path.hasExt(".DIR")) {
         auto directory = std::make_unique<DirectoryContent>();
@@ -95,8 +158,17 @@ int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
         content = std::move(listing);
         return loaded == 0 ? kOk : kFailed;
     }
+    // Binary data is told apart before any line is read.
+    if (BinaryContent::isBinaryFile(path.str())) {
+        auto binary = std::make_unique<BinaryContent>();
+        const int loaded = binary->load(path.str());
+        content = std::move(binary);
+        return loaded == 0 ? kOk : kFailed;
+    }
     auto text = std::make_unique<TextContent>();
     const int loaded = text->loadFile(path.str(), settings, monitor);
+    if (loaded == FileLineList::kLoadFailed && text->reader.errorText.length() > 0)
+        reportFailure(*this, text->reader.errorText.str());
     content = std::move(text);
     return loaded == FileLineList::kLoaded ? kOk : kFailed;
 }
@@ -244,6 +316,13 @@ int compareSides(CompareSide& left, CompareSide& right, PairList& rows, const Se
 
     if (leftDirectory && rightDirectory)
         return compareDirectories(*leftDirectory, *rightDirectory, rows, settings, monitor);
+    // A file of binary data is compared as bytes, also with a text file.
+    if ((isBinary(left) || isBinary(right)) && holdsFile(left) && holdsFile(right)) {
+        takeAsBinary(left);
+        takeAsBinary(right);
+        if (isBinary(left) && isBinary(right)) return compareBinary(left, right, rows, monitor);
+        return -1;  // the text side's file is gone
+    }
     if (leftText && rightText) {
         rows.contextRows = settings.contextRows;
         return compareLists(*leftText, *rightText, rows, monitor, 0);

@@ -132,8 +132,19 @@ void ViewPainter::paintBands() {
     }
 }
 
+void showControlCharacters(char* text) {
+    if (!text) return;
+    for (; *text; ++text) {
+        const unsigned char c = static_cast<unsigned char>(*text);
+        if (c < 0x20 || c == 0x7F) *text = kControlPlaceholder;
+    }
+}
+
 // A sunken box from `left` to `right` (both edges drawn) holding a name.
-void ViewPainter::paintPathBox(int left, int right, const char* name) {
+void ViewPainter::paintPathBox(int left, int right, const char* shownName) {
+    DynString visible(shownName);
+    showControlCharacters(visible.text());
+    const char* name = visible.str();
     const int top = 4;
     const int bottom = L_ + 9;
     hline(kShadowPen, left, top, right);
@@ -300,6 +311,11 @@ int ViewPainter::paintRows() {
                 TokenList rt(settings_, texts[2], w_.columnOffset);
                 segments = compareTokens(lt, rt, tokens, directory_ ? 2 : 3) == 0 && tokens.pairCount > 0;
             }
+
+            // The inline comparison saw the real characters; the painted
+            // text shows the control characters among them.
+            for (int k = 1; k <= 2; ++k)
+                if (display[k]) showControlCharacters(display[k]->text());
 
             // Row separators.
             bool lined[3] = {false, false, false};

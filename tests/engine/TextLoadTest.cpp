@@ -440,3 +440,38 @@ TEST(InsertedLines, PlainFileListsKeepNone) {
 }
 
 }  // namespace
+
+// The line bound: a file of line ends costs a line entry per byte, so the
+// number of lines is capped where two such lists still fit the 2 GB of a
+// 32-bit process; a file beyond it is refused with the reason.
+TEST_F(TextLoad, FilesWithMoreLinesThanTheBoundAreRefusedWithTheReason) {
+    const int32_t bound = FileLineList::kMaxLines;
+    const std::string full(static_cast<size_t>(bound), '\n');
+    struct Case {
+        const char* what;
+        std::string tail;  // behind bound - 1 line ends
+        int32_t lines;     // 0: refused
+    } cases[] = {
+        {"one line below the bound, then an open line", "x", bound},
+        {"exactly the bound", "\n", bound},
+        {"the bound and an open line", "\nx", 0},
+        {"one line end past the bound", "\n\n", 0},
+        {"CR LF pairs count once", "\r\n", bound},
+    };
+    for (const Case& c : cases) {
+        const std::string path = write(full.substr(1) + c.tail);
+        TextContent content;
+        const int status = content.loadFile(path.c_str(), 0, 8, nullptr);
+        if (c.lines > 0) {
+            EXPECT_EQ(status, FileLineList::kLoaded) << c.what;
+            EXPECT_EQ(content.lineCount(), c.lines) << c.what;
+            EXPECT_STREQ(content.reader.errorText.str(), "") << c.what;
+        } else {
+            EXPECT_EQ(status, FileLineList::kLoadFailed) << c.what;
+            EXPECT_EQ(content.lineCount(), 0) << c.what;
+            EXPECT_STREQ(content.reader.errorText.str(),
+                         "The file has more than 16,777,216 lines and cannot be compared")
+                << c.what;
+        }
+    }
+}
