@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cli/CliSession.h"
+#include "sides/BinaryContent.h"
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
 #include "cli/ReportFile.h"
@@ -89,8 +90,19 @@ int writeQuickBrief(const CliOptions& options, CliSession& session, ConsoleWrite
     const Settings& settings = session.settings();
     FilePath left(options.left.c_str());
     FilePath right(options.right.c_str());
-    const int answer = quickTextsDiffer(left.str(), right.str(), static_cast<uint32_t>(settings.Options),
-                                        settings.Tabsize, &interruptRequested);
+    int answer = kQuickUnreadable;
+    if (BinaryContent::isBinaryFile(left.str()) || BinaryContent::isBinaryFile(right.str())) {
+        // Binary data is compared as bytes, as the full comparison does, up
+        // to the first byte that differs.
+        std::string verdict;
+        bool differs = true;
+        if (BinaryContent::compareFiles(left.str(), right.str(), verdict, differs, nullptr) == 0 &&
+            verdict != "Binary files cannot be read")
+            answer = differs ? kQuickDiffer : kQuickSame;
+    } else {
+        answer = quickTextsDiffer(left.str(), right.str(), static_cast<uint32_t>(settings.Options),
+                                  settings.Tabsize, &interruptRequested);
+    }
     if (answer == kQuickUnreadable) {
         error = interruptRequested() ? "talve-cli: interrupted"
                                      : "talve-cli: cannot read '" + options.left + "' or '" + options.right + "'";
@@ -139,6 +151,17 @@ int writeUnified(CliSession& session, const CliOptions& options, ConsoleWriter& 
     const std::string leftName = patchName(session, options, 0);
     const std::string rightName = patchName(session, options, 1);
 
+    if (dynamic_cast<BinaryContent*>(top.left.content.get()) ||
+        dynamic_cast<BinaryContent*>(top.right.content.get())) {
+        // Binary data gives no patch: one line says whether it differs, as
+        // GNU diff and git write it.
+        if (top.pairs.anyFlag(kPairDiffers) &&
+            !writeLine(writer, "Binary files " + leftName + " and " + rightName + " differ")) {
+            return writeFailed(error);
+        }
+        if (!writer.finish()) return writeFailed(error);
+        return kExitSame;
+    }
     if (!isDirectoryList(top.left) && !isDirectoryList(top.right)) {
         SideText left, right;
         if (left.load(top.left) != SideText::kLoaded || right.load(top.right) != SideText::kLoaded) {

@@ -121,6 +121,7 @@ public:
 // against a binary, text or program file as bytes (one row, differing unless the
 // bytes are the same, whose text on both sides is the verdict), and a text
 // against a directory list row by row (every row differing). Returns 0 done,
-// -1 cancelled (the rows appended so far stay).
+// -1 cancelled (the rows appended so far stay), kMatchNoMemory (-2) when the
+// matcher's memory ran out (the rows are empty).
 [[nodiscard]] int compareSides(CompareSide& left, CompareSide& right, PairList& rows,
                                const Settings& settings, ProgressMonitor* monitor);

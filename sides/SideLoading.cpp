@@ -70,6 +70,7 @@ int openSides(CompareSide& left, CompareSide& right, const Settings& settings, P
         return openOneAfterTheOther(left, right, settings, monitor);
 
     std::atomic<bool> cancel{false};
+    std::atomic<bool> memoryShort{false};
     std::mutex lock;
     std::condition_variable ended;
     Load loads[2] = {{left, LoadMonitor(cancel)}, {right, LoadMonitor(cancel)}};
@@ -79,6 +80,8 @@ int openSides(CompareSide& left, CompareSide& right, const Settings& settings, P
             result = load.side.open(settings, &load.monitor);
         } catch (const std::bad_alloc&) {
             result = CompareSide::kFailed;
+            memoryShort.store(true);
+            cancel.store(true);
         }
         {
             const std::lock_guard<std::mutex> hold(lock);
@@ -114,6 +117,9 @@ int openSides(CompareSide& left, CompareSide& right, const Settings& settings, P
     }
     for (Load& load : loads)
         if (load.thread.joinable()) load.thread.join();
+    // Memory that ran out on a load's thread is reported as it would have
+    // been on this one: the caller turns it into its message.
+    if (memoryShort.load()) throw std::bad_alloc();
     if (loads[0].result != CompareSide::kOk) return 1;
     if (loads[1].result != CompareSide::kOk) return 2;
     return 0;

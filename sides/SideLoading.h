@@ -15,6 +15,8 @@ class Settings;
 // cancel stops both. Otherwise the right side is opened only after the left
 // one opened. Returns 0 when both opened, 1 when the left side failed (the
 // right side may be open), 2 when the right side failed; a cancel counts as
-// a failure of the side it stopped (the left one first).
+// a failure of the side it stopped (the left one first). Memory that runs
+// out during a load throws std::bad_alloc here, in the calling thread, once
+// both loads have ended, as a load on this thread would have.
 [[nodiscard]] int openSides(CompareSide& left, CompareSide& right, const Settings& settings,
                             ProgressMonitor* monitor);

@@ -55,6 +55,8 @@ struct QuickCase {
 
 #define BYTES(s) s, sizeof(s) - 1
 
+// Files with a NUL in their head are binary data, compared as bytes by the
+// full comparison; the quick answer is for text only (briefByReading).
 TEST(QuickCompare, AnswersAsTheFullComparisonDoes) {
     const QuickCase cases[] = {
         {"equal", BYTES("a\nb\n"), BYTES("a\nb\n"), 0},
@@ -63,7 +65,6 @@ TEST(QuickCompare, AnswersAsTheFullComparisonDoes) {
         {"CR CR LF is one line end", BYTES("a\r\r\nb"), BYTES("a\nb"), 0},
         {"LF CR ends two lines", BYTES("a\n\rb"), BYTES("a\nb"), 0},
         {"lone CR ends a line", BYTES("a\rb"), BYTES("a\nb"), 0},
-        {"NUL ends a line", BYTES("a\0b"), BYTES("a\nb"), 0},
         {"Ctrl-Z after CR LF is an empty line", BYTES("a\r\n\x1a"), BYTES("a\r\n"), 0},
         {"an empty file against a line end", BYTES(""), BYTES("\n"), 0},
         {"both empty", BYTES(""), BYTES(""), 0},

@@ -118,6 +118,12 @@ def check_pair(case, work, left, right, contexts=(3,), extra=(), git=True):
             if diff:
                 fail(case, f"-u{n}: a patch for equal files: {diff!r}")
             continue
+        if b"\x00" in left[:8000] or b"\x00" in right[:8000]:
+            # Binary data, as GNU diff and git tell it: one line, no patch.
+            want = b"Binary files " + lpath.encode() + b" and " + rpath.encode() + b" differ\n"
+            if diff != want or r.returncode != 1:
+                fail(case, f"-u{n}: {diff!r} (status {r.returncode}) for binary files")
+            continue
         if not diff:
             fail(case, f"-u{n}: no patch for different files")
             continue
