@@ -134,6 +134,19 @@ void MainWindow::createFonts(HDC dc) {
     ScopedSelect select(dc, labelFont.get());
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
+    // The bitmap face has no size for a resolution above 96 DPI: a scalable
+    // face of the same design size takes its place there.
+    if (GetDeviceCaps(dc, LOGPIXELSY) > 96 && (tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) == 0) {
+        std::strcpy(lf.lfFaceName, "Tahoma");
+        lf.lfOutPrecision = OUT_TT_PRECIS;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        FontHandle scalable(CreateFontIndirectA(&lf));
+        if (scalable.get() != nullptr) {
+            SelectObject(dc, scalable.get());
+            labelFont = std::move(scalable);
+            GetTextMetricsA(dc, &tm);
+        }
+    }
     labelHeight = tm.tmHeight + tm.tmExternalLeading;
     SIZE size{};
     GetTextExtentPoint32A(dc, "8", 1, &size);
@@ -149,6 +162,26 @@ void MainWindow::takeViewFontMetrics(HDC dc) {
     ScopedSelect select(dc, viewFont.get());
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
+    // A bitmap font keeps its pixel size at any screen resolution: above 96
+    // logical DPI its cells would shrink against everything else. A
+    // scalable fixed-pitch face of the same size at this resolution takes
+    // its place.
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    if (dpi > 96 && (tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) == 0 && tm.tmHeight > 0) {
+        LOGFONTA scaled = lf;
+        scaled.lfHeight = -MulDiv(tm.tmHeight - tm.tmInternalLeading, dpi, 96);
+        scaled.lfWidth = 0;
+        scaled.lfCharSet = DEFAULT_CHARSET;
+        scaled.lfOutPrecision = OUT_TT_PRECIS;
+        scaled.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        std::strcpy(scaled.lfFaceName, "Courier New");
+        FontHandle replacement(CreateFontIndirectA(&scaled));
+        if (replacement.get() != nullptr) {
+            SelectObject(dc, replacement.get());
+            viewFont = std::move(replacement);
+            GetTextMetricsA(dc, &tm);
+        }
+    }
     // The bit TMPF_FIXED_PITCH is set for a variable-pitch font (its name
     // says the opposite). A fixed-pitch font's cell is its average width;
     // its maximum width can be far wider (a few wide glyphs) and would space
