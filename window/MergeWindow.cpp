@@ -106,13 +106,31 @@ void MergeWindow::createFonts() {
         ScopedSelect select(dc, viewFont_.get());
         GetTextMetricsA(dc, &tm);
     }
+    // As in the comparison window: a bitmap font keeps its pixel size above
+    // 96 DPI, so a scalable fixed-pitch face of the same size replaces it.
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    if (dpi > 96 && (tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) == 0 && tm.tmHeight > 0) {
+        LOGFONTA scaled = lf;
+        scaled.lfHeight = -MulDiv(tm.tmHeight - tm.tmInternalLeading, dpi, 96);
+        scaled.lfWidth = 0;
+        scaled.lfCharSet = DEFAULT_CHARSET;
+        scaled.lfOutPrecision = OUT_TT_PRECIS;
+        scaled.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        std::strcpy(scaled.lfFaceName, "Courier New");
+        FontHandle replacement(CreateFontIndirectA(&scaled));
+        if (replacement.get() != nullptr) {
+            viewFont_ = std::move(replacement);
+            ScopedSelect select(dc, viewFont_.get());
+            GetTextMetricsA(dc, &tm);
+        }
+    }
     rowHeight = std::max<int>(tm.tmHeight + tm.tmExternalLeading, 1);
     charWidth = std::max<int>(tm.tmAveCharWidth, 1);
     LOGFONTA label{};
     label.lfHeight = -MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72);
     label.lfWeight = FW_NORMAL;
     label.lfCharSet = ANSI_CHARSET;
-    std::strcpy(label.lfFaceName, "MS Sans Serif");
+    std::strcpy(label.lfFaceName, dpi > 96 ? "Tahoma" : "MS Sans Serif");
     labelFont_.reset(CreateFontIndirectA(&label));
     {
         ScopedSelect select(dc, labelFont_.get());
