@@ -285,6 +285,8 @@ bool MergeDocument::replaceRows(int32_t first, int32_t last, const std::vector<s
     const Block& lb = blocks_[static_cast<size_t>(lastBlock)];
     const int32_t at = fb.mergedStart + std::min(first - fb.rowStart, fb.mergedCount);
     const int32_t end = lb.mergedStart + std::min(last - lb.rowStart + 1, lb.mergedCount);
+    // Clearing rows that show no merged line changes nothing.
+    if (end <= at && lines.empty()) return false;
     std::vector<std::string> ended;
     ended.reserve(lines.size());
     for (const std::string& line : lines) ended.push_back(line + lineEnd_);

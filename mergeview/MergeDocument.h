@@ -97,7 +97,8 @@ public:
     // `lines` (texts without line ends; each gets the result's line end).
     // Rows that show no merged line change nothing themselves; with none,
     // the lines go in where the first row is. A conflict whose lines change
-    // counts as settled. False when the rows are out of range.
+    // counts as settled. False (and no step) when the rows are out of range
+    // or nothing would change (no lines put on rows without merged lines).
     bool replaceRows(int32_t first, int32_t last, const std::vector<std::string>& lines);
     // The lines column `pane` shows on rows first..last, each followed by
     // CR LF; rows without a line in the column give nothing.

@@ -362,7 +362,8 @@ void MergeWindow::pasteMarked() {
         }
         CloseClipboard();
     }
-    if (!got) {
+    // An empty clipboard pastes nothing (Clear removes lines).
+    if (!got || lines.empty()) {
         beep();
         return;
     }
@@ -377,7 +378,10 @@ void MergeWindow::clearMarked() {
         beep();
         return;
     }
-    if (!document.replaceRows(std::min(markAnchor, markCursor), std::max(markAnchor, markCursor), {})) return;
+    if (!document.replaceRows(std::min(markAnchor, markCursor), std::max(markAnchor, markCursor), {})) {
+        beep();
+        return;
+    }
     markAnchor = markCursor = -1;
     changed();
 }

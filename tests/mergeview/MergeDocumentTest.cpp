@@ -166,6 +166,16 @@ TEST_F(MergeDocumentTest, PastingOnRowsWithoutMergedLinesInsertsThere) {
     EXPECT_EQ(doc.mergedText(), "a\nc\nd\ne\nF\ng\n");
     EXPECT_GE(doc.blocks()[static_cast<size_t>(firstConflict())].rowCount, 1);
     EXPECT_FALSE(doc.replaceRows(0, doc.rowCount(), {}));
+    // Clearing rows without merged lines is no step and settles nothing.
+    ASSERT_TRUE(doc.undo());
+    ASSERT_TRUE(doc.undo());
+    ASSERT_TRUE(doc.undo());
+    ASSERT_TRUE(doc.undo());
+    EXPECT_EQ(doc.openConflicts(), 1);
+    ASSERT_TRUE(doc.resolve(firstConflict(), Resolution::TakeLeft));
+    const int steps = doc.undoSteps();
+    EXPECT_FALSE(doc.replaceRows(b.rowStart + 1, b.rowStart + 1, {}));
+    EXPECT_EQ(doc.undoSteps(), steps);
 }
 
 TEST_F(MergeDocumentTest, CopyGivesAColumnsLines) {
