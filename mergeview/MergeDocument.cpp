@@ -3,9 +3,9 @@
 #include "mergeview/MergeDocument.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
+#include "engine/SaveSession.h"
 #include "strings/FilePath.h"
 
 namespace {
@@ -20,33 +20,6 @@ std::string stripLineEnd(const std::string& line) {
         if (n > 0 && line[n - 1] == '\r') --n;
     }
     return line.substr(0, n);
-}
-
-// Names compare without letter case on the system: "out.bak" is "out.BAK".
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y)) return false;
-    }
-    return true;
-}
-
-bool sameStatus(const platform::FileStatus& a, const platform::FileStatus& b) {
-    return a.isDirectory == b.isDirectory && a.size == b.size &&
-           std::memcmp(&a.lastWrite, &b.lastWrite, sizeof a.lastWrite) == 0;
-}
-
-bool writeNewFile(const char* path, const std::string& bytes) {
-    platform::Platform& os = platform::os();
-    const int handle = os.openFile(path, platform::kOpenReadWrite);
-    if (handle <= 0) return false;
-    bool ok = true;
-    for (size_t at = 0; ok && at < bytes.size(); at += kWriteChunk) {
-        const size_t n = std::min(bytes.size() - at, kWriteChunk);
-        ok = os.writeFile(handle, bytes.data() + at, static_cast<unsigned>(n)) == static_cast<int>(n);
-    }
-    return os.closeFile(handle) == 0 && ok;
 }
 
 std::string loadProblem(int status, const std::string& path) {
@@ -384,15 +357,15 @@ std::string MergeDocument::mergedText() const {
 }
 
 void MergeDocument::snapshotOutput() {
-    outputStatus_ = platform::FileStatus();
-    outputExisted_ = !request_.output.empty() && platform::os().fileStatus(request_.output.c_str(), outputStatus_);
+    outputIdentity_ = platform::FileIdentity();
+    outputExisted_ = !request_.output.empty() && platform::os().fileIdentity(request_.output.c_str(), outputIdentity_);
 }
 
 bool MergeDocument::outputChangedOnDisk() const {
-    platform::FileStatus now;
-    const bool exists = platform::os().fileStatus(request_.output.c_str(), now);
+    platform::FileIdentity now;
+    const bool exists = platform::os().fileIdentity(request_.output.c_str(), now);
     if (exists != outputExisted_) return true;
-    return exists && !sameStatus(now, outputStatus_);
+    return exists && !platform::sameContent(now, outputIdentity_);
 }
 
 int MergeDocument::save() {
@@ -402,9 +375,9 @@ int MergeDocument::save() {
         errorText_ = "no output file was named";
         return kSaveFailed;
     }
-    platform::FileStatus status;
-    const bool exists = os.fileStatus(path.c_str(), status);
-    if (exists && status.isDirectory) {
+    platform::FileIdentity current;
+    const bool exists = os.fileIdentity(path.c_str(), current);
+    if (exists && current.isDirectory) {
         errorText_ = path + ": is a folder";
         return kSaveFailed;
     }
@@ -413,36 +386,48 @@ int MergeDocument::save() {
         errorText_ = path + ": no free temporary name beside it";
         return kSaveFailed;
     }
-    if (!writeNewFile(temporary.str(), mergedText())) {
-        (void)os.removeFile(temporary.str());
+    // A new file only (no link planted under the name is followed), with
+    // the output's owner and mode, on the disk before it takes the name.
+    const int handle = os.openFile(temporary.str(), platform::kOpenCreateNew);
+    if (handle <= 0) {
         errorText_ = path + ": cannot be written (is the folder missing or read-only?)";
         return kSaveFailed;
     }
+    const std::string text = mergedText();
+    bool ok = true;
+    for (size_t at = 0; ok && at < text.size(); at += kWriteChunk) {
+        const size_t n = std::min(text.size() - at, kWriteChunk);
+        ok = os.writeFile(handle, text.data() + at, static_cast<unsigned>(n)) == static_cast<int>(n);
+    }
+    if (ok && exists) ok = os.copyOwnerAndMode(path.c_str(), handle);
+    if (ok) ok = os.flushFile(handle);
+    if (os.closeFile(handle) != 0) ok = false;
+    if (!ok) {
+        (void)os.removeFile(temporary.str());
+        errorText_ = path + ": cannot be written (is the disk full?)";
+        return kSaveFailed;
+    }
     if (exists) {
-        FilePath backup(temporary.str());
-        backup.setExt(".BAK");
-        if (sameIgnoringCase(path, backup.str())) backup.setExt(".$RK");
-        platform::FileStatus old;
-        if (os.fileStatus(backup.str(), old) && !os.removeFile(backup.str())) {
+        // Saved as a side is: the old text becomes the backup, and the
+        // inputs of the merge are never replaced or taken as the backup.
+        SaveSession session;
+        session.keep(request_.base.c_str());
+        session.keep(request_.left.c_str());
+        session.keep(request_.right.c_str());
+        if (session.replace(path.c_str(), temporary.str(), current) != 0) {
             (void)os.removeFile(temporary.str());
-            errorText_ = std::string(backup.str()) + ": the old backup cannot be removed";
+            errorText_ = path + ": cannot be replaced by the written file";
             return kSaveFailed;
         }
-        if (!os.renameFile(path.c_str(), backup.str())) {
-            (void)os.removeFile(temporary.str());
-            errorText_ = path + ": cannot be renamed to its backup " + backup.str();
-            return kSaveFailed;
-        }
+        backupName_ = session.lastBackup();
+    } else {
         if (!os.renameFile(temporary.str(), path.c_str())) {
-            (void)os.renameFile(backup.str(), path.c_str());
             (void)os.removeFile(temporary.str());
             errorText_ = path + ": the written file cannot take its name";
             return kSaveFailed;
         }
-    } else if (!os.renameFile(temporary.str(), path.c_str())) {
-        (void)os.removeFile(temporary.str());
-        errorText_ = path + ": the written file cannot take its name";
-        return kSaveFailed;
+        (void)os.flushFolderOf(path.c_str());
+        backupName_.clear();
     }
     savedChangeCount_ = changeCount_;
     savedOnce_ = true;

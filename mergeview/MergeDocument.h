@@ -117,18 +117,21 @@ public:
     // The merged text as it would be saved: the lines in order; a line that
     // has no line end gets the result's before the next line.
     std::string mergedText() const;
-    // The output changed on disk (written, created or removed) since it was
-    // opened or last saved.
+    // The output changed on disk (written, created, removed or replaced by
+    // another file) since it was opened or last saved.
     bool outputChangedOnDisk() const;
     // Writes the merged text to the output through a numbered temporary name
-    // beside it (".000", ".100", ...); an existing output becomes the backup
-    // (the temporary name with ".BAK", ".$RK" when that is the output's own
-    // name; an older backup is replaced), and the written file takes the
-    // output's name. On failure the output is as it was and errorText says
+    // beside it (".000", ".100", ...), flushed to the disk; an existing output
+    // is replaced as a saved side is (SaveSession: it becomes the backup,
+    // ".BAK", else ".$RK", ".B01" ...; an older backup is replaced; the
+    // inputs are never replaced or taken as the backup; the output's name
+    // always holds the old or the new text). On failure the output is as it was and errorText says
     // why. After success modified() is false and savedClean() tells whether
     // no conflict was left open.
     [[nodiscard]] int save();
     bool savedOnce() const { return savedOnce_; }
+    // The backup the last save made, "" when the output was new.
+    const std::string& backupName() const { return backupName_; }
     bool savedClean() const { return savedClean_; }
 
 private:
@@ -171,5 +174,6 @@ private:
     bool savedOnce_ = false;
     bool savedClean_ = false;
     bool outputExisted_ = false;
-    platform::FileStatus outputStatus_;
+    platform::FileIdentity outputIdentity_;
+    std::string backupName_;
 };

@@ -319,6 +319,20 @@ TEST_F(MergeSaveTest, NamesOfTheBackupAndTheTemporaryFile) {
     EXPECT_EQ(TempDir::readAll(request.output), doc.mergedText());
 }
 
+TEST_F(MergeSaveTest, AnInputIsNeverTakenAsTheBackup) {
+    // The left version lies where the output's backup would go.
+    ASSERT_TRUE(TempDir::writeFile(dir.file("out.BAK"), kLeft));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("out.txt"), "old text\n"));
+    request.left = dir.file("out.BAK");
+    MergeDocument doc;
+    ASSERT_EQ(MergeDocument::kOpened, doc.open(request, 0, 8));
+    ASSERT_EQ(MergeDocument::kSaveDone, doc.save()) << doc.errorText();
+    EXPECT_EQ(TempDir::readAll(dir.file("out.BAK")), kLeft);
+    EXPECT_EQ(TempDir::readAll(dir.file("out.$RK")), "old text\n");
+    EXPECT_EQ(doc.backupName(), dir.file("out.$RK"));
+    EXPECT_EQ(TempDir::readAll(dir.file("out.txt")), doc.mergedText());
+}
+
 TEST_F(MergeSaveTest, ANewOutputHasNoBackupAndAMissingFolderFails) {
     MergeDocument doc;
     ASSERT_EQ(MergeDocument::kOpened, doc.open(request, 0, 8));
