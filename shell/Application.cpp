@@ -7,6 +7,7 @@
 #include "dialogs/GaugeWindow.h"
 #include "dialogs/HelpClient.h"
 #include "window/MainWindow.h"
+#include "window/MergeWindow.h"
 
 namespace {
 Application* theApplication = nullptr;
@@ -24,7 +25,7 @@ Application::~Application() {
 }
 
 void Application::initFirstInstance() {
-    if (!MainWindow::registerClass(instance)) startupFailure = 1;
+    if (!MainWindow::registerClass(instance) || !MergeWindow::registerClass(instance)) startupFailure = 1;
     GaugeWindow::registerClass(instance);
 }
 
@@ -37,6 +38,9 @@ int Application::initInstance() {
     settingsRecord = std::make_unique<Settings>(screen);
     settingsRecord->load();
     setSettings(settingsRecord.get());
+
+    const MergeCommandLine mergeLine = mergeCommandLine(commandLine);
+    if (mergeLine.isMerge) return startMerge(mergeLine);
 
     // Help knows its contents topic from the main window's construction on.
     setContentsTopic(kContentsTopic);
@@ -59,7 +63,39 @@ int Application::initInstance() {
     return 1;
 }
 
+int Application::startMerge(const MergeCommandLine& line) {
+    if (!line.error.empty()) {
+        MessageBoxA(nullptr, ("talve --merge: " + line.error + "\n\nUsage: talve --merge BASE LEFT RIGHT -o OUTPUT"
+                              " [--label-base NAME] [--label-left NAME] [--label-right NAME]").c_str(),
+                    "Talve", MB_OK | MB_ICONEXCLAMATION);
+        startupFailure = MergeWindow::kExitTrouble;
+        return 0;
+    }
+    MergeRequest request;
+    request.base = line.base;
+    request.left = line.left;
+    request.right = line.right;
+    request.output = line.output;
+    request.baseLabel = line.labelBase;
+    request.leftLabel = line.labelLeft;
+    request.rightLabel = line.labelRight;
+    merge = std::make_unique<MergeWindow>(instance);
+    if (!merge->open(request, showCommand)) {
+        merge.reset();
+        startupFailure = MergeWindow::kExitTrouble;
+        return 0;
+    }
+    setAccelerators(LoadAcceleratorsA(instance, kResourceName), merge->windowHandle());
+    return 1;
+}
+
+int Application::run() {
+    const int status = ApplicationBase::run();
+    return merge ? merge->exitStatus() : status;
+}
+
 void Application::exitInstance() {
+    merge.reset();
     window.reset();
     if (settingsRecord) {
         setSettings(nullptr);

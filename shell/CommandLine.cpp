@@ -65,3 +65,41 @@ void applyLabels(CompareDocument& document, const CommandLinePaths& paths) {
     if (paths.leftLabel && !paths.leftLabel->equals("")) document.left.displayName.assign(paths.leftLabel->str());
     if (paths.rightLabel && !paths.rightLabel->equals("")) document.right.displayName.assign(paths.rightLabel->str());
 }
+
+MergeCommandLine mergeCommandLine(const char* line) {
+    MergeCommandLine merge;
+    const std::vector<DynString> tokens = splitCommandLine(line);
+    if (tokens.empty() || std::string(tokens[0].str()) != "--merge") return merge;
+    merge.isMerge = true;
+    std::vector<std::string> paths;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const std::string token = tokens[i].str();
+        std::string* value = nullptr;
+        if (token == "-o" || token == "--output") value = &merge.output;
+        else if (token == "--label-base") value = &merge.labelBase;
+        else if (token == "--label-left") value = &merge.labelLeft;
+        else if (token == "--label-right") value = &merge.labelRight;
+        if (value != nullptr) {
+            if (i + 1 >= tokens.size()) {
+                merge.error = token + " needs a value";
+                return merge;
+            }
+            *value = tokens[++i].str();
+        } else if (token.size() > 1 && token[0] == '-' && token != "-") {
+            merge.error = "unknown option " + token;
+            return merge;
+        } else {
+            paths.push_back(token);
+        }
+    }
+    if (paths.size() != 3) {
+        merge.error = "--merge needs three paths, BASE LEFT RIGHT";
+    } else if (merge.output.empty()) {
+        merge.error = "--merge needs the output file: -o OUTPUT";
+    } else {
+        merge.base = paths[0];
+        merge.left = paths[1];
+        merge.right = paths[2];
+    }
+    return merge;
+}

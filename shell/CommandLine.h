@@ -2,6 +2,7 @@
 // Portable: no windows.h, so that it is checked natively too.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "strings/DynString.h"
@@ -38,3 +39,17 @@ CommandLinePaths commandLinePaths(const char* line);
 // its shown name; its path, and so what is compared and remembered, stay.
 // Called after the paths are set, which name the sides anew.
 void applyLabels(CompareDocument& document, const CommandLinePaths& paths);
+
+// A merge command line: "--merge BASE LEFT RIGHT -o OUTPUT" with, anywhere
+// after --merge, "--label-base NAME", "--label-left NAME" and
+// "--label-right NAME" (the names the panes and conflict markers show) and
+// "--output OUTPUT" for "-o OUTPUT". isMerge is false when the first token
+// is not --merge (the line then names the two paths of a comparison); error
+// is set when it is a merge line that lacks something or has too much.
+struct MergeCommandLine {
+    bool isMerge = false;
+    std::string base, left, right, output;
+    std::string labelBase, labelLeft, labelRight;
+    std::string error;
+};
+MergeCommandLine mergeCommandLine(const char* line);

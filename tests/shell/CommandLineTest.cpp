@@ -137,4 +137,40 @@ TEST(CommandLine, LabelsReplaceOnlyTheShownNames) {
     EXPECT_STREQ(document.right.shownName(), "/tmp/2");
 }
 
+struct MergeLineCase {
+    const char* description;
+    const char* line;
+    bool isMerge;
+    const char* error;  // a part of the error text, nullptr for none
+    std::vector<std::string> fields;  // base, left, right, output, label base, left, right
+};
+
+TEST(CommandLine, MergeLines) {
+    const MergeLineCase cases[] = {
+        {"a comparison is no merge", "a.txt b.txt", false, nullptr, {"", "", "", "", "", "", ""}},
+        {"--merge elsewhere than first is a path", "a.txt --merge", false, nullptr, {"", "", "", "", "", "", ""}},
+        {"git's form", "--merge \"B.txt\" L.txt \"R 1.txt\" -o \"out put.txt\"", true, nullptr,
+         {"B.txt", "L.txt", "R 1.txt", "out put.txt", "", "", ""}},
+        {"labels and --output anywhere", "--merge --label-left ours B --output O L --label-right theirs R --label-base base",
+         true, nullptr, {"B", "L", "R", "O", "base", "ours", "theirs"}},
+        {"no output", "--merge B L R", true, "-o OUTPUT", {"", "", "", "", "", "", ""}},
+        {"two paths", "--merge B L -o O", true, "three paths", {"", "", "", "O", "", "", ""}},
+        {"four paths", "--merge B L R X -o O", true, "three paths", {"", "", "", "O", "", "", ""}},
+        {"an option without its value", "--merge B L R -o", true, "-o needs a value", {"", "", "", "", "", "", ""}},
+        {"an unknown option", "--merge B L R -o O --diff3", true, "unknown option --diff3",
+         {"", "", "", "O", "", "", ""}},
+    };
+    for (const MergeLineCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        const MergeCommandLine m = mergeCommandLine(c.line);
+        EXPECT_EQ(m.isMerge, c.isMerge);
+        if (c.error)
+            EXPECT_NE(m.error.find(c.error), std::string::npos) << m.error;
+        else
+            EXPECT_EQ(m.error, "");
+        EXPECT_EQ((std::vector<std::string>{m.base, m.left, m.right, m.output, m.labelBase, m.labelLeft, m.labelRight}),
+                  c.fields);
+    }
+}
+
 }  // namespace
