@@ -13,6 +13,7 @@
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
 #include "engine/TextContent.h"
+#include "platform/Platform.h"
 #include "sides/DirectoryContent.h"
 #include "sides/DirectoryMatch.h"
 #include "sides/TemporaryFiles.h"
@@ -24,6 +25,14 @@ namespace {
 // Empties an error text that holds one (a side that never failed keeps none).
 void emptyError(DynString& text) {
     if (!text.ownsNothing()) text.assign("");
+}
+
+// An archive or listing entry that names a folder: its itemName ends in a
+// backslash. A whole-tree member ("SUB\\A.TXT") holds backslashes too but is
+// a file.
+bool entryIsFolder(const char* name) {
+    const size_t length = std::strlen(name);
+    return length > 0 && name[length - 1] == '\\';
 }
 
 bool namesSomething(FilePath& path) { return path.determineKind() != PathKind::Undetermined; }
@@ -77,8 +86,12 @@ int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
         DirectoryContent& list = *directory;
         content = std::move(directory);
         if (path.namesDirectory()) path.setNameExt("*.*");
-        const bool longNames = (settings.DirOptions & kDirLongNames) != 0;
-        if (list.scan(*this, longNames, monitor) < 0) return kFailed;
+        ScanOptions options;
+        options.longNames = (settings.DirOptions & kDirLongNames) != 0;
+        options.wholeTree = (settings.DirOptions & kDirWholeTree) != 0;
+        options.gitignore = (settings.DirOptions & kDirGitignore) != 0;
+        options.excludePatterns = settings.ExcludePatterns.str();
+        if (list.scan(*this, options, monitor) < 0) return kFailed;
         if (archiveFolder.length() > 0) displayName.assignJoin(path.str(), "\\", archiveFolder.str());
         return kOk;
     }
@@ -109,8 +122,10 @@ int CompareSide::openEntry(DynStringPtr entryName, CompareSide& parent, Progress
         // A file or subdirectory of a real directory or pattern.
         const std::string text = std::string(parent.path.driveText()) + parent.path.dir.str() + name;
         path.parse(text.c_str());
-        displayName.assign(path.str());
-    } else if (std::strchr(name, '\\')) {
+        // The path holds the system's names, escaped where they hold a
+        // separator or wildcard; the shown name gives those bytes back.
+        displayName.assign(platform::unescapeText(path.str()).c_str());
+    } else if (entryIsFolder(name)) {
         // A folder inside the archive or listing.
         path.parse(parent.path.str());
         const FilePath folder(parent.archiveFolder.str());

@@ -77,6 +77,7 @@ bool CentralDirectory::load(FileStream& archive) {
         const uint8_t* r = dir.get() + at;
         if (le32(r) != kRecordSignature) break;
         Record rec;
+        rec.crc32 = le32(r + 16);
         rec.compressedSize = le32(r + 20);
         rec.uncompressedSize = le32(r + 24);
         rec.localOffset = int64_t(le32(r + 42)) + shift;

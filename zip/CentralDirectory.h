@@ -17,6 +17,7 @@ public:
         int64_t localOffset = 0;      // offset of the member's local header in the file
         uint32_t compressedSize = 0;
         uint32_t uncompressedSize = 0;
+        uint32_t crc32 = 0;           // CRC-32 of the member's uncompressed bytes
     };
 
     // Reads the central directory of the open archive the first time it is

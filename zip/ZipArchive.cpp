@@ -46,6 +46,7 @@ int ZipArchive::readLocalHeader(int32_t offset, DynString& name, int32_t& dataSt
             if (header.compressedSize == 0) {
                 header.compressedSize = r->compressedSize;
                 header.uncompressedSize = r->uncompressedSize;
+                header.crc32 = r->crc32;
                 next = data + header.compressedSize;
             }
             // The data descriptor lies between the data and the next member.
@@ -59,6 +60,10 @@ int ZipArchive::readLocalHeader(int32_t offset, DynString& name, int32_t& dataSt
 }
 
 std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix) {
+    return readNextEntry(prefix, false);
+}
+
+std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix, bool wholeTree) {
     if (!prefix) prefix = "";
     const size_t prefixLength = std::strlen(prefix);
     DynString name;
@@ -77,7 +82,10 @@ std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix) {
         DosStamp stamp{header.time, header.date};
         uint32_t size = header.uncompressedSize;
         DynString cut(entryName);
-        if (char* slash = std::strchr(cut.text(), '\\')) {
+        if (wholeTree) {
+            const size_t length = std::strlen(entryName);
+            if (entryName[length - 1] == '\\') continue;  // a folder's own member
+        } else if (char* slash = std::strchr(cut.text(), '\\')) {
             attributes = kAttrDirectory;
             if (slash[1] != '\0') {
                 stamp = DosStamp{};
@@ -85,7 +93,13 @@ std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix) {
             }
             *slash = '\0';
         }
-        return std::make_unique<DirEntry>(attributes, stamp, size, cut.str());
+        auto entry = std::make_unique<DirEntry>(attributes, stamp, size, cut.str());
+        if (!(attributes & kAttrDirectory)) {
+            // Members are compared by content through their stored checksum.
+            entry->crc = header.crc32;
+            entry->hasCrc = true;
+        }
+        return entry;
     }
     walkOffset = -1;
     return nullptr;

@@ -60,6 +60,7 @@ struct PosixPlatform::Search {
     DIR* dir = nullptr;
     std::string directory;  // system form, ends in '/'
     std::string pattern;    // name pattern, DOS wildcard rules
+    bool literal = false;   // pattern is one exact name (it held an escape)
     bool failed = false;    // reading the directory broke off on an error
     ~Search() {
         if (dir) closedir(dir);
@@ -76,9 +77,12 @@ bool PosixPlatform::systemPath(const char* path, std::string& out) {
     if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
         path[1] == ':')
         return false;
-    out = path;
-    for (char& c : out)
+    // Separators first, then the escapes: an escaped backslash is a byte of
+    // a name and must stay one.
+    std::string turned = path;
+    for (char& c : turned)
         if (c == '\\') c = '/';
+    out = unescapeText(turned.c_str());
     return true;
 }
 
@@ -104,14 +108,24 @@ bool PosixPlatform::nextMatch(Search& search, FoundItem& item) {
             search.failed = errno != 0;
             return false;
         }
-        if (!matchesWildcard(search.pattern.c_str(), d->d_name)) continue;
+        if (search.literal ? search.pattern != d->d_name
+                           : !matchesWildcard(search.pattern.c_str(), d->d_name))
+            continue;
         if (std::strlen(d->d_name) >= sizeof item.name) continue;
-        struct stat st;
-        if (stat((search.directory + d->d_name).c_str(), &st) != 0) {
+        const std::string full = search.directory + d->d_name;
+        struct stat st, link;
+        const bool linked = lstat(full.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        if (stat(full.c_str(), &st) != 0) {
             // A dangling link or an entry that vanished: report what lstat sees.
-            if (lstat((search.directory + d->d_name).c_str(), &st) != 0) continue;
+            if (lstat(full.c_str(), &st) != 0) continue;
         }
         fillItem(d->d_name, st, item);
+        item.isLink = linked;
+        if (needsEscape(d->d_name)) {
+            const std::string escaped = escapeName(d->d_name);
+            if (escaped.size() >= sizeof item.systemName) continue;
+            copyCut(item.systemName, sizeof item.systemName, escaped.c_str());
+        }
         return true;
     }
 }
@@ -120,6 +134,9 @@ long PosixPlatform::findFirst(const char* pattern, FoundItem& item) {
     std::string sys;
     if (!systemPath(pattern, sys) || sys.empty()) return -1;
     auto search = std::make_unique<Search>();
+    // An escaped '*' or '?' is a byte of one name, never a wildcard.
+    const char* lastSeparator = std::strrchr(pattern, '\\');
+    search->literal = std::strchr(lastSeparator ? lastSeparator : pattern, kNameEscape) != nullptr;
     const size_t slash = sys.rfind('/');
     if (slash == std::string::npos) {
         search->directory = "./";
