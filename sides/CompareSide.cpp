@@ -266,3 +266,18 @@ int compareSides(CompareSide& left, CompareSide& right, PairList& rows, const Se
     if (rightText) rows.maxWidth = std::max(rows.maxWidth, int32_t(rightText->maxWidth));
     return 0;
 }
+
+int subtreesDiffer(CompareSide& left, CompareSide& right, int32_t leftLine, int32_t rightLine,
+                   const Settings& settings, ProgressMonitor* monitor) {
+    Settings tree;
+    tree.DirOptions = uint16_t(settings.DirOptions | kDirWholeTree);
+    tree.SortMode = kSortName;
+    tree.ExcludePatterns = settings.ExcludePatterns;
+    CompareSide l, r;
+    if (l.openEntry(left.itemName(leftLine), left, monitor) != CompareSide::kOk) return -1;
+    if (r.openEntry(right.itemName(rightLine), right, monitor) != CompareSide::kOk) return -1;
+    if (l.open(tree, monitor) != CompareSide::kOk || r.open(tree, monitor) != CompareSide::kOk) return -1;
+    PairList rows;
+    if (compareSides(l, r, rows, tree, monitor) != 0) return -1;
+    return rows.anyFlag(kPairDiffers) ? 1 : 0;
+}
