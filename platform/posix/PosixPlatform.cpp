@@ -112,12 +112,16 @@ bool PosixPlatform::nextMatch(Search& search, FoundItem& item) {
                            : !matchesWildcard(search.pattern.c_str(), d->d_name))
             continue;
         if (std::strlen(d->d_name) >= sizeof item.name) continue;
-        const std::string full = search.directory + d->d_name;
-        struct stat st, link;
-        const bool linked = lstat(full.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-        if (stat(full.c_str(), &st) != 0) {
-            // A dangling link or an entry that vanished: report what lstat sees.
-            if (lstat(full.c_str(), &st) != 0) continue;
+        // Relative to the open directory: one status call, no walk of the
+        // whole path, which matters in deep trees. A link is followed for
+        // what it names; a dangling one reports the link itself.
+        const int at = dirfd(search.dir);
+        struct stat st;
+        if (fstatat(at, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+        const bool linked = S_ISLNK(st.st_mode);
+        if (linked) {
+            struct stat target;
+            if (fstatat(at, d->d_name, &target, 0) == 0) st = target;
         }
         fillItem(d->d_name, st, item);
         item.isLink = linked;
