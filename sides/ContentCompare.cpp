@@ -18,10 +18,13 @@ public:
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     bool ok() const { return handle_ > 0; }
-    // Fills the buffer as far as the file goes: the count read, -1 on error.
-    int readFull(unsigned char* buffer, unsigned count) {
+    // Reads up to count bytes, going on after a short read until at least
+    // enough bytes are in (a regular file reads short only at its end, so
+    // asking one byte beyond the expected end costs no second call): the
+    // count read, -1 on error.
+    int readFull(unsigned char* buffer, unsigned count, unsigned enough) {
         unsigned done = 0;
-        while (done < count) {
+        while (done < count && (done < enough || done == 0)) {
             const int n = platform::os().readFile(handle_, buffer + done, count - done);
             if (n < 0) return -1;
             if (n == 0) break;
@@ -53,9 +56,10 @@ int ContentComparer::compareFiles(const char* left, const char* right, uint64_t 
     for (;;) {
         // One byte beyond the expected size tells a file that grew.
         const unsigned want = remaining >= kBlockSize ? kBlockSize : unsigned(remaining) + 1;
-        const int na = a.readFull(left_.get(), want);
+        const unsigned enough = want == kBlockSize ? kBlockSize : want - 1;
+        const int na = a.readFull(left_.get(), want, enough);
         if (na < 0) return kLeftUnreadable;
-        const int nb = b.readFull(right_.get(), want);
+        const int nb = b.readFull(right_.get(), want, enough);
         if (nb < 0) return kRightUnreadable;
         if (na != nb || std::memcmp(left_.get(), right_.get(), size_t(na)) != 0) return kDiffer;
         if (uint64_t(na) > remaining) return kDiffer;  // both grew alike: not what was listed
@@ -72,7 +76,7 @@ int ContentComparer::compareWithCrc(const char* path, uint64_t size, uint32_t cr
     uint32_t running = 0;
     uint64_t total = 0;
     for (;;) {
-        const int n = file.readFull(left_.get(), kBlockSize);
+        const int n = file.readFull(left_.get(), kBlockSize, kBlockSize);
         if (n < 0) return kLeftUnreadable;
         running = Crc32::update(running, left_.get(), size_t(n));
         total += uint64_t(n);

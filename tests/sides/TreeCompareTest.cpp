@@ -14,6 +14,10 @@
 
 #include <utime.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "engine/PairList.h"
 #include "engine/Settings.h"
 #include "platform/Platform.h"
@@ -577,3 +581,41 @@ TEST(TreeCompare, ArchiveMembersCompareThroughTheirChecksums) {
     ASSERT_EQ(archives.status, 0);
     EXPECT_EQ(archives.result(), expected);
 }
+
+#ifdef _WIN32
+// A name with characters outside the ANSI code page reaches the ANSI search
+// with '?' in their place. It is still listed, and a comparison by content
+// either reads it (through its short name) or says it cannot be read; it
+// never goes missing or reads as equal unread.
+TEST(TreeCompare, NamesOutsideTheCodePageAreListedAndRead) {
+    TreePair t;
+    const wchar_t name[] = L"\u03a9mega.txt";
+    for (const std::string& side : {t.left, t.right}) {
+        std::wstring path(side.begin(), side.end());
+        path += L"\\";
+        path += name;
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        const char* bytes = side == t.left ? "left" : "rght";
+        ASSERT_TRUE(WriteFile(h, bytes, 4, &written, nullptr));
+        CloseHandle(h);
+    }
+    Settings settings;
+    treeSettings(settings);
+    Comparison c(t.left, t.right, settings);
+    ASSERT_EQ(c.status, 0);
+    ASSERT_EQ(c.rows.pairCount, 1) << "listed once on each side, paired";
+    EXPECT_TRUE(c.rows.getPair(0)->flags & kPairDiffers) << "the bytes differ, or the file says it cannot be read";
+    const DirEntry* entry = c.list(c.left).entryAt(c.rows.pairSide(0, 0));
+    ASSERT_NE(entry, nullptr);
+    if (!(entry->attributes & kAttrUnreadable)) {
+        CompareSide opened;
+        ASSERT_EQ(opened.openEntry(c.left.itemName(c.rows.pairSide(0, 0)), c.left, nullptr), CompareSide::kOk);
+        ASSERT_EQ(opened.open(settings, nullptr), CompareSide::kOk);
+        DynStringPtr line = opened.lineText(0);
+        ASSERT_TRUE(line);
+        EXPECT_STREQ(line->str(), "left");
+    }
+}
+#endif
