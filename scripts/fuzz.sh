@@ -22,7 +22,7 @@ bits=${TALVE_FUZZ_BITS:-64}
 if [ "$bits" = 32 ]; then work=${TALVE_FUZZ_DIR:-$root/build-fuzz32}; else work=${TALVE_FUZZ_DIR:-$root/build-fuzz}; fi
 fixtures=$root/../shared/fixtures/zip
 all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer
-    ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer"
+    ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer IgnoreRulesFuzzer"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
 [ "$bits" = 32 ] && flags+=(-m32)
@@ -45,7 +45,7 @@ mkdir -p "$work/obj"
 # go into one archive, so a target links only the members it uses.
 sources=$(cd "$root" && ls zip/*.cpp engine/*.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp \
     sides/ListingReader.cpp sides/VersionInfoContent.cpp sides/DirectoryContent.cpp sides/DirectoryMatch.cpp \
-    sides/CompareSide.cpp sides/TemporaryFiles.cpp)
+    sides/CompareSide.cpp sides/TemporaryFiles.cpp sides/TreeWalk.cpp sides/IgnoreRules.cpp sides/ContentCompare.cpp)
 headers=("$root/zip" "$root/engine" "$root/sides" "$root/strings" "$root/platform" "$root/tests/support")
 objects=()
 for src in $sources; do

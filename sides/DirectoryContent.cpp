@@ -320,6 +320,10 @@ void DirectoryContent::cutNames() {
     cutWidth_ = columns[0].width;
     const size_t width = size_t(std::max(columns[0].width - 2, int32_t(4)));
 
+    bool anyCut = false;
+    for (DirEntry* e = entries; e && !anyCut; e = e->nextEntry) anyCut = std::strlen(e->name.str()) > width;
+    if (!anyCut) return;
+
     // Every name that does not fit is cut at its end first; where two cut
     // names (or a cut name and a whole one) read alike, the cut moves to
     // the middle, then outwards, until they read apart.

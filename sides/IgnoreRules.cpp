@@ -52,58 +52,90 @@ bool classMatches(const char* p, char c, const char*& end) {
     return found != negate;
 }
 
-bool matchFrom(const char* p, const char* t) {
-    while (*p) {
-        switch (*p) {
-        case '*':
-            if (p[1] == '*' && (p[2] == '/' || p[2] == 0)) {
-                // "**": any number of whole directories, or everything at the end.
-                p += 2;
-                if (*p == 0) return true;
-                ++p;  // the '/'
-                for (const char* s = t;; ++s) {
-                    if ((s == t || s[-1] == '/') && matchFrom(p, s)) return true;
-                    if (!*s) return false;
+// The matcher proper: whether pattern[p..] matches text[t..]. Every
+// (p, t) pair is decided once and remembered, so that stars and "**" cost
+// at most the product of the two lengths however they combine.
+class Matcher {
+public:
+    Matcher(const char* pattern, const char* text)
+        : pattern_(pattern), text_(text), patternLength_(std::strlen(pattern)), textLength_(std::strlen(text)) {}
+
+    bool matches() {
+        if (std::strchr(pattern_, '*')) memo_.assign((patternLength_ + 1) * (textLength_ + 1), kUnknown);
+        return from(0, 0);
+    }
+
+private:
+    static constexpr unsigned char kUnknown = 2;
+
+    bool from(size_t pi, size_t ti) {
+        if (!memo_.empty()) {
+            unsigned char& known = memo_[pi * (textLength_ + 1) + ti];
+            if (known == kUnknown) known = decide(pi, ti) ? 1 : 0;
+            return known == 1;
+        }
+        return decide(pi, ti);
+    }
+
+    bool decide(size_t pi, size_t ti) {
+        const char* p = pattern_ + pi;
+        const char* t = text_ + ti;
+        while (*p) {
+            switch (*p) {
+            case '*':
+                if (p[1] == '*' && (p[2] == '/' || p[2] == 0) && (p == pattern_ || p[-1] == '/')) {
+                    // "**": any number of whole directories, or everything at the end.
+                    if (p[2] == 0) return true;
+                    const size_t rest = size_t(p + 3 - pattern_);
+                    for (const char* s = t;; ++s) {
+                        if ((s == t || s[-1] == '/') && from(rest, size_t(s - text_))) return true;
+                        if (!*s) return false;
+                    }
                 }
-            }
-            while (*p == '*') ++p;
-            if (*p == 0) return std::strchr(t, '/') == nullptr;
-            for (const char* s = t;; ++s) {
-                if (matchFrom(p, s)) return true;
-                if (!*s || *s == '/') return false;
-            }
-        case '?':
-            if (!*t || *t == '/') return false;
-            ++p;
-            ++t;
-            break;
-        case '[': {
-            if (!*t || *t == '/') return false;
-            const char* end = nullptr;
-            const bool in = classMatches(p + 1, *t, end);
-            if (end) {
-                if (!in) return false;
-                p = end;
+                while (*p == '*') ++p;
+                if (*p == 0) return std::strchr(t, '/') == nullptr;
+                for (const char* s = t;; ++s) {
+                    if (from(size_t(p - pattern_), size_t(s - text_))) return true;
+                    if (!*s || *s == '/') return false;
+                }
+            case '?':
+                if (!*t || *t == '/') return false;
+                ++p;
+                ++t;
+                break;
+            case '[': {
+                if (!*t || *t == '/') return false;
+                const char* end = nullptr;
+                const bool in = classMatches(p + 1, *t, end);
+                if (end) {
+                    if (!in) return false;
+                    p = end;
+                    ++t;
+                    break;
+                }
+                // An unclosed '[' is an ordinary character.
+                if (*t != '[') return false;
+                ++p;
                 ++t;
                 break;
             }
-            // An unclosed '[' is an ordinary character.
-            if (*t != '[') return false;
-            ++p;
-            ++t;
-            break;
+            case '\\':
+                if (p[1]) ++p;
+                // fall through: the escaped character is literal
+            default:
+                if (*t != *p) return false;
+                ++p;
+                ++t;
+            }
         }
-        case '\\':
-            if (p[1]) ++p;
-            // fall through: the escaped character is literal
-        default:
-            if (*t != *p) return false;
-            ++p;
-            ++t;
-        }
+        return *t == 0;
     }
-    return *t == 0;
-}
+
+    const char* pattern_;
+    const char* text_;
+    size_t patternLength_, textLength_;
+    std::vector<unsigned char> memo_;  // (pattern position, text position) -> 0, 1 or kUnknown
+};
 
 std::string lastName(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -112,7 +144,7 @@ std::string lastName(const std::string& path) {
 
 }  // namespace
 
-bool globMatch(const char* pattern, const char* text) { return matchFrom(pattern, text); }
+bool globMatch(const char* pattern, const char* text) { return Matcher(pattern, text).matches(); }
 
 NamePatterns::NamePatterns(const char* list) {
     if (!list) return;

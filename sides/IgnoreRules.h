@@ -13,9 +13,9 @@
 // Glob matching as .gitignore patterns use it: '*' any run of characters
 // and '?' any one character, neither crossing a '/'; "[...]" a class (ranges,
 // '!' or '^' negates); '\' takes the next character literally; "**" between
-// slashes (or at either end) matches any number of whole directories. The
-// cost is bounded by the product of the lengths for every pattern without
-// "**", and by that times the number of "**" otherwise.
+// slashes (or at either end) matches any number of whole directories. Each
+// pair of pattern and text positions is decided once, so the cost is bounded
+// by the product of the two lengths times the length of the text.
 bool globMatch(const char* pattern, const char* text);
 
 // The user's exclusion list. A pattern without '/' is matched against the

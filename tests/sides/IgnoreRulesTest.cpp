@@ -26,6 +26,19 @@ TEST(IgnoreRules, GlobPatterns) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(globMatch(c.pattern, c.text), c.matches) << c.pattern << " on " << c.text;
+
+    // Patterns that would backtrack without end: each pair of positions is
+    // decided once.
+    std::string deep;
+    for (int i = 0; i < 400; ++i) deep += "a/";
+    deep += "y";
+    std::string stars;
+    for (int i = 0; i < 40; ++i) stars += "**/";
+    EXPECT_FALSE(globMatch((stars + "x").c_str(), deep.c_str()));
+    EXPECT_TRUE(globMatch((stars + "y").c_str(), deep.c_str()));
+    const std::string many(3000, 'a');
+    EXPECT_FALSE(globMatch("*a*a*a*a*a*a*a*a*a*a*a*a*b", many.c_str()));
+    EXPECT_TRUE(globMatch("**a", "ba")) << "** not between slashes is a star";
 }
 
 TEST(IgnoreRules, NamePatternsMatchNamesAtAnyDepthOrWholePaths) {
