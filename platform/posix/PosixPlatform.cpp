@@ -21,7 +21,7 @@ namespace platform {
 
 namespace {
 
-LocalTime localTimeOf(time_t t) {
+LocalTime convert(time_t t) {
     LocalTime lt;
     struct tm parts;
     if (!localtime_r(&t, &parts)) return lt;
@@ -31,6 +31,31 @@ LocalTime localTimeOf(time_t t) {
     lt.hour = parts.tm_hour;
     lt.minute = parts.tm_min;
     lt.second = parts.tm_sec;
+    return lt;
+}
+
+// localtime_r takes a lock and looks at the time zone on every call, which
+// shows in a walk of a large tree. Zone offsets and their changes fall on
+// quarter hours, so the local time of a quarter hour's start, plus the
+// seconds into it, is the local time of any moment in it; the last quarter
+// converted is kept. A zone whose offset is not in quarter hours (historic
+// local mean times) is converted each time.
+LocalTime localTimeOf(time_t t) {
+    constexpr time_t kQuarter = 900;
+    static time_t cachedStart = -1;
+    static LocalTime cachedTime;
+    static bool cachedUsable = false;
+    const time_t start = t - ((t % kQuarter) + kQuarter) % kQuarter;
+    if (start != cachedStart) {
+        cachedStart = start;
+        cachedTime = convert(start);
+        cachedUsable = cachedTime.second == 0 && cachedTime.minute % 15 == 0 && cachedTime.year != 0;
+    }
+    if (!cachedUsable) return convert(t);
+    LocalTime lt = cachedTime;
+    const int into = int(t - start);
+    lt.minute += into / 60;
+    lt.second = into % 60;
     return lt;
 }
 
@@ -61,6 +86,7 @@ struct PosixPlatform::Search {
     std::string directory;  // system form, ends in '/'
     std::string pattern;    // name pattern, DOS wildcard rules
     bool literal = false;   // pattern is one exact name (it held an escape)
+    bool everything = false;  // the pattern is "*" or "*.*", which match every name
     bool failed = false;    // reading the directory broke off on an error
     ~Search() {
         if (dir) closedir(dir);
@@ -109,7 +135,7 @@ bool PosixPlatform::nextMatch(Search& search, FoundItem& item) {
             return false;
         }
         if (search.literal ? search.pattern != d->d_name
-                           : !matchesWildcard(search.pattern.c_str(), d->d_name))
+                           : !search.everything && !matchesWildcard(search.pattern.c_str(), d->d_name))
             continue;
         if (std::strlen(d->d_name) >= sizeof item.name) continue;
         // Relative to the open directory: one status call, no walk of the
@@ -150,6 +176,7 @@ long PosixPlatform::findFirst(const char* pattern, FoundItem& item) {
         search->pattern = sys.substr(slash + 1);
     }
     if (search->pattern.empty()) return -1;  // "dir\" names no item
+    search->everything = !search->literal && (search->pattern == "*" || search->pattern == "*.*");
     search->dir = opendir(search->directory.c_str());
     if (!search->dir) return -1;
     if (!nextMatch(*search, item)) return -1;
