@@ -39,6 +39,7 @@ private:
     void vline(Pen pen, int x, int y1, int y2);
 
     void paintBands();
+    void paintHint();
     void paintPathBox(int left, int right, const char* name);
     void paintColumnHeaders(int side, int left, int top, int right, int bottom);
     void paintHeaderCell(int left, int top, int right, int bottom, const char* caption,
