@@ -4,6 +4,8 @@
 // stretches, block lines between rows, the separator, and the area below.
 #include "window/ViewPainter.h"
 
+#include <string>
+
 #include "engine/RowLayout.h"
 #include "document/CompareDocument.h"
 #include "engine/InlineDiff.h"
@@ -12,9 +14,21 @@
 #include "engine/PairList.h"
 #include "engine/Settings.h"
 #include "framework/PaintContext.h"
+#include "sides/CompareSide.h"
+#include "sides/DirectoryContent.h"
 #include "window/MainWindow.h"
 
 namespace {
+
+// The side's name in the title band; a directory list that left entries
+// out says how many, so that nothing disappears silently.
+std::string bandName(CompareSide& side) {
+    std::string name = side.shownName();
+    if (auto* list = dynamic_cast<DirectoryContent*>(side.content.get())) {
+        if (list->filteredCount > 0) name += "  (" + std::to_string(list->filteredCount) + " filtered)";
+    }
+    return name;
+}
 
 LineList* contentOf(CompareDocument& doc, int side) {
     return side == 1 ? doc.left.content.get() : doc.right.content.get();
@@ -108,8 +122,8 @@ void ViewPainter::paintBands() {
     hline(kFacePen, 0, L_ + 11, W_);
 
     pc_.selectObject(w_.labelFont.get());
-    if (M_ <= 1) paintPathBox(2, M_ == 0 ? S_ - 1 : W_ - 3, doc.left.shownName());
-    if (M_ != 1) paintPathBox(M_ == 0 ? S_ + 1 : 2, W_ - 3, doc.right.shownName());
+    if (M_ <= 1) paintPathBox(2, M_ == 0 ? S_ - 1 : W_ - 3, bandName(doc.left).c_str());
+    if (M_ != 1) paintPathBox(M_ == 0 ? S_ + 1 : 2, W_ - 3, bandName(doc.right).c_str());
 
     if (w_.isDirectoryComparison()) {
         const int T = L_ + 14;
