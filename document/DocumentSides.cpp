@@ -9,6 +9,7 @@
 #include "document/CompareDocument.h"
 #include "document/DocumentOwner.h"
 #include "engine/LineList.h"
+#include "engine/LineMatcher.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
 #include "sides/CompareSide.h"
@@ -51,7 +52,9 @@ int CompareDocument::loadAndCompare(ProgressMonitor* monitor) {
         errorText.assign(side.errorText.str());
         return -1;
     }
-    return compareSides(left, right, pairs, record, monitor);
+    const int compared = compareSides(left, right, pairs, record, monitor);
+    // The matcher reports memory that ran out as a status of its own.
+    return compared == kMatchNoMemory ? outOfMemory() : compared;
 }
 
 int CompareDocument::outOfMemory() {
@@ -72,7 +75,8 @@ int CompareDocument::compareAgain() {
     errorText.assign("");
     try {
         std::unique_ptr<ProgressMonitor> monitor = owner ? owner->makeProgressMonitor(1) : nullptr;
-        return compareSides(left, right, pairs, currentSettings(), monitor.get());
+        const int compared = compareSides(left, right, pairs, currentSettings(), monitor.get());
+        return compared == kMatchNoMemory ? outOfMemory() : compared;
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }
