@@ -10,6 +10,7 @@
 
 #include "engine/EntryList.h"
 #include "engine/FileStream.h"
+#include "engine/TextEncoding.h"
 #include "strings/DynString.h"
 
 class Settings;
@@ -56,16 +57,47 @@ public:
     // Records a line inserted by an edit and returns its id (-2 or less);
     // 0 here: a plain file list keeps no inserted lines.
     virtual int32_t addInsertedLine(const char* text);
+    // The same for a text that is UTF-8 (utf8) or ANSI: it is converted to
+    // the side's own form; on an ANSI side a UTF-8 text that the code page
+    // cannot hold is kept as UTF-8 (lineIsUtf8), for saving to ask about.
+    virtual int32_t addInsertedLine(const char* text, bool utf8);
+    FileEncoding textEncoding() const override;
 
     LineReader reader;     // the file, its path and snapshot, position and line state
     uint32_t options = 0;  // Options bits in force at load time
     int32_t tabSize = 8;   // Tabsize in force at load time
+
+    // Decided by the last load (see detectEncoding): a BOM, else UTF-8 when
+    // the first 64 KB are well-formed UTF-8 with a multi-byte sequence, else
+    // ANSI. A file whose first 64 KB are ASCII becomes UTF-8 at its first
+    // byte above ASCII when that starts a well-formed sequence. Ill-formed
+    // bytes of a UTF-8 side, wherever they come, count as U+FFFD; lineText
+    // shows them so and saving copies unchanged lines byte for byte.
+    FileEncoding encoding;
+    // The file's first line end ("\r\n", "\n" or "\r"; "\r\n" when it has
+    // none): the line end of the lines that edits insert.
+    char lineEnd[3] = {'\r', '\n', 0};
+    // An ANSI side held a byte above ASCII at the last load.
+    bool hasHighBytes = false;
+    // Set before a load to hash an ANSI side's lines through the ANSI code
+    // page, as the same text on a Unicode side would hash (an ANSI side
+    // compared with a Unicode one). Cleared by a load that finds Unicode.
+    bool ansiAsUnicode = false;
+    // Saving writes the file as UTF-8 (without BOM), converting its ANSI
+    // lines through the code page: the answer Yes to the question that
+    // unstorableLine prompts. Cleared by a load.
+    bool saveAsUtf8 = false;
 
     // The buffer shared by all live FileLineLists (kLoadChunk + 1 bytes), or
     // none while no FileLineList exists.
     static char* readBuffer();
 
 private:
+    int loadBytes(int32_t startOffset, int32_t total, bool undecided, ProgressMonitor* monitor);
+    int loadUtf16(int32_t startOffset, int32_t total, ProgressMonitor* monitor);
+    void noteLineEnd(const char* text);
+    bool lineEndSeen_ = false;
+
     static int16_t instances_;
     static std::unique_ptr<char[]> readBuffer_;
 };
@@ -81,9 +113,11 @@ public:
 
     // Stores a copy of the text (none stores the empty text) and returns its
     // id, or 0 when memory runs out or the ids are used up.
-    int32_t add(const char* text);
+    int32_t add(const char* text, bool utf8 = false);
     // The text of the line with that id, or none.
     const char* find(int32_t id) const;
+    // The line was stored as UTF-8 on a side whose own form is ANSI.
+    bool isUtf8(int32_t id) const;
     // -1 when there is no line with that id; otherwise drops it and returns
     // 1 when the store is now empty, else 0.
     int remove(int32_t id);
@@ -93,6 +127,7 @@ private:
     struct Node {
         int32_t id;
         DynString text;
+        bool utf8;
     };
     // Slot k holds the line with id -2 - k, none once removed: lookups are
     // constant time however many lines a paste inserted.
@@ -115,6 +150,12 @@ public:
     // Creates the store on first use and returns the new line's id (-2 or
     // less), or 0 when it cannot be stored.
     int32_t addInsertedLine(const char* text) override;
+    int32_t addInsertedLine(const char* text, bool utf8) override;
+    bool lineIsUtf8(int32_t i) const override;
+    // The first line index (-2 or less) of a changed row of side whose text
+    // the file's encoding cannot hold (a UTF-8 line on an ANSI side), or -1
+    // when every line can be stored.
+    int32_t unstorableLine(const PairBlock* rows, int side) const;
     // Saving (defined with the merged file).
     std::unique_ptr<LineList> writeMerged(const PairBlock* rows, int side) override;
     [[nodiscard]] int replaceSource(LineList& written) override;
