@@ -191,15 +191,20 @@ int FileLineList::loadBytes(int32_t startOffset, int32_t total, bool undecided, 
                 if (high < stop) {
                     if (undecided) {
                         // The first byte above ASCII decides: a well-formed
-                        // sequence makes the file UTF-8, anything else ANSI.
+                        // sequence makes the file UTF-8 (one cut by the
+                        // chunk's end counts as such), anything else ANSI.
                         // The lines before it were ASCII, which hash the same
                         // either way.
-                        const Detection d = detectEncoding(reinterpret_cast<const unsigned char*>(high),
-                                                           static_cast<size_t>(end - high), n < kLoadChunk);
+                        size_t used;
+                        bool incomplete;
+                        const auto* q = reinterpret_cast<const unsigned char*>(high);
+                        const uint32_t cp = decodeUtf8(q, static_cast<size_t>(end - high), used, &incomplete);
+                        const bool wellFormed = incomplete ? n == kLoadChunk
+                                                           : cp != kReplacementChar || (used == 3 && q[0] == 0xEF);
                         undecided = false;
-                        if (d.encoding.encoding == TextEncoding::Utf8) {
+                        if (wellFormed) {
                             utf8 = true;
-                            encoding = d.encoding;
+                            encoding = FileEncoding{TextEncoding::Utf8, false};
                             ansiAsUnicode = false;
                         }
                     }
@@ -358,6 +363,13 @@ int FileLineList::loadUtf16(int32_t startOffset, int32_t total, ProgressMonitor*
     if (afterCr) noteLineEnd("\r");
     if (lineOpen && !endLine()) return failed();
     return kLoaded;
+}
+
+int FileLineList::hashLike(const FileLineList& other, ProgressMonitor* monitor) {
+    if (encoding.isUnicode() || !other.encoding.isUnicode() || !hasHighBytes || ansiAsUnicode) return kLoaded;
+    ansiAsUnicode = true;
+    const DynString path(sourcePath());
+    return loadFile(path.str(), options, tabSize, monitor);
 }
 
 int FileLineList::reopen() {

@@ -43,6 +43,12 @@ public:
     [[nodiscard]] int loadFile(const char* path, uint32_t options, int32_t tabSize,
                                ProgressMonitor* monitor);
 
+    // Before this ANSI list is compared with a Unicode one: when it holds
+    // bytes above ASCII it is loaded again with ansiAsUnicode, so that its
+    // checksums are those of the same text on the other side. kLoaded when
+    // nothing needed doing, else the load's status.
+    [[nodiscard]] int hashLike(const FileLineList& other, ProgressMonitor* monitor);
+
     // 0 when the reader is open. Otherwise -1 without a snapshot, 1 when the
     // file is gone, 2 when its date, time or size changed; else the result of
     // opening it again for reading (0 on success).
