@@ -93,3 +93,6 @@ int DialogServices::getDeviceCaps(HDC dc, int index) { return GetDeviceCaps(dc, 
 BOOL DialogServices::textOut(HDC dc, int x, int y, const char* text, int length) {
     return TextOutA(dc, x, y, text, length);
 }
+BOOL DialogServices::textOutWide(HDC dc, int x, int y, const wchar_t* text, int n) {
+    return TextOutW(dc, x, y, text, n);
+}

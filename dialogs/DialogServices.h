@@ -42,6 +42,8 @@ public:
     virtual BOOL getTextMetrics(HDC dc, TEXTMETRICA* metrics);
     virtual int getDeviceCaps(HDC dc, int index);
     virtual BOOL textOut(HDC dc, int x, int y, const char* text, int length);
+    // TextOutW of n UTF-16 units.
+    virtual BOOL textOutWide(HDC dc, int x, int y, const wchar_t* text, int n);
 };
 
 // The services in force: the installed object, else the system's own.

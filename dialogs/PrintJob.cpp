@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "framework/Window.h"
 #include "resources/CommandIds.h"
 #include "dialogs/DialogServices.h"
+#include "engine/TextEncoding.h"
 
 namespace {
 PrintJob* theJob = nullptr;
@@ -151,7 +153,7 @@ PageLayout PrintJob::layout() {
     return pageLayout(metrics, services.getDeviceCaps(printer, HORZRES), services.getDeviceCaps(printer, VERTRES));
 }
 
-int32_t PrintJob::printLines(const char* text, const PageLayout& layout) {
+int32_t PrintJob::printLines(const char* text, const PageLayout& layout, bool utf8) {
     if (!text || !printer || layout.rowsPerPage <= 0) return 0;
     int32_t lines = 1;
     for (const char* p = text; *p; ++p) {
@@ -165,7 +167,13 @@ int32_t PrintJob::printLines(const char* text, const PageLayout& layout) {
         if (step(lines, k) != 0) break;
         const char* cr = std::strchr(line, '\r');
         const size_t length = cr ? static_cast<size_t>(cr - line) : std::strlen(line);
-        (void)services.textOut(printer, 0, row * layout.rowHeight, line, static_cast<int>(length));
+        if (utf8) {
+            const std::u16string units = utf8ToUtf16(line, length);
+            const std::wstring wide(units.begin(), units.end());
+            (void)services.textOutWide(printer, 0, row * layout.rowHeight, wide.c_str(), static_cast<int>(wide.size()));
+        } else {
+            (void)services.textOut(printer, 0, row * layout.rowHeight, line, static_cast<int>(length));
+        }
         if (cr) {
             line = cr + 1;
             if (*line == '\n') ++line;

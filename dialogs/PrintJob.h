@@ -49,7 +49,9 @@ public:
     // number of CRs lines) from row 1 of the current page, reporting each
     // line to step(); Cancel stops it. Returns the last nextPage() result
     // (0 when no page was turned); a negative one stopped the loop.
-    int32_t printLines(const char* text, const PageLayout& page);
+    // With utf8 the text is UTF-8 and each line is printed with TextOutW;
+    // otherwise its bytes go to TextOutA in the ANSI code page.
+    int32_t printLines(const char* text, const PageLayout& page, bool utf8 = false);
     // Ends the last page and the document, unless lastPageResult is negative
     // (the document is then abandoned with the job).
     void finish(int32_t lastPageResult);

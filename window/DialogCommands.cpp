@@ -46,7 +46,7 @@ void printCommand(MainWindow& window) {
     int32_t lastPage = 0;
     if (layout.valid() && window.document) {
         const DynStringPtr text = window.document->textOfRows(layout.charsPerLine);
-        if (text) lastPage = job.printLines(text->str(), layout);
+        if (text) lastPage = job.printLines(text->str(), layout, window.document->textIsUtf8());
     }
     job.finish(lastPage);
     if (hwnd) EnableWindow(hwnd, TRUE);

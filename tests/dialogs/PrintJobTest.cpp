@@ -305,3 +305,29 @@ TEST_F(PrintJobTest, ThePrinterChoiceHoldsForOneJob) {
 }
 
 }  // namespace
+
+// A UTF-8 text is printed as its characters, with the wide function; an
+// ANSI text keeps its bytes.
+TEST_F(PrintJobTest, DecodedTextIsPrintedAsItsCharacters) {
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e\r\n\xE6\x97\xA5\xE6\x9C\xAC";
+    {
+        PrintJob job(&owner, &record);
+        ASSERT_EQ(job.status, 0);
+        printer.events.clear();
+        EXPECT_EQ(job.printLines(utf8.c_str(), job.layout(), true), 0);
+        const std::vector<std::string> printed = printer.printed();
+        ASSERT_EQ(printed.size(), 2u);
+        EXPECT_EQ(printed[0], "10 " + utf8.substr(0, 7));
+        EXPECT_EQ(printed[1], "20 \xE6\x97\xA5\xE6\x9C\xAC");
+        job.finish(0);
+    }
+    {
+        PrintJob job(&owner, &record);
+        ASSERT_EQ(job.status, 0);
+        printer.events.clear();
+        EXPECT_EQ(job.printLines("Gr\xFC\xDF" "e", job.layout()), 0);
+        ASSERT_EQ(printer.printed().size(), 1u);
+        EXPECT_EQ(printer.printed()[0], "10 Gr\xFC\xDF" "e");
+        job.finish(0);
+    }
+}
