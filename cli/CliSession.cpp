@@ -264,6 +264,7 @@ int CliSession::writeReport(int32_t width, ConsoleWriter& writer) {
     if (shown == nullptr) {
         return trouble("nothing was compared");
     }
+    writer.setUtf8(shown->textIsUtf8());
     const int built = shown->textOfRows(
         width, [&writer](const char* bytes, size_t count) { return writer.write(bytes, count); });
     if (built == 0 && writer.finish()) {
