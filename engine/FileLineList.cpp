@@ -36,13 +36,15 @@ namespace {
 constexpr int64_t kLargestFile = 0x7FFFFFFF;
 
 // First byte at or after p that ends a line (CR, LF, Ctrl-Z, NUL), or end;
-// `control` tells whether a tab or another control byte came before it.
+// `control` tells whether a tab or another control byte came before it, and
+// `high` whether a byte above ASCII did.
 // Eight bytes at a time: (w - 0x20..) & ~w & 0x80.. is nonzero exactly when
 // some byte of w is below 0x20, and its lowest set bit marks the first one.
-const char* findLineEnd(const char* p, const char* end, bool& control) {
+const char* findLineEnd(const char* p, const char* end, bool& control, bool& high) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     control = false;
+    uint64_t seen = 0;  // the bytes passed, or-ed: their top bits tell of bytes above ASCII
     while (end - p >= 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
@@ -51,22 +53,30 @@ const char* findLineEnd(const char* p, const char* end, bool& control) {
 #endif
         const uint64_t below = (w - kOnes * 0x20) & ~w & kHigh;
         if (below == 0) {
+            seen |= w;
             p += 8;
             continue;
         }
-        p += __builtin_ctzll(below) >> 3;
+        const int at = __builtin_ctzll(below) >> 3;
+        if (at > 0) seen |= w & ((1ull << (at * 8)) - 1);
+        p += at;
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) return p;
+        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) {
+            high = (seen & kHigh) != 0;
+            return p;
+        }
         control = true;
         ++p;
     }
     for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
+        seen |= c;
         if (c >= 0x20) continue;
-        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) return p;
+        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) break;
         control = true;
     }
-    return end;
+    high = (seen & kHigh) != 0;
+    return p;
 }
 
 }  // namespace
@@ -183,9 +193,10 @@ int FileLineList::loadBytes(int32_t startOffset, int32_t total, bool undecided, 
                 hasher.reset();
             }
             bool control;
-            const char* stop = findLineEnd(p, end, control);
+            bool aboveAscii;
+            const char* stop = findLineEnd(p, end, control, aboveAscii);
             const size_t length = static_cast<size_t>(stop - p);
-            if (undecided || (!utf8 && !hasHighBytes)) {
+            if (aboveAscii && (undecided || (!utf8 && !hasHighBytes))) {
                 const char* high = p;
                 while (high < stop && static_cast<unsigned char>(*high) < 0x80) ++high;
                 if (high < stop) {
