@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/TextEncoding.h"
 
@@ -157,6 +158,57 @@ TEST(TextEncoding, CaseFoldingTableMatchesTheUnicodeData) {
         ++checked;
     }
     EXPECT_GT(checked, 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// The display columns against the data files: wide and fullwidth code
+// points take 2 columns, marks and format characters none.
+TEST(TextEncoding, DisplayColumnsMatchTheUnicodeData) {
+    std::ifstream data("/usr/share/unicode/UnicodeData.txt");
+    std::ifstream widths("/usr/share/unicode/EastAsianWidth.txt");
+    if (!data || !widths) GTEST_SKIP() << "no Unicode data installed";
+    std::vector<bool> zero(0x110000, false);
+    std::string line;
+    unsigned rangeStart = 0;
+    while (std::getline(data, line)) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string f; std::getline(split, f, ';');) fields.push_back(f);
+        if (fields.size() < 3) continue;
+        const unsigned code = static_cast<unsigned>(std::stoul(fields[0], nullptr, 16));
+        if (fields[1].find("First>") != std::string::npos) {
+            rangeStart = code;
+            continue;
+        }
+        const unsigned from = fields[1].find("Last>") != std::string::npos ? rangeStart : code;
+        const std::string& category = fields[2];
+        const bool none = category == "Mn" || category == "Me" || (category == "Cf" && code != 0xAD);
+        for (unsigned c = from; c <= code; ++c) {
+            zero[c] = none;
+            if (c >= 0x80 && (category[0] == 'L' || category[0] == 'M')) ASSERT_TRUE(isLetter(c)) << std::hex << c;
+            if (category == "Nd") ASSERT_TRUE(isDigit(c)) << std::hex << c;
+        }
+    }
+    while (std::getline(widths, line)) {
+        const std::string entry = line.substr(0, line.find('#'));
+        const size_t semicolon = entry.find(';');
+        if (semicolon == std::string::npos) continue;
+        std::string kind = entry.substr(semicolon + 1);
+        kind.erase(0, kind.find_first_not_of(' '));
+        kind = kind.substr(0, kind.find_first_of(" \t"));
+        const std::string span = entry.substr(0, semicolon);
+        const size_t dots = span.find("..");
+        const unsigned low = static_cast<unsigned>(std::stoul(span.substr(0, dots), nullptr, 16));
+        const unsigned high = dots == std::string::npos ? low : static_cast<unsigned>(std::stoul(span.substr(dots + 2), nullptr, 16));
+        for (unsigned c = low; c <= high; ++c) {
+            if (c < 0x300) continue;  // Latin-1 and controls: one column each
+            const int expected = zero[c] ? 0 : (kind == "W" || kind == "F") ? 2 : 1;
+            ASSERT_EQ(displayWidth(c), expected) << std::hex << c << " " << kind;
+        }
+    }
 }
 
 }  // namespace
