@@ -57,10 +57,10 @@ public:
     MergedWriter(TextContent& source, FileStream& target)
         : source_(source),
           target_(target),
-          written_(source.saveAsUtf8 && !source.encoding.isUnicode() ? TextEncoding::Utf8
+          outEncoding_(source.saveAsUtf8 && !source.encoding.isUnicode() ? TextEncoding::Utf8
                                                                      : source.encoding.encoding),
           unit_(source.encoding.isUtf16() ? 2 : 1),
-          lineEnd_(encodeLineEnd(source.lineEnd, written_)) {}
+          lineEnd_(encodeLineEnd(source.lineEnd, outEncoding_)) {}
 
     [[nodiscard]] bool prepare() {
         fileSize_ = source_.reader.fileSize();
@@ -118,7 +118,7 @@ public:
         if (!text) text = "";
         const size_t n = std::strlen(text);
         std::string bytes;
-        if (written_ == TextEncoding::Ansi) {
+        if (outEncoding_ == TextEncoding::Ansi) {
             if (utf8) return -1;
             bytes.assign(text, n);
         } else {
@@ -126,7 +126,7 @@ public:
             const bool ansiText = !source_.encoding.isUnicode() && !utf8;
             const std::string asUtf8 = ansiText ? ansiToUtf8(text, n) : std::string(text, n);
             bool ok;
-            bytes = encodeText(asUtf8.data(), asUtf8.size(), written_, ok);
+            bytes = encodeText(asUtf8.data(), asUtf8.size(), outEncoding_, ok);
         }
         const uint32_t first = n > 0 ? static_cast<unsigned char>(*text) : '\r';
         if (join(first) != 0) return -1;
@@ -160,29 +160,29 @@ private:
         return 0;
     }
     int writeEncoded(const char* text) {
-        const std::string bytes = encodeLineEnd(text, written_);
+        const std::string bytes = encodeLineEnd(text, outEncoding_);
         return target_.writeBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
     }
     int join(uint32_t first) {
-        if (!written_any_) return 0;
+        if (!wroteAny_) return 0;
         if (!isLineEnd(last_)) return writeEncoded(source_.lineEnd);
         if (last_ == '\r' && (first == '\r' || first == '\n')) return writeEncoded("\n");
         return 0;
     }
     void noteLast(uint32_t c) {
-        written_any_ = true;
+        wroteAny_ = true;
         last_ = c;
     }
 
     TextContent& source_;
     FileStream& target_;
-    TextEncoding written_;    // the encoding the new file is written in
+    TextEncoding outEncoding_;  // the encoding the new file is written in
     int32_t unit_;            // bytes per code unit of the source: 1, or 2 for UTF-16
     std::string lineEnd_;     // the file's line end, encoded
     int32_t fileSize_ = 0;
     int32_t runStart_ = -1;   // offset where the open run begins, -1 for none
     int32_t lastLine_ = -1;   // index of the last source line met
-    bool written_any_ = false; // something was written
+    bool wroteAny_ = false; // something was written
     uint32_t last_ = 0;       // the last code unit written
 };
 
