@@ -188,8 +188,12 @@ TEST(TextEncoding, DisplayColumnsMatchTheUnicodeData) {
         const bool none = category == "Mn" || category == "Me" || (category == "Cf" && code != 0xAD);
         for (unsigned c = from; c <= code; ++c) {
             zero[c] = none;
-            if (c >= 0x80 && (category[0] == 'L' || category[0] == 'M')) ASSERT_TRUE(isLetter(c)) << std::hex << c;
-            if (category == "Nd") ASSERT_TRUE(isDigit(c)) << std::hex << c;
+            if (c >= 0x80 && (category[0] == 'L' || category[0] == 'M')) {
+                ASSERT_TRUE(isLetter(c)) << std::hex << c;
+            }
+            if (category == "Nd") {
+                ASSERT_TRUE(isDigit(c)) << std::hex << c;
+            }
         }
     }
     while (std::getline(widths, line)) {
