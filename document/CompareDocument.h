@@ -178,7 +178,8 @@ public:
     // mapped through the code page and the columns count display columns.
     // Otherwise it is the sides' bytes, as they are.
     DynStringPtr textOfRows(int32_t width);
-    // True when textOfRows gives UTF-8: one side's file is Unicode.
+    // True when textOfRows gives UTF-8: one side's file is Unicode, or a
+    // side holds a line its ANSI code page cannot (see lineIsUtf8).
     bool textIsUtf8() const;
     // The same text, without its terminating NUL, handed to sink in pieces
     // of at most kTextPiece bytes, never held whole. A piece ends at a line

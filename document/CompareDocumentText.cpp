@@ -459,9 +459,7 @@ void fitColumnsToWidth(int32_t& left, int32_t& right, int32_t width) {
 }
 
 bool CompareDocument::textIsUtf8() const {
-    auto unicodeSide = [](const CompareSide& side) {
-        return side.content && side.content->textEncoding().isUnicode();
-    };
+    auto unicodeSide = [](const CompareSide& side) { return side.content && side.content->holdsUtf8Lines(); };
     return unicodeSide(left) || unicodeSide(right);
 }
 

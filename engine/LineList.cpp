@@ -24,3 +24,5 @@ ColumnSpec* LineList::columnTable(int) {
 FileEncoding LineList::textEncoding() const { return FileEncoding{}; }
 
 bool LineList::lineIsUtf8(int32_t) const { return textEncoding().isUnicode(); }
+
+bool LineList::holdsUtf8Lines() const { return textEncoding().isUnicode(); }

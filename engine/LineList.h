@@ -57,4 +57,7 @@ public:
     // line; on an ANSI side an inserted line whose characters the code page
     // cannot hold. Base: textEncoding().isUnicode().
     virtual bool lineIsUtf8(int32_t i) const;
+    // True when some line's text is UTF-8 (lineIsUtf8). Base:
+    // textEncoding().isUnicode().
+    virtual bool holdsUtf8Lines() const;
 };

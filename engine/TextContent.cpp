@@ -17,6 +17,7 @@ int32_t InsertedLineStore::add(const char* text, bool utf8) {
     nodes_.push_back(std::move(node));
     --lastId_;
     ++liveCount_;
+    if (utf8) ++utf8Count_;
     return lastId_;
 }
 
@@ -36,6 +37,7 @@ int InsertedLineStore::remove(int32_t id) {
     if (id > -2 || id < lastId_) return -1;
     auto& slot = nodes_[static_cast<size_t>(-2 - static_cast<int64_t>(id))];
     if (!slot) return -1;
+    if (slot->utf8) --utf8Count_;
     slot.reset();
     --liveCount_;
     return liveCount_ == 0 ? 1 : 0;
@@ -86,6 +88,10 @@ int32_t TextContent::addInsertedLine(const char* text, bool utf8) {
 bool TextContent::lineIsUtf8(int32_t i) const {
     if (encoding.isUnicode()) return true;
     return i <= -2 && insertedLines && insertedLines->isUtf8(i);
+}
+
+bool TextContent::holdsUtf8Lines() const {
+    return encoding.isUnicode() || (insertedLines && insertedLines->anyUtf8());
 }
 
 int32_t TextContent::unstorableLine(const PairBlock* rows, int side) const {

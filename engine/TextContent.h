@@ -124,6 +124,8 @@ public:
     const char* find(int32_t id) const;
     // The line was stored as UTF-8 on a side whose own form is ANSI.
     bool isUtf8(int32_t id) const;
+    // Some line is stored as UTF-8.
+    bool anyUtf8() const { return utf8Count_ > 0; }
     // -1 when there is no line with that id; otherwise drops it and returns
     // 1 when the store is now empty, else 0.
     int remove(int32_t id);
@@ -140,6 +142,7 @@ private:
     std::vector<std::unique_ptr<Node>> nodes_;
     int32_t lastId_ = -1;  // the id handed out last; the next is one below
     int32_t liveCount_ = 0;
+    int32_t utf8Count_ = 0;  // live lines stored as UTF-8
 };
 
 class TextContent : public FileLineList {
@@ -158,6 +161,7 @@ public:
     int32_t addInsertedLine(const char* text) override;
     int32_t addInsertedLine(const char* text, bool utf8) override;
     bool lineIsUtf8(int32_t i) const override;
+    bool holdsUtf8Lines() const override;
     // The first line index (-2 or less) of a changed row of side whose text
     // the file's encoding cannot hold (a UTF-8 line on an ANSI side), or -1
     // when every line can be stored.

@@ -388,7 +388,12 @@ TEST(EncodedText, InsertedLinesAreConvertedOrKeptForTheQuestion) {
     const int32_t held = ansi->addInsertedLine("\xC3\xA9t\xC3\xA9", true);
     EXPECT_STREQ(ansi->lineText(held)->str(), "\xE9t\xE9");
     EXPECT_FALSE(ansi->lineIsUtf8(held));
+    EXPECT_FALSE(ansi->holdsUtf8Lines());
     // One it cannot hold stays UTF-8, and saving refuses until told.
+    const int32_t gone = ansi->addInsertedLine("\xE6\x97\xA5", true);
+    EXPECT_TRUE(ansi->holdsUtf8Lines());
+    ASSERT_EQ(ansi->removeInsertedLine(gone), 0);
+    EXPECT_FALSE(ansi->holdsUtf8Lines()) << "the UTF-8 line went with its removal";
     const int32_t wide = ansi->addInsertedLine("\xE6\x97\xA5", true);
     EXPECT_TRUE(ansi->lineIsUtf8(wide));
     PairList rows;
