@@ -57,6 +57,11 @@ if [ -x scripts/e2e.sh ]; then
   if scripts/e2e.sh >build/e2e.log 2>&1; then summary+=("e2e: passed"); else
     tail -40 build/e2e.log; summary+=("e2e: FAILED (build/e2e.log)"); status=1; fi
 fi
+if [ -x scripts/e2e-mergetool.sh ]; then
+  echo "== git mergetool"
+  if scripts/e2e-mergetool.sh >build/e2e-mergetool.log 2>&1; then summary+=("mergetool: passed"); else
+    tail -40 build/e2e-mergetool.log; summary+=("mergetool: FAILED (build/e2e-mergetool.log)"); status=1; fi
+fi
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzz corpus replay"
   if scripts/fuzz.sh --replay >build/fuzz.log 2>&1; then summary+=("fuzz: replay passed"); else

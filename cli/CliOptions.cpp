@@ -18,6 +18,10 @@ enum class Kind {
     Width,       // --width N
     Open,        // --open NAME
     Ini,         // --ini FILE
+    Merge,       // --merge: three paths, merged
+    Output,      // -o FILE, --output FILE
+    Diff3,       // --diff3
+    Label,       // --label-left/-base/-right NAME (field: which one, by value)
     Help,
     Version,
 };
@@ -56,6 +60,12 @@ const OptionSpec kOptions[] = {
     {"open", 0, Kind::Open, Field::Options, Action::Assign, 0, 0, 0},
     {"ini", 0, Kind::Ini, Field::Options, Action::Assign, 0, 0, 0},
     {"width", 0, Kind::Width, Field::Options, Action::Assign, 0, 0, kInt32Max},
+    {"merge", 0, Kind::Merge, Field::Options, Action::Assign, 0, 0, 0},
+    {"output", 'o', Kind::Output, Field::Options, Action::Assign, 0, 0, 0},
+    {"diff3", 0, Kind::Diff3, Field::Options, Action::Assign, 0, 0, 0},
+    {"label-left", 0, Kind::Label, Field::Options, Action::Assign, 0, 0, 0},
+    {"label-base", 0, Kind::Label, Field::Options, Action::Assign, 1, 0, 0},
+    {"label-right", 0, Kind::Label, Field::Options, Action::Assign, 2, 0, 0},
     {"help", 'h', Kind::Help, Field::Options, Action::Assign, 0, 0, 0},
     {"version", 0, Kind::Version, Field::Options, Action::Assign, 0, 0, 0},
 };
@@ -72,9 +82,14 @@ const SortKey kSortKeys[] = {
     {"size", kSortSize},
 };
 
+// --help and --version answer at once, whatever follows.
+bool endsParsing(CliOptions::Request request) {
+    return request == CliOptions::Request::Help || request == CliOptions::Request::Version;
+}
+
 bool takesValue(Kind kind) {
     return kind == Kind::Number || kind == Kind::Sort || kind == Kind::Width ||
-           kind == Kind::Open || kind == Kind::Ini;
+           kind == Kind::Open || kind == Kind::Ini || kind == Kind::Output || kind == Kind::Label;
 }
 
 const OptionSpec* findLong(const char* name, size_t length) {
@@ -143,6 +158,24 @@ int apply(const OptionSpec& spec, const char* value, CliOptions& options, std::s
         }
         options.iniFile = value;
         return kParseOk;
+    case Kind::Merge:
+        options.request = CliOptions::Request::Merge;
+        return kParseOk;
+    case Kind::Output:
+        if (value[0] == 0) {
+            error = "talve-cli: --output needs a file name";
+            return kParseError;
+        }
+        options.merge.output = value;
+        return kParseOk;
+    case Kind::Diff3:
+        options.merge.diff3 = true;
+        return kParseOk;
+    case Kind::Label: {
+        std::string* labels[] = {&options.labelLeft, &options.labelBase, &options.labelRight};
+        *labels[spec.value] = value;
+        return kParseOk;
+    }
     case Kind::Help:
         options.request = CliOptions::Request::Help;
         return kParseOk;
@@ -153,16 +186,40 @@ int apply(const OptionSpec& spec, const char* value, CliOptions& options, std::s
     return kParseError;
 }
 
-bool addPath(const char* text, CliOptions& options, std::string& error) {
-    if (options.left.empty()) {
-        options.left = text;
-    } else if (options.right.empty()) {
-        options.right = text;
-    } else {
-        error = std::string("talve-cli: more than two paths given ('") + text + "')";
+// Paths are collected first: only the end of the line tells whether --merge
+// asked for three of them.
+bool addPath(const char* text, std::vector<std::string>& paths, std::string& error) {
+    if (paths.size() >= 3) {
+        error = std::string("talve-cli: more than three paths given ('") + text + "')";
         return false;
     }
+    paths.emplace_back(text);
     return true;
+}
+
+int assignPaths(const std::vector<std::string>& paths, CliOptions& options, std::string& error) {
+    if (options.request == CliOptions::Request::Merge) {
+        if (paths.size() != 3) {
+            error = "talve-cli: --merge needs three paths (usage: talve-cli --merge [OPTIONS] BASE LEFT RIGHT)";
+            return kParseError;
+        }
+        options.merge.base = paths[0];
+        options.merge.left = paths[1];
+        options.merge.right = paths[2];
+        return kParseOk;
+    }
+    if (paths.size() > 2) {
+        error = "talve-cli: more than two paths given ('" + paths[2] + "')";
+        return kParseError;
+    }
+    if (!paths.empty()) options.left = paths[0];
+    if (paths.size() > 1) options.right = paths[1];
+    if (options.right.empty()) {
+        error = options.left.empty() ? "talve-cli: no paths given (usage: talve-cli [OPTIONS] LEFT RIGHT)"
+                                     : "talve-cli: the right path is missing (usage: talve-cli [OPTIONS] LEFT RIGHT)";
+        return kParseError;
+    }
+    return kParseOk;
 }
 
 }  // namespace
@@ -204,11 +261,12 @@ bool parseNumber(const char* text, uint32_t maxValue, uint32_t& value) {
 int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std::string& error) {
     error.clear();
     bool optionsEnded = false;
+    std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (optionsEnded || arg[0] != '-' || arg[1] == 0) {
             // A lone "-" is a path like any other.
-            if (!addPath(arg, options, error)) {
+            if (!addPath(arg, paths, error)) {
                 return kParseError;
             }
             continue;
@@ -244,31 +302,41 @@ int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std
                 return kParseError;
             }
         } else {
-            // One-letter flags, possibly grouped; none of them takes a value.
+            // One-letter options, possibly grouped; one that takes a value
+            // ends the group.
             for (const char* letter = arg + 1; *letter != 0; ++letter) {
                 const OptionSpec* spec = findShort(*letter);
                 if (spec == nullptr) {
                     error = std::string("talve-cli: unknown option '-") + *letter + "'";
                     return kParseError;
                 }
-                if (apply(*spec, nullptr, options, error) != kParseOk) {
+                const char* value = nullptr;
+                if (takesValue(spec->kind)) {
+                    if (letter[1] != 0) {
+                        value = letter + 1;
+                    } else if (i + 1 < argc) {
+                        value = argv[++i];
+                    } else {
+                        error = "talve-cli: " + optionLabel(*spec) + " needs a value";
+                        return kParseError;
+                    }
+                }
+                if (apply(*spec, value, options, error) != kParseOk) {
                     return kParseError;
                 }
-                if (options.request != CliOptions::Request::Compare) {
+                if (value != nullptr) {
+                    break;
+                }
+                if (endsParsing(options.request)) {
                     return kParseOk;
                 }
             }
         }
-        if (options.request != CliOptions::Request::Compare) {
+        if (endsParsing(options.request)) {
             return kParseOk;
         }
     }
-    if (options.right.empty()) {
-        error = options.left.empty() ? "talve-cli: no paths given (usage: talve-cli [OPTIONS] LEFT RIGHT)"
-                                     : "talve-cli: the right path is missing (usage: talve-cli [OPTIONS] LEFT RIGHT)";
-        return kParseError;
-    }
-    return kParseOk;
+    return assignPaths(paths, options, error);
 }
 
 const char* versionText() {
@@ -277,6 +345,7 @@ const char* versionText() {
 
 const char* usageText() {
     return "usage: talve-cli [OPTIONS] LEFT RIGHT\n"
+           "       talve-cli --merge [OPTIONS] BASE LEFT RIGHT [-o OUTPUT]\n"
            "\n"
            "Compares LEFT with RIGHT (text files, directories, wildcard patterns, ZIP\n"
            "archives, .DIR listings or program files) and prints the comparison as\n"
@@ -305,6 +374,16 @@ const char* usageText() {
            "  --long-names           list long file names (0x10)\n"
            "  --open NAME            open the row named NAME and print that comparison;\n"
            "                         repeat to go deeper (--open SUB --open A.TXT)\n"
+           "\n"
+           "Three-way merge:\n"
+           "  --merge                merge the changes from BASE to LEFT and from BASE to\n"
+           "                         RIGHT; exit status 0 clean, 1 conflicts, 2 trouble\n"
+           "  -o, --output FILE      write the result to FILE (default: standard output)\n"
+           "  --diff3                show the base's lines in each conflict too\n"
+           "  --label-left NAME, --label-base NAME, --label-right NAME\n"
+           "                         the names in the conflict markers (default: the paths)\n"
+           "  A merge compares lines exactly unless -i, -w, --trailing-blanks,\n"
+           "  --expand-tabs, --options or --ini ask otherwise.\n"
            "\n"
            "General:\n"
            "  --ini FILE             start from the settings in FILE\n"

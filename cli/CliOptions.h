@@ -20,8 +20,17 @@ struct SettingEdit {
     int32_t value = 0;
 };
 
+// The three-way merge asked for with --merge BASE LEFT RIGHT.
+struct MergeArguments {
+    std::string base;
+    std::string left;
+    std::string right;
+    std::string output;  // -o: the file to write; empty: standard output
+    bool diff3 = false;  // --diff3: the base's lines inside each conflict
+};
+
 struct CliOptions {
-    enum class Request { Compare, Help, Version };
+    enum class Request { Compare, Merge, Help, Version };
 
     Request request = Request::Compare;
     std::string iniFile;                // settings to start from; empty: built-in defaults
@@ -30,6 +39,11 @@ struct CliOptions {
     std::vector<std::string> opens;     // row names to open, outermost first
     std::string left;
     std::string right;
+    // Names of the inputs in conflict markers; empty: the path as given.
+    std::string labelLeft;
+    std::string labelBase;
+    std::string labelRight;
+    MergeArguments merge;  // filled when request is Merge
 };
 
 // Status values of parseCommandLine.
@@ -39,8 +53,11 @@ constexpr int kParseError = -1;
 // Reads argv[1] .. argv[argc - 1]. Options and the two paths may come in any
 // order; "--" ends the options. Options taking a value accept it as the next
 // argument or after '=' ("--width 80", "--width=80"); one-letter flags may be
-// grouped ("-iw"). --help and --version end the parsing at once and set
-// request. Returns kParseOk with everything recorded, or kParseError with
+// grouped ("-iw"); a one-letter option that takes a value takes the rest of
+// its argument or the next one ("-oFILE", "-o FILE"). --help and --version
+// end the parsing at once and set request. --merge sets request to Merge and
+// asks for three paths, BASE LEFT RIGHT, recorded in merge; every other
+// request takes two. Returns kParseOk with everything recorded, or kParseError with
 // one line naming the problem (no line end) in error; options then holds what
 // was read before the problem.
 [[nodiscard]] int parseCommandLine(int argc, const char* const* argv, CliOptions& options,

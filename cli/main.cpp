@@ -1,5 +1,6 @@
 // talve-cli: compares two paths as the window does and prints the comparison
-// as the text Copy builds when nothing is marked. See docs/cli.md.
+// as the text Copy builds when nothing is marked, or merges three files
+// (--merge). See docs/cli.md and docs/merge.md.
 #include <cstdio>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "cli/CliSession.h"
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
+#include "cli/MergeCommand.h"
 
 namespace {
 
@@ -33,6 +35,18 @@ int run(const CliOptions& options) {
     return status;
 }
 
+int runMerge(const CliOptions& options) {
+    MergeCommand command;
+    const int status = command.run(options, true, stdout);
+    if (status == kMergeTrouble) {
+        return fail(command.errorLine());
+    }
+    if (!command.noteLine().empty()) {
+        (void)writeText((command.noteLine() + "\n").c_str(), stderr);
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +61,9 @@ int main(int argc, char** argv) {
     }
     if (options.request == CliOptions::Request::Version) {
         return writeText((std::string(versionText()) + "\n").c_str(), stdout) ? 0 : kExitTrouble;
+    }
+    if (options.request == CliOptions::Request::Merge) {
+        return runMerge(options);
     }
     return run(options);
 }

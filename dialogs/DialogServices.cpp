@@ -66,15 +66,57 @@ bool DialogServices::helpFileAvailable(const char* file) {
     return false;
 }
 
-bool DialogServices::openHelpPage(HWND owner, const char* page) {
+namespace {
+// The system's text for an error code, without its line end.
+std::string systemReason(DWORD code) {
+    char* text = nullptr;
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = n && text ? std::string(text, n) : "Error " + std::to_string(code) + ".";
+    if (text) LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
+// ShellExecute's result codes of 32 and below: a few are its own, the rest
+// are system error codes.
+std::string shellReason(INT_PTR result) {
+    switch (result) {
+        case 0: return "The system is out of memory or resources.";
+        case SE_ERR_NOASSOC: return "No program is associated with this kind of file.";
+        case SE_ERR_ASSOCINCOMPLETE: return "The association of this kind of file is incomplete.";
+        case SE_ERR_SHARE: return "The file is in use by another program.";
+        case SE_ERR_DDEFAIL:
+        case SE_ERR_DDEBUSY:
+        case SE_ERR_DDETIMEOUT: return "The program that shows the page did not answer.";
+        case SE_ERR_DLLNOTFOUND: return "A library the shell needs was not found.";
+        default: return systemReason(static_cast<DWORD>(result));
+    }
+}
+}  // namespace
+
+bool DialogServices::openHelpPage(HWND owner, const char* page, std::string& failure) {
+    failure.clear();
     if (!page || !*page) return false;
     // Only the page shipped beside the program is opened: the name never
     // comes from outside, and a bare name would be looked up in the current
     // directory.
-    const std::string path = programDirectory() + page;
-    if (path == page || !fileExists(path)) return false;
+    const std::string directory = programDirectory();
+    const std::string path = directory + page;
+    if (directory.empty()) {
+        failure = std::string(page) + "\n\nThe folder of the program cannot be told.";
+        return false;
+    }
+    if (!fileExists(path)) {
+        failure = path + "\n\n" + systemReason(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
     const HINSTANCE result = ShellExecuteA(owner, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(result) > 32;
+    if (reinterpret_cast<INT_PTR>(result) > 32) return true;
+    failure = path + "\n\n" + shellReason(reinterpret_cast<INT_PTR>(result));
+    return false;
 }
 
 HDC DialogServices::createDC(const char* driver, const char* device, const char* output,
@@ -96,3 +138,6 @@ BOOL DialogServices::textOut(HDC dc, int x, int y, const char* text, int length)
 BOOL DialogServices::textOutWide(HDC dc, int x, int y, const wchar_t* text, int n) {
     return TextOutW(dc, x, y, text, n);
 }
+HFONT DialogServices::createFont(const LOGFONTA* font) { return CreateFontIndirectA(font); }
+HGDIOBJ DialogServices::selectObject(HDC dc, HGDIOBJ object) { return SelectObject(dc, object); }
+BOOL DialogServices::deleteObject(HGDIOBJ object) { return DeleteObject(object); }

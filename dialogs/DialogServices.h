@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <string>
+
 class DialogServices {
 public:
     virtual ~DialogServices() = default;
@@ -26,8 +28,9 @@ public:
     // start WinHelp and the file is in one of the places WinHelp looks.
     virtual bool helpFileAvailable(const char* file);
     // Opens the help page beside the program with the user's browser; true
-    // when the system took the request.
-    virtual bool openHelpPage(HWND owner, const char* page);
+    // when the system took the request. Otherwise failure says why: the
+    // page's full path, a blank line and the system's reason.
+    virtual bool openHelpPage(HWND owner, const char* page, std::string& failure);
 
     // --- the printer ---
     virtual HDC createDC(const char* driver, const char* device, const char* output,
@@ -44,6 +47,9 @@ public:
     virtual BOOL textOut(HDC dc, int x, int y, const char* text, int length);
     // TextOutW of n UTF-16 units.
     virtual BOOL textOutWide(HDC dc, int x, int y, const wchar_t* text, int n);
+    virtual HFONT createFont(const LOGFONTA* font);
+    virtual HGDIOBJ selectObject(HDC dc, HGDIOBJ object);
+    virtual BOOL deleteObject(HGDIOBJ object);
 };
 
 // The services in force: the installed object, else the system's own.

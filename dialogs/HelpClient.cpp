@@ -31,9 +31,10 @@ void HelpClient::setContents() {
 
 int HelpClient::showPage() {
     DialogServices& services = dialogServices();
-    if (services.openHelpPage(ownerHandle(), kHelpPage)) return 1;
-    services.messageBox(ownerHandle(), "The help page TALVE.HTM cannot be opened.", "Help",
-                        MB_OK | MB_ICONEXCLAMATION);
+    std::string failure;
+    if (services.openHelpPage(ownerHandle(), kHelpPage, failure)) return 1;
+    const std::string text = "The help page cannot be opened:\n\n" + failure;
+    services.messageBox(ownerHandle(), text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
     return 0;
 }
 

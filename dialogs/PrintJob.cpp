@@ -20,17 +20,27 @@ HWND ownerOf(Window* parent) { return parent ? parent->windowHandle() : nullptr;
 
 PrintJob* currentPrintJob() { return theJob; }
 
-PageLayout pageLayout(const TEXTMETRICA& metrics, int horizontalResolution, int verticalResolution) {
+PageLayout pageLayout(const TEXTMETRICA& metrics, int horizontalResolution, int verticalResolution, int dpiX,
+                      int dpiY) {
     PageLayout layout;
     layout.rowHeight = metrics.tmHeight + metrics.tmExternalLeading;
-    const int32_t charWidth = (metrics.tmMaxCharWidth + metrics.tmAveCharWidth) / 2;
-    if (layout.rowHeight <= 0 || charWidth <= 0 || horizontalResolution <= 0 || verticalResolution <= 0) {
+    // TMPF_FIXED_PITCH is set for a variable-pitch font; a fixed-pitch
+    // font's cell is its average width.
+    const bool fixedPitch = (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+    layout.charWidth = fixedPitch ? metrics.tmAveCharWidth : (metrics.tmMaxCharWidth + metrics.tmAveCharWidth) / 2;
+    if (layout.rowHeight <= 0 || layout.charWidth <= 0 || horizontalResolution <= 0 || verticalResolution <= 0) {
         layout.charsPerLine = 0;
         return layout;
     }
-    // A page shorter than two rows still takes one row per page.
-    layout.rowsPerPage = std::max<int32_t>(verticalResolution / layout.rowHeight - 1, 1);
-    layout.charsPerLine = horizontalResolution / charWidth;
+    // The printable area already lies inside the printer's own margins: an
+    // eighth of an inch more at the sides keeps 132 columns of the smallest
+    // size on an A4 or Letter page, a quarter inch at top and bottom.
+    layout.left = dpiX > 0 ? std::min(dpiX / 8, horizontalResolution / 20) : 0;
+    layout.top = dpiY > 0 ? std::min(dpiY / 4, verticalResolution / 20) : 0;
+    const int32_t height = verticalResolution - 2 * layout.top;
+    // A page shorter than the header and a row still takes one row per page.
+    layout.rowsPerPage = std::max<int32_t>(height / layout.rowHeight - 2, 1);
+    layout.charsPerLine = (horizontalResolution - 2 * layout.left) / layout.charWidth;
     return layout;
 }
 
@@ -84,6 +94,11 @@ PrintJob::~PrintJob() {
     if (printer) {
         DialogServices& services = dialogServices();
         if (documentOpen) (void)services.abortDoc(printer);
+        if (printFont) {
+            (void)services.selectObject(printer, oldFont);
+            (void)services.deleteObject(printFont);
+            printFont = nullptr;
+        }
         (void)services.deleteDC(printer);
         printer = nullptr;
     }
@@ -150,29 +165,103 @@ PageLayout PrintJob::layout() {
     TEXTMETRICA metrics{};
     DialogServices& services = dialogServices();
     if (!printer || !services.getTextMetrics(printer, &metrics)) return PageLayout{};
-    return pageLayout(metrics, services.getDeviceCaps(printer, HORZRES), services.getDeviceCaps(printer, VERTRES));
+    return pageLayout(metrics, services.getDeviceCaps(printer, HORZRES), services.getDeviceCaps(printer, VERTRES),
+                      services.getDeviceCaps(printer, LOGPIXELSX), services.getDeviceCaps(printer, LOGPIXELSY));
 }
 
-int32_t PrintJob::printLines(const char* text, const PageLayout& layout, bool utf8) {
+PageLayout PrintJob::useFontFor(const char* face, int32_t columns) {
+    if (!printer) return PageLayout{};
+    DialogServices& services = dialogServices();
+    const int dpiY = services.getDeviceCaps(printer, LOGPIXELSY);
+    PageLayout chosen;
+    for (int points = kLargestPrintPoints; points >= kSmallestPrintPoints; --points) {
+        LOGFONTA lf{};
+        lf.lfHeight = -MulDiv(points, dpiY > 0 ? dpiY : 72, 72);
+        lf.lfWeight = FW_NORMAL;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfOutPrecision = OUT_TT_PRECIS;
+        lf.lfQuality = PROOF_QUALITY;
+        lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        lstrcpynA(lf.lfFaceName, face && *face ? face : "Courier New", LF_FACESIZE);
+        HFONT font = services.createFont(&lf);
+        if (!font) break;
+        HGDIOBJ previous = services.selectObject(printer, font);
+        if (printFont) {
+            (void)services.deleteObject(printFont);
+        } else {
+            oldFont = previous;
+        }
+        printFont = font;
+        chosen = layout();
+        chosen.pointSize = points;
+        if (chosen.valid() && chosen.charsPerLine >= columns) break;
+    }
+    return chosen.valid() ? chosen : layout();
+}
+
+void PrintJob::printHeader(const PageLayout& layout, const char* header, int32_t pages) {
+    DialogServices& services = dialogServices();
+    char pageText[48];
+    std::snprintf(pageText, sizeof pageText, "Page %ld of %ld", static_cast<long>(page), static_cast<long>(pages));
+    const int32_t pageLength = static_cast<int32_t>(std::strlen(pageText));
+    // The header's own text keeps clear of the page number.
+    const int32_t room = std::max<int32_t>(layout.charsPerLine - pageLength - 2, 0);
+    if (header && *header) {
+        const int32_t length = std::min<int32_t>(static_cast<int32_t>(std::strlen(header)), room);
+        (void)services.textOut(printer, layout.left, layout.top, header, length);
+    }
+    const int32_t x = layout.left + std::max<int32_t>(layout.charsPerLine - pageLength, 0) * layout.charWidth;
+    (void)services.textOut(printer, x, layout.top, pageText, pageLength);
+}
+
+int32_t PrintJob::printLines(const char* text, const PageLayout& layout, const char* header, bool utf8) {
     if (!text || !printer || layout.rowsPerPage <= 0) return 0;
     int32_t lines = 1;
-    for (const char* p = text; *p; ++p) {
-        if (*p == '\r') ++lines;
+    const char* end = text;
+    for (; *end; ++end) {
+        if (*end == '\r') ++lines;
     }
+    // A final line end ends the last line; it starts no empty one.
+    if (end > text && (end[-1] == '\n' || end[-1] == '\r')) --lines;
+    const int32_t pages = (lines + layout.rowsPerPage - 1) / layout.rowsPerPage;
     DialogServices& services = dialogServices();
-    int32_t row = 1;
+    int32_t row = 0;
     int32_t lastPage = 0;
     const char* line = text;
     for (int32_t k = 0; k < lines; ++k) {
         if (step(lines, k) != 0) break;
+        if (row == layout.rowsPerPage) {
+            // Only a line that is left turns the page: the last page is
+            // never an empty one.
+            row = 0;
+            lastPage = nextPage();
+            if (lastPage < 0) break;
+        }
+        if (row == 0) printHeader(layout, header, pages);
         const char* cr = std::strchr(line, '\r');
         const size_t length = cr ? static_cast<size_t>(cr - line) : std::strlen(line);
         if (utf8) {
             const std::u16string units = utf8ToUtf16(line, length);
-            const std::wstring wide(units.begin(), units.end());
-            (void)services.textOutWide(printer, 0, row * layout.rowHeight, wide.c_str(), static_cast<int>(wide.size()));
+            // Units of the characters that fit in the page's columns.
+            size_t fit = 0;
+            int32_t columns = 0;
+            while (fit < units.size()) {
+                uint32_t cp = units[fit];
+                size_t step = 1;
+                if (cp >= 0xD800 && cp <= 0xDBFF && fit + 1 < units.size()) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (units[fit + 1] - 0xDC00u);
+                    step = 2;
+                }
+                const int width = displayWidth(cp);
+                if (columns + width > layout.charsPerLine) break;
+                columns += width;
+                fit += step;
+            }
+            const std::wstring wide(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(fit));
+            (void)services.textOutWide(printer, layout.left, layout.rowY(row), wide.c_str(), static_cast<int>(wide.size()));
         } else {
-            (void)services.textOut(printer, 0, row * layout.rowHeight, line, static_cast<int>(length));
+            const int32_t shown = std::min<int32_t>(static_cast<int32_t>(length), layout.charsPerLine);
+            (void)services.textOut(printer, layout.left, layout.rowY(row), line, shown);
         }
         if (cr) {
             line = cr + 1;
@@ -181,11 +270,6 @@ int32_t PrintJob::printLines(const char* text, const PageLayout& layout, bool ut
             line += length;
         }
         ++row;
-        if (row > layout.rowsPerPage) {
-            row = 1;
-            lastPage = nextPage();
-            if (lastPage < 0) break;
-        }
     }
     return lastPage;
 }

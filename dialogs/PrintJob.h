@@ -1,8 +1,9 @@
 // Printing the comparison: a PrintJob is the progress dialog of the job
-// (one stage, Cancel) that also owns the printer device context and the
-// spooler state. The text printed is the comparison's text as Copy gives it,
-// cut to the page width; one text line per printed row in the printer's
-// default font, each page leaving its first row empty.
+// (one stage, Cancel) that also owns the printer device context, the print
+// font and the spooler state. The text printed is the comparison's text as
+// Copy gives it, cut to the page width; one text line per printed row in a
+// fixed-pitch font sized to fit the widest line, inside page margins, under
+// a header line on each page (the names, the date, "Page n of m").
 #pragma once
 
 #include <windows.h>
@@ -12,16 +13,32 @@
 
 #include "dialogs/ProgressDialog.h"
 
-// The page arithmetic of a printer, all divisions integer divisions.
+// The page arithmetic of a printer, all divisions integer divisions. Inside
+// the printable area a margin of an eighth of an inch is kept at the sides
+// and a quarter inch at top and bottom (a twentieth of the page at most);
+// the header line and an empty row come first on each page.
 struct PageLayout {
     int32_t rowHeight = 0;     // tmHeight + tmExternalLeading
-    int32_t rowsPerPage = 0;   // VERTRES / rowHeight - 1, at least 1
-    int32_t charsPerLine = 0;  // HORZRES / ((tmMaxCharWidth + tmAveCharWidth) / 2)
+    int32_t charWidth = 0;     // tmAveCharWidth for a fixed-pitch font, else (average + maximum) / 2
+    int32_t left = 0;          // x of every line
+    int32_t top = 0;           // y of the header line; text rows follow one empty row below it
+    int32_t rowsPerPage = 0;   // text rows under the header, at least 1
+    int32_t charsPerLine = 0;  // characters that fit between the margins
+    int32_t pointSize = 0;     // size of the print font, 0 when the printer's own font is used
     // False when the metrics cannot place a line (a row height or character
     // width of 0 or less, or no page): nothing can be printed then.
     bool valid() const { return rowHeight > 0 && charsPerLine > 0; }
+    // y of text row `row` (0-based) of a page.
+    int32_t rowY(int32_t row) const { return top + (row + 2) * rowHeight; }
 };
-PageLayout pageLayout(const TEXTMETRICA& metrics, int horizontalResolution, int verticalResolution);
+// dpiX and dpiY of 0 or less leave no margins.
+PageLayout pageLayout(const TEXTMETRICA& metrics, int horizontalResolution, int verticalResolution,
+                      int dpiX = 0, int dpiY = 0);
+
+// The print font's sizes, largest first: the largest that fits the widest
+// line is taken, and lines wider than the smallest are cut.
+constexpr int kLargestPrintPoints = 12;
+constexpr int kSmallestPrintPoints = 7;
 
 class PrintJob : public ProgressDialog {
 public:
@@ -43,15 +60,23 @@ public:
     // The next page: page + 1 shown as "Print Page N", EndPage, StartPage.
     // 0, or the failing spooler result (negative) after an "Error" box.
     [[nodiscard]] int32_t nextPage();
-    // The printer's page arithmetic for its default font.
+    // The printer's page arithmetic for its current font.
     PageLayout layout();
+    // Selects the print font into the printer: face (Courier New when none)
+    // at the largest size from kLargestPrintPoints down to
+    // kSmallestPrintPoints at which `columns` characters fit between the
+    // margins, else the smallest; returns the page arithmetic for it. The
+    // font stays the job's until it ends.
+    PageLayout useFontFor(const char* face, int32_t columns);
     // Prints the lines of text (CR LF or CR ends a line; there are 1 + the
-    // number of CRs lines) from row 1 of the current page, reporting each
-    // line to step(); Cancel stops it. Returns the last nextPage() result
-    // (0 when no page was turned); a negative one stopped the loop.
-    // With utf8 the text is UTF-8 and each line is printed with TextOutW;
-    // otherwise its bytes go to TextOutA in the ANSI code page.
-    int32_t printLines(const char* text, const PageLayout& page, bool utf8 = false);
+    // number of CRs lines) from the first text row of the current page,
+    // under `header` and "Page n of m" on each page, reporting each line to
+    // step(); Cancel stops it. A page is turned only when a line is left for
+    // it. Returns the last nextPage() result (0 when no page was turned); a
+    // negative one stopped the loop. With utf8 the text is UTF-8 and each
+    // line is printed with TextOutW, cut to the page's columns by display
+    // width; otherwise its bytes go to TextOutA in the ANSI code page.
+    int32_t printLines(const char* text, const PageLayout& page, const char* header = nullptr, bool utf8 = false);
     // Ends the last page and the document, unless lastPageResult is negative
     // (the document is then abandoned with the job).
     void finish(int32_t lastPageResult);
@@ -75,7 +100,13 @@ private:
     void showPageNumber();
     void errorBox();
 
+    // The header of the current page: the header text, and "Page n of m" at
+    // the right margin.
+    void printHeader(const PageLayout& layout, const char* header, int32_t pages);
+
     bool documentOpen = false;   // StartDoc succeeded and EndDoc/AbortDoc has not run
+    HFONT printFont = nullptr;   // selected by useFontFor, deleted with the job
+    HGDIOBJ oldFont = nullptr;   // what the printer had selected before it
 };
 
 // The job in progress, for the abort procedure; null when none is.

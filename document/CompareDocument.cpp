@@ -59,10 +59,16 @@ void CompareDocument::swapSides() {
     std::swap(leftBase, rightBase);
 }
 
-int16_t CompareDocument::checkChanges() {
+int16_t CompareDocument::checkChanges(int* changedSide) {
+    if (changedSide) *changedSide = 0;
     const int leftState = left.reopen();
-    if (leftState != 0) return static_cast<int16_t>(leftState);
-    return static_cast<int16_t>(right.reopen());
+    if (leftState != 0) {
+        if (changedSide) *changedSide = 1;
+        return static_cast<int16_t>(leftState);
+    }
+    const int rightState = right.reopen();
+    if (rightState != 0 && changedSide) *changedSide = 2;
+    return static_cast<int16_t>(rightState);
 }
 
 int32_t CompareDocument::maxLineCount() const {

@@ -1,6 +1,6 @@
 // One comparison as the window shows it: the two sides, their aligned rows,
 // and the per-comparison view and edit state (first row shown, current row,
-// mark, split mode, the undo state of the last paste). Also the navigation
+// mark, split mode, the steps that undo and redo edits). Also the navigation
 // questions the window asks, editing with undo, and the comparison as text.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/PairList.h"
 #include "sides/CompareSide.h"
@@ -56,7 +57,9 @@ public:
     void setSidePath(int side, const char* text);
     // The left content's reopen() when nonzero, else the right's; 0 for a
     // side without content. 2 a file was modified, 1 (or -1) it is gone.
-    [[nodiscard]] int16_t checkChanges();
+    // changedSide, when given, becomes the side that answered (1 left,
+    // 2 right, 0 when nothing changed).
+    [[nodiscard]] int16_t checkChanges(int* changedSide = nullptr);
     // Closes both sides and removes their temporary files (defined with the
     // sides).
     void closeSides();
@@ -119,6 +122,29 @@ public:
     // distanceOfKind(topRow, row, 1 when matching areas are hidden, else 0).
     int32_t distanceFromTop(int32_t row);
 
+    // --- searching ---
+
+    // What findText looks for.
+    struct SearchRequest {
+        const char* text = "";   // a part of a line; the empty text is found nowhere
+        bool matchCase = false;  // else ASCII letters match either case
+        bool forward = true;     // down from the row after `from`, else up from the one before
+    };
+    // Where findText found its text: the row and the side (1 left, 2 right;
+    // the left side first when both hold it), or row -1 when nothing holds it.
+    struct SearchHit {
+        int32_t row = -1;
+        int side = 0;
+    };
+    // The first shown row after (or before) `from` with a line that holds the
+    // request's text, going round the end of the rows once; `from` itself is
+    // looked at last. from -1 starts at the first (or last) row.
+    SearchHit findText(const SearchRequest& request, int32_t from);
+    // The row that shows line `line` (0-based) of side 1 or 2, or the first
+    // row below it when that line is not shown (hidden or removed); -1 when
+    // the side has no such line in any row.
+    int32_t rowOfLine(int side, int32_t line);
+
     // --- editing and undo ---
 
     // Status of paste.
@@ -131,9 +157,9 @@ public:
     // part of its line, a final line end starts no empty line). Rows beyond
     // the given ones are reused while they have no line on that side, else
     // new rows are inserted; surplus rows lose their line on that side. Every
-    // row touched gets 0x01 and the side's edit flag. The previous undo state
-    // is discarded and this paste becomes the one undo() takes back. A row
-    // outside 0 .. pairCount is kEditNotPossible.
+    // row touched gets 0x01 and the side's edit flag. The paste becomes the
+    // step undo() takes back next, and the steps that redo() would have
+    // repeated are dropped. A row outside 0 .. pairCount is kEditNotPossible.
     // The text is UTF-8 with utf8 (a Unicode clipboard, or textOfRows of a
     // document with a Unicode side), else ANSI; each line is converted to the
     // side's own form (TextContent::addInsertedLine).
@@ -150,16 +176,24 @@ public:
     int32_t restoreRows(int32_t start, int32_t count, PairList& rows);
     // Copies of up to count rows from start, or none when memory is short.
     std::unique_ptr<PairList> saveRows(int32_t start, int32_t count);
-    // Undoes the last paste; called again, redoes it. 1 done, 0 when there is
-    // nothing to undo (also when the rows were compared anew since the
-    // paste: the saved rows describe another comparison and are dropped).
+    // Takes back the last edit step (a paste or a clear) that is not undone
+    // yet and makes it the next step redo() repeats. 1 done, 0 when there is
+    // nothing to undo (also when the rows were compared anew since the edit:
+    // the saved rows describe another comparison and every step is dropped).
     [[nodiscard]] int16_t undo();
-    // Drops the undo state; inserted lines that only it referred to are
-    // removed from the edit side's store.
+    // Repeats the step undo() took back last. 1 done, 0 when there is none
+    // (a new edit drops the steps that could be redone).
+    [[nodiscard]] int16_t redo();
+    bool canUndo() const { return !undoSteps.empty(); }
+    bool canRedo() const { return !redoSteps.empty(); }
+    // Drops every undo and redo step; inserted lines that only they referred
+    // to are removed from their side's store.
     void discardUndo();
     // Clear: every marked row that is shown loses its line on each marked
-    // side (an inserted line is removed from the store) and gets that side's
-    // edit flag (not 0x01); then the mark is removed. Not recorded for undo.
+    // side and gets that side's edit flag (not 0x01); then the mark is
+    // removed. The clear is an edit step for undo. When memory is too short
+    // to record it, every step is dropped first and the cleared inserted
+    // lines leave the store.
     void clearMarked();
 
     // --- the comparison as text ---
@@ -207,12 +241,16 @@ public:
     int32_t markEnd = -1;            // pair where the mark ends
     DynString errorText;             // message of the last failed openPair
 
-    // Undo state of the last paste.
-    std::unique_ptr<PairList> undoPairs;  // copies of the rows the edit replaced, or none
-    int32_t editRow = 0;                  // first row of the edited window
-    int16_t editSide = 0;                 // 1 left, 2 right
-    int32_t oldRowCount = 0;              // rows the window had before the last change
-    int32_t newRowCount = 0;              // rows the window has now
+    // One edit step: a window of rows and what it held on the other side of
+    // the step. Undoing (or redoing) puts `rows` over the `count` rows from
+    // `row` and keeps what they held as the step in the other direction.
+    struct EditStep {
+        std::unique_ptr<PairList> rows;  // the window's rows before the step (after it, for redo)
+        int32_t row = 0;                 // first row of the window
+        int32_t count = 0;               // rows the window has now
+    };
+    std::vector<EditStep> undoSteps;  // oldest first; the last is undone next
+    std::vector<EditStep> redoSteps;  // the last undone step last
 
 private:
     CompareSide& sideOf(int side) { return side == 1 ? left : right; }
@@ -220,8 +258,16 @@ private:
     // rows went into the document.
     bool editStopped_ = false;
     int32_t rowsPlaced_ = 0;
-    // The rows' generation when the undo state was recorded.
+    // The rows' generation when the steps were recorded.
     uint32_t undoGeneration_ = 0;
+    // Pushes the step of the window of count rows from row whose earlier rows
+    // are saved, dropping the redo steps.
+    void recordStep(std::unique_ptr<PairList> saved, int32_t row, int32_t count);
+    // Moves the last step of `from` to `to`, reversed, applying it.
+    int16_t replayStep(std::vector<EditStep>& from, std::vector<EditStep>& to);
+    // Removes from the stores the inserted lines that the dropped steps name
+    // and neither the rows nor a remaining step do.
+    void releaseLines(std::vector<EditStep>& dropped);
 };
 
 // The column widths of a printed comparison line ("left", marker, blank,

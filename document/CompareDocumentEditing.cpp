@@ -1,13 +1,14 @@
-// Editing the aligned rows: paste with its undo state, applying and
-// restoring windows of rows, undo (which redoes when called again), and
-// clearing the marked rows.
+// Editing the aligned rows: paste and clear, applying and restoring windows
+// of rows, and any number of undo and redo steps.
 //
-// An edit replaces a window of rows starting at editRow. Before it changes
-// anything the paste saves the rows the edit will cover (undoPairs); undo
-// saves the window as it is now, copies the saved rows back over it and
-// keeps the rows it replaced for the next undo. Inserted line texts live in
-// the side's content and are referred to by negative ids, so saving rows is
-// copying plain records.
+// An edit replaces a window of rows. Before it changes anything it saves the
+// rows the window holds (an EditStep on the undo stack); undo saves the
+// window as it is now, copies the saved rows back over it and keeps the rows
+// it replaced as a step on the redo stack, and redo does the same the other
+// way. A new edit drops the redo steps. Inserted line texts live in the
+// side's content and are referred to by negative ids, so saving rows is
+// copying plain records; a text leaves the store only when neither the rows
+// nor any step name it any more.
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -31,7 +32,7 @@ int CompareDocument::paste(int side, int32_t row, int32_t count, DynStringPtr te
     if (row < 0 || row > pairs.pairCount) return kEditNotPossible;
     if (count < 0) count = 0;
 
-    discardUndo();
+    if (undoGeneration_ != pairs.generation) discardUndo();
 
     // Lines end at CR or CR LF; a lone LF belongs to its line, and a line
     // end at the very end starts no empty line. The adopted text is cut into
@@ -75,25 +76,31 @@ int CompareDocument::paste(int side, int32_t row, int32_t count, DynStringPtr te
 
     const int32_t n = incoming.pairCount;
     const int32_t m = std::max(n, count);
-    undoPairs = saveRows(row, m);
-    if (!undoPairs) {
+    std::unique_ptr<PairList> saved = saveRows(row, m);
+    if (!saved) {
         forgetUnplaced(0);
         return kEditStopped;
     }
-    editSide = static_cast<int16_t>(side);
-    editRow = row;
-    oldRowCount = m;
-    newRowCount = applyRows(side, row, count, incoming);
-    undoGeneration_ = pairs.generation;
+    recordStep(std::move(saved), row, 0);
+    EditStep& step = undoSteps.back();
+    step.count = applyRows(side, row, count, incoming);
     if (editStopped_) {
         forgetUnplaced(rowsPlaced_);
         // The saved window must match the rows the edit really placed, or an
         // undo would bring back rows that were never replaced.
-        undoPairs->truncate(std::max(rowsPlaced_, count));
-        oldRowCount = undoPairs->pairCount;
+        step.rows->truncate(std::max(rowsPlaced_, count));
         return kEditStopped;
     }
     return stopped ? kEditStopped : kEditDone;
+}
+
+void CompareDocument::recordStep(std::unique_ptr<PairList> saved, int32_t row, int32_t count) {
+    // A new edit makes the undone steps unreachable.
+    std::vector<EditStep> dropped;
+    dropped.swap(redoSteps);
+    releaseLines(dropped);
+    undoSteps.push_back(EditStep{std::move(saved), row, count});
+    undoGeneration_ = pairs.generation;
 }
 
 int32_t CompareDocument::applyRows(int side, int32_t start, int32_t count, PairList& newRows) {
@@ -187,63 +194,94 @@ std::unique_ptr<PairList> CompareDocument::saveRows(int32_t start, int32_t count
     return copy;
 }
 
-int16_t CompareDocument::undo() {
-    if (!undoPairs) return 0;
+int16_t CompareDocument::undo() { return replayStep(undoSteps, redoSteps); }
+
+int16_t CompareDocument::redo() { return replayStep(redoSteps, undoSteps); }
+
+int16_t CompareDocument::replayStep(std::vector<EditStep>& from, std::vector<EditStep>& to) {
+    if (from.empty()) return 0;
     if (undoGeneration_ != pairs.generation) {
-        // The rows were compared anew since the paste; the saved rows belong
+        // The rows were compared anew since the edits; the saved rows belong
         // to the old comparison and must never be applied to these.
         discardUndo();
         return 0;
     }
-    std::unique_ptr<PairList> current = saveRows(editRow, newRowCount);
+    EditStep& step = from.back();
+    std::unique_ptr<PairList> current = saveRows(step.row, step.count);
     if (!current) return 0;
-    const int32_t restored = restoreRows(editRow, newRowCount, *undoPairs);
-    oldRowCount = newRowCount;
-    newRowCount = restored;
-    undoPairs = std::move(current);
+    const int32_t restored = restoreRows(step.row, step.count, *step.rows);
+    EditStep reverse{std::move(current), step.row, restored};
+    from.pop_back();
+    to.push_back(std::move(reverse));
     return 1;
 }
 
 void CompareDocument::discardUndo() {
-    if (!undoPairs) return;
-    const std::unique_ptr<PairList> saved = std::move(undoPairs);
-    if (editSide != 1 && editSide != 2) return;
-    auto* text = dynamic_cast<TextContent*>(sideOf(editSide).content.get());
-    if (!text) return;
+    std::vector<EditStep> dropped;
+    dropped.swap(undoSteps);
+    for (EditStep& step : redoSteps) dropped.push_back(std::move(step));
+    redoSteps.clear();
+    releaseLines(dropped);
+}
 
-    std::vector<int32_t> ids;
-    PairCursor walk;
-    if (walk.init(saved.get(), 0) == 0)
-        while (AlignedPair* pair = walk.next())
-            if (lineOfSide(*pair, editSide) <= kFirstInsertedLine) ids.push_back(lineOfSide(*pair, editSide));
-    if (ids.empty()) return;
-    std::sort(ids.begin(), ids.end());
-    std::vector<bool> referenced(ids.size(), false);
-    PairCursor rows;
-    if (rows.init(&pairs, 0) == 0)
-        while (AlignedPair* pair = rows.next()) {
-            const int32_t line = lineOfSide(*pair, editSide);
-            if (line > kFirstInsertedLine) continue;
-            const auto found = std::lower_bound(ids.begin(), ids.end(), line);
-            if (found != ids.end() && *found == line) referenced[found - ids.begin()] = true;
+void CompareDocument::releaseLines(std::vector<EditStep>& dropped) {
+    for (int side = 1; side <= 2; ++side) {
+        auto* text = dynamic_cast<TextContent*>(sideOf(side).content.get());
+        if (!text) continue;
+        std::vector<int32_t> ids;
+        for (EditStep& step : dropped) {
+            PairCursor walk;
+            if (step.rows && walk.init(step.rows.get(), 0) == 0)
+                while (AlignedPair* pair = walk.next())
+                    if (lineOfSide(*pair, side) <= kFirstInsertedLine) ids.push_back(lineOfSide(*pair, side));
         }
-    for (size_t k = 0; k < ids.size(); ++k)
-        if (!referenced[k]) (void)text->removeInsertedLine(ids[k]);
+        if (ids.empty()) continue;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::vector<bool> referenced(ids.size(), false);
+        auto markReferenced = [&](PairList* rows) {
+            PairCursor walk;
+            if (!rows || walk.init(rows, 0) != 0) return;
+            while (AlignedPair* pair = walk.next()) {
+                const int32_t line = lineOfSide(*pair, side);
+                if (line > kFirstInsertedLine) continue;
+                const auto found = std::lower_bound(ids.begin(), ids.end(), line);
+                if (found != ids.end() && *found == line) referenced[found - ids.begin()] = true;
+            }
+        };
+        markReferenced(&pairs);
+        for (EditStep& step : undoSteps) markReferenced(step.rows.get());
+        for (EditStep& step : redoSteps) markReferenced(step.rows.get());
+        for (size_t k = 0; k < ids.size(); ++k)
+            if (!referenced[k]) (void)text->removeInsertedLine(ids[k]);
+    }
 }
 
 void CompareDocument::clearMarked() {
-    if (markSides & 3) {
+    if ((markSides & 3) && markAnchor >= 0) {
+        if (undoGeneration_ != pairs.generation) discardUndo();
+        // The step's window runs over every row of the mark, shown or not;
+        // the clear changes lines only, never the number of rows.
+        const int32_t first = markLow();
+        const int32_t count = std::min(markHigh(), pairs.pairCount - 1) - first + 1;
+        std::unique_ptr<PairList> saved = count > 0 ? saveRows(first, count) : nullptr;
+        const bool recorded = saved != nullptr;
+        if (!recorded) discardUndo();
+        bool changed = false;
         MarkedPairs marked(*this);
         while (AlignedPair* pair = marked.next()) {
             for (int side = 1; side <= 2; ++side) {
                 if (!(markSides & side)) continue;
                 int32_t& line = lineOfSide(*pair, side);
                 if (line == kNoLine) continue;
-                if (line <= kFirstInsertedLine) (void)sideOf(side).removeInsertedLine(line);
+                // Without a step nothing names the line any more.
+                if (!recorded && line <= kFirstInsertedLine) (void)sideOf(side).removeInsertedLine(line);
                 line = kNoLine;
                 pair->flags |= editFlagOfSide(side);
+                changed = true;
             }
         }
+        if (recorded && changed) recordStep(std::move(saved), first, count);
     }
     removeMark();
 }

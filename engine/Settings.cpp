@@ -105,6 +105,14 @@ void Settings::load() {
     font.lfItalic = static_cast<uint8_t>(readInt("FaceItalic", font.lfItalic) & 0xFF);
 }
 
+bool Settings::stored() {
+    // Every save writes "Tabsize"; a default no stored value can have tells
+    // whether it is there.
+    char value[8] = {};
+    platform::os().profileString(kSection, "Tabsize", "-", value, sizeof value, iniFile.str());
+    return std::strcmp(value, "-") != 0;
+}
+
 void Settings::writeInt(const char* key, int32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(value));

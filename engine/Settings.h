@@ -80,6 +80,9 @@ public:
     // Reads every key from section "TALVE"; a missing key keeps the current
     // value. Strings are cut to 512 characters, "FaceName" to 31.
     void load();
+    // Whether the INI file holds this program's settings: false on a first
+    // start, before anything was ever saved.
+    bool stored();
     // Writes every key; "LeftPath"/"RightPath" from the document's leftBase
     // and rightBase, "LeftFile"/"RightFile" from its side paths (none is
     // written as the empty text). A failed write goes unnoticed.

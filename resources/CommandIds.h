@@ -18,12 +18,16 @@ enum CommandId : int {
     kCmdPaste = 114,
     kCmdClear = 115,
     kCmdUndo = 116,
+    kCmdRedo = 120,
     kCmdRecompare = 117,             // internal, no menu item
     kCmdPrint = 118,
     kCmdPrintSetup = 119,
     kCmdDirectoryOptions = 121,
     kCmdFileOptions = 122,
     kCmdFonts = 123,
+    kCmdFind = 124,
+    kCmdFindNext = 125,
+    kCmdGoToLine = 126,
     kCmdNormalForeground = 131,
     kCmdNormalBackground = 132,
     kCmdDifferenceForeground = 133,
@@ -59,6 +63,8 @@ enum DialogResourceId : int {
     kAboutDialog = 2,
     kFileOptionsDialog = 3,
     kDirOptionsDialog = 4,
+    kFindDialog = 5,
+    kGoToLineDialog = 6,
     kProgressDialog = 8,
     kProgressCaption = 181,          // the caption line
     kProgressGauge = 182,            // the gauge control
@@ -109,6 +115,21 @@ enum DirOptionsControlId : int {
     kDirOptSortRight = 241,
     kDirOptShortNames = 245,
     kDirOptLongNames = 246,
+};
+
+// Controls of the Find dialog (5).
+enum FindControlId : int {
+    kFindText = 250,
+    kFindMatchCase = 251,
+    kFindUp = 252,
+    kFindDown = 253,
+    kFindNextButton = 254,
+};
+
+// Controls of the Go To Line dialog (6).
+enum GoToLineControlId : int {
+    kGoToLineNumber = 260,
+    kGoToLineLabel = 261,
 };
 
 // Lines of the About box (2).

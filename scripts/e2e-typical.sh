@@ -80,7 +80,16 @@ if [ ${#rows[@]} -ge 1 ]; then
     xdotool mousemove $left_x $y1 mousedown 1 mousemove $((left_x + 50)) $y1 mousemove $right_x $y1 \
       mousemove $right_x $((y1 + 1)) mouseup 1
     sleep 1
-    shot typical-3-copied >/dev/null
+    copied=$(shot typical-3-copied)
+    # Undo takes the copy back, redo does it again.
+    xdotool key ctrl+z; sleep 1
+    undone=$(shot typical-3-undone)
+    xdotool key ctrl+y; sleep 1
+    redone=$(shot typical-3-redone)
+    [ "$(compare -metric AE "$copied" "$undone" null: 2>&1)" != 0 ] && pass "typical: Ctrl+Z undoes the copy" \
+      || fail "typical: Ctrl+Z changed nothing"
+    [ "$(compare -metric AE "$copied" "$redone" null: 2>&1)" = 0 ] && pass "typical: Ctrl+Y redoes it" \
+      || fail "typical: Ctrl+Y did not bring the copy back"
     xdotool key Escape; sleep 1
     shot typical-4-question >/dev/null
     xdotool key Return; sleep 2

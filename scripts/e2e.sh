@@ -20,6 +20,15 @@ if start "$work" "$(winpath "$top/examples/left.txt")" "$(winpath "$top/examples
   s=$(shot files-shown)
   yellow=$(pixels "$s" '#FFFF00')
   [ "$yellow" -gt 1000 ] && pass "differing rows painted ($yellow yellow pixels)" || fail "no differing rows painted"
+  # The wheel: a turn towards the user scrolls down, one away back up.
+  xdotool mousemove 300 300 click 5; sleep 1
+  down=$(shot files-wheel-down)
+  xdotool click 4; sleep 1
+  up=$(shot files-wheel-up)
+  [ "$(compare -metric AE "$s" "$down" null: 2>&1)" != 0 ] && pass "the wheel scrolls down" \
+    || fail "the wheel did not scroll"
+  [ "$(compare -metric AE "$s" "$up" null: 2>&1)" = 0 ] && pass "the wheel scrolls back up" \
+    || fail "the wheel did not scroll back"
   xdotool key F7; sleep 1
   s2=$(shot files-hidden)
   white=$(pixels "$s" '#FFFFFF'); white2=$(pixels "$s2" '#FFFFFF')

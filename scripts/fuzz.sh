@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzing of the readers of files a user opens with libFuzzer (clang): the ZIP
 # reader and decoders, saved directory listings, version resources, text
-# loading with the line and inline matchers, and INI files.
+# loading with the line and inline matchers, INI files, and the three-way
+# merge.
 #
 #   scripts/fuzz.sh SECONDS [TARGET...]   build, then fuzz each target for SECONDS
 #   scripts/fuzz.sh --replay              build, run every saved input of every
@@ -22,7 +23,7 @@ bits=${TALVE_FUZZ_BITS:-64}
 if [ "$bits" = 32 ]; then work=${TALVE_FUZZ_DIR:-$root/build-fuzz32}; else work=${TALVE_FUZZ_DIR:-$root/build-fuzz}; fi
 fixtures=$root/../shared/fixtures/zip
 all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer
-    ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer"
+    ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer MergeFuzzer"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
 [ "$bits" = 32 ] && flags+=(-m32)
@@ -43,10 +44,10 @@ targets=${*:-$all_targets}
 mkdir -p "$work/obj"
 # The core sources the targets need: the readers and what they stand on. They
 # go into one archive, so a target links only the members it uses.
-sources=$(cd "$root" && ls zip/*.cpp engine/*.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp \
+sources=$(cd "$root" && ls zip/*.cpp engine/*.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp merge/*.cpp \
     sides/ListingReader.cpp sides/VersionInfoContent.cpp sides/DirectoryContent.cpp sides/DirectoryMatch.cpp \
     sides/CompareSide.cpp sides/TemporaryFiles.cpp)
-headers=("$root/zip" "$root/engine" "$root/sides" "$root/strings" "$root/platform" "$root/tests/support")
+headers=("$root/zip" "$root/engine" "$root/sides" "$root/strings" "$root/platform" "$root/merge" "$root/tests/support")
 objects=()
 for src in $sources; do
     obj=$work/obj/$(echo "$src" | tr '/' '_').o

@@ -45,9 +45,8 @@ int Application::initInstance() {
     setAccelerators(LoadAcceleratorsA(instance, kResourceName), window->windowHandle());
 
     const CommandLinePaths paths = commandLinePaths(commandLine);
-    window->setPaths(paths.left ? paths.left->str() : nullptr,
-                     paths.right ? paths.right->str() : nullptr);
-    (void)window->refresh();
+    window->start(paths.left ? paths.left->str() : nullptr, paths.right ? paths.right->str() : nullptr,
+                  !settingsRecord->stored());
     return 1;
 }
 

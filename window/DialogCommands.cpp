@@ -3,15 +3,22 @@
 
 #include "document/CompareDocument.h"
 #include "engine/Settings.h"
+#include "engine/TextEncoding.h"
 #include "resources/CommandIds.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/DialogServices.h"
 #include "dialogs/DirOptionsDialog.h"
 #include "dialogs/FileOptionsDialog.h"
+#include "dialogs/FindDialog.h"
+#include "dialogs/GoToLineDialog.h"
 #include "dialogs/PrintJob.h"
 #include "dialogs/SelectFilesDialog.h"
 #include "strings/FilePath.h"
 #include "window/MainWindow.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 void sendCommand(MainWindow& window, int command) {
@@ -30,6 +37,16 @@ bool selectFilesCommand(MainWindow& window) {
         SelectFilesDialog dialog(&window, leftBrowse, rightBrowse, left, right);
         if (dialog.runModal() != 1) return false;
     }
+    // A name that names nothing is said so at once, and the window keeps
+    // the comparison it shows.
+    for (FilePath* chosen : {&left, &right}) {
+        FilePath probe(*chosen);
+        if (probe.determineKind() == PathKind::Undetermined) {
+            const DynString text(chosen->str(), "\n\nFile not found");
+            window.message(text.str(), MB_OK);
+            return false;
+        }
+    }
     // The new document remembers its side paths as setPaths does; the next
     // dialog derives its browse patterns from them again.
     window.replaceDocuments(left.str(), right.str(), nullptr, nullptr);
@@ -37,19 +54,109 @@ bool selectFilesCommand(MainWindow& window) {
     return true;
 }
 
-void printCommand(MainWindow& window) {
-    PrintJob job(&window, &window.printSetup);
-    if (job.status < 0 || !job.printer) return;
+namespace {
+
+// The face to print in: the view font's when it is fixed-pitch and
+// scalable, else none (the print job's own choice).
+std::string printFace(MainWindow& window) {
     HWND hwnd = window.windowHandle();
-    if (hwnd) EnableWindow(hwnd, FALSE);
-    const PageLayout layout = job.layout();
-    int32_t lastPage = 0;
-    if (layout.valid() && window.document) {
-        const DynStringPtr text = window.document->textOfRows(layout.charsPerLine);
-        if (text) lastPage = job.printLines(text->str(), layout, window.document->textIsUtf8());
+    HDC dc = GetDC(hwnd);
+    if (!dc) return std::string();
+    HGDIOBJ old = SelectObject(dc, window.viewFont.get());
+    TEXTMETRICA tm{};
+    char face[LF_FACESIZE] = {};
+    const bool measured = GetTextMetricsA(dc, &tm) && GetTextFaceA(dc, LF_FACESIZE, face) > 0;
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    const bool fixedPitch = (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+    const bool scalable = (tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0;
+    return measured && fixedPitch && scalable ? std::string(face) : std::string();
+}
+
+// The widest line of a text, in characters (display columns for UTF-8).
+int32_t widestLine(const char* text, bool utf8) {
+    int32_t widest = 0;
+    int32_t length = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            length = 0;
+            continue;
+        }
+        if (utf8) {
+            const size_t n = std::strcspn(p, "\r\n");
+            length = static_cast<int32_t>(displayColumns(p, n));
+            p += n - 1;
+        } else {
+            ++length;
+        }
+        if (length > widest) widest = length;
     }
-    job.finish(lastPage);
-    if (hwnd) EnableWindow(hwnd, TRUE);
+    return widest;
+}
+
+// The document's text: the marked rows, or every row.
+DynStringPtr printedText(CompareDocument& document, bool selection, int32_t width) {
+    if (selection) return document.textOfRows(width);
+    const int32_t anchor = document.markAnchor, end = document.markEnd, cursor = document.cursorRow;
+    const int16_t sides = document.markSides;
+    document.removeMark();
+    DynStringPtr text = document.textOfRows(width);
+    document.markAnchor = anchor;
+    document.markEnd = end;
+    document.cursorRow = cursor;
+    document.markSides = sides;
+    return text;
+}
+
+}  // namespace
+
+void printCommand(MainWindow& window) {
+    HWND hwnd = window.windowHandle();
+    CompareDocument* document = window.document;
+    // With rows marked the Print dialog offers them and starts on them;
+    // without, it prints all and offers no selection.
+    PRINTDLGA& record = window.printSetup;
+    const bool marked = document && document->markAnchor >= 0 && document->markSides != 0;
+    record.Flags &= ~static_cast<DWORD>(PD_SELECTION | PD_NOSELECTION);
+    record.Flags |= marked ? PD_SELECTION : PD_NOSELECTION;
+    {
+        PrintJob job(&window, &record);
+        if (job.status < 0 || !job.printer) return;
+        // The Print dialog enables its owner again when it ends; the window
+        // stays disabled while the pages go out.
+        if (hwnd) EnableWindow(hwnd, FALSE);
+        int32_t lastPage = 0;
+        if (document) {
+            const bool selection = marked && (record.Flags & PD_SELECTION) != 0;
+            const bool utf8 = document->textIsUtf8();
+            DynStringPtr whole = printedText(*document, selection, 0);
+            const PageLayout layout =
+                job.useFontFor(printFace(window).c_str(), whole ? widestLine(whole->str(), utf8) : 0);
+            if (layout.valid() && whole) {
+                // Lines wider than the smallest font allows are cut as the
+                // view cuts them, both sides alike.
+                DynStringPtr text = widestLine(whole->str(), utf8) > layout.charsPerLine
+                                        ? printedText(*document, selection, layout.charsPerLine)
+                                        : std::move(whole);
+                SYSTEMTIME now{};
+                GetLocalTime(&now);
+                char date[32];
+                std::snprintf(date, sizeof date, "%04u-%02u-%02u %02u:%02u", now.wYear, now.wMonth, now.wDay,
+                              now.wHour, now.wMinute);
+                const std::string header = std::string(document->left.shownName()) + "  |  " +
+                                           document->right.shownName() + "    " + date;
+                if (text) lastPage = job.printLines(text->str(), layout, header.c_str(), utf8);
+            }
+        }
+        job.finish(lastPage);
+    }
+    if (hwnd) {
+        EnableWindow(hwnd, TRUE);
+        // Disabling the window took the keyboard focus from it, and enabling
+        // a window never gives it back: the keys would reach nothing until
+        // another window had taken and returned the focus.
+        SetFocus(hwnd);
+    }
 }
 
 void printSetupCommand(MainWindow& window) {
@@ -96,4 +203,61 @@ bool fileOptionsCommand(MainWindow& window) {
 void aboutCommand(MainWindow& window) {
     AboutDialog dialog(&window);
     (void)dialog.runModal();
+}
+
+namespace {
+bool findFromCurrentRow(MainWindow& window, const FindRecord& record) {
+    CompareDocument* document = window.document;
+    if (!document || window.rowCount <= 0) return false;
+    CompareDocument::SearchRequest request;
+    request.text = record.text.c_str();
+    request.matchCase = record.matchCase;
+    request.forward = record.forward;
+    // From the current row, else from just above the top row shown.
+    const int32_t from = document->markAnchor >= 0 ? document->cursorRow : document->topRow - 1;
+    const CompareDocument::SearchHit hit = document->findText(request, from);
+    if (hit.row < 0) return false;
+    window.showPair(hit.row, hit.side);
+    return true;
+}
+}  // namespace
+
+bool findCommand(MainWindow& window) {
+    if (!window.document) return false;
+    FindDialog dialog(&window, window.findRecord,
+                      [&window](const FindRecord& record) { return findFromCurrentRow(window, record); });
+    return dialog.runModal() == 1;
+}
+
+bool findNextCommand(MainWindow& window) {
+    if (window.findRecord.text.empty()) return findCommand(window);
+    if (findFromCurrentRow(window, window.findRecord)) return true;
+    window.beep(0);
+    return false;
+}
+
+bool goToLineCommand(MainWindow& window) {
+    CompareDocument* document = window.document;
+    if (!document || window.rowCount <= 0) return false;
+    const int side = document->markAnchor >= 0 && document->markSides == 2 ? 2 : 1;
+    CompareSide& shown = side == 1 ? document->left : document->right;
+    const int32_t lines = shown.lineCount();
+    if (lines <= 0) return false;
+    int32_t line = 1;
+    if (document->markAnchor >= 0) {
+        const AlignedPair* pair = document->pairs.getPair(document->cursorRow);
+        const int32_t own = pair ? (side == 1 ? pair->left : pair->right) : kNoLine;
+        if (own >= 0) line = own + 1;
+    }
+    {
+        GoToLineDialog dialog(&window, &line, lines, side == 1 ? "left file" : "right file");
+        if (dialog.runModal() != 1) return false;
+    }
+    const int32_t row = document->rowOfLine(side, line - 1);
+    if (row < 0) {
+        window.beep(0);
+        return true;
+    }
+    window.showPair(row, side);
+    return true;
 }

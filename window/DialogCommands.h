@@ -1,7 +1,8 @@
-// The main window's commands that run the shell's dialogs: Select
+// The main window's commands that run the dialogs: Select
 // Files/Directories (103), Print (118), Print Setup (119), the two options
-// dialogs (121, 122) and About (219). The help commands (202, 211, 212) go
-// through the window's HelpClient (shell/HelpClient.h).
+// dialogs (121, 122), About (219), Find (124), Find Next (125) and Go To
+// Line (126). The help commands (202, 211, 212) go
+// through the window's HelpClient (dialogs/HelpClient.h).
 #pragma once
 
 class MainWindow;
@@ -28,3 +29,13 @@ bool directoryOptionsCommand(MainWindow& window);
 bool fileOptionsCommand(MainWindow& window);
 // 219: the About box.
 void aboutCommand(MainWindow& window);
+// 124: the Find dialog on the window's find record; each Find Next finds in
+// either side from the current row and shows the row found (showPair).
+// True when something was found.
+bool findCommand(MainWindow& window);
+// 125: finds the record's text again without a dialog; with no text yet it
+// opens the Find dialog. True when something was found.
+bool findNextCommand(MainWindow& window);
+// 126: Go To Line on the focused side (the marked side, else the left): the
+// row of the chosen line number is shown and marked. True after OK.
+bool goToLineCommand(MainWindow& window);

@@ -89,6 +89,7 @@ MainWindow::MainWindow(HINSTANCE instance, int showCommand)
     printSetup.Flags = PD_RETURNDC | PD_NOPAGENUMS;
     printSetup.nCopies = 1;
 
+    DragAcceptFiles(hwnd, TRUE);
     ShowWindow(hwnd, showCommand);
     UpdateWindow(hwnd);
 }
@@ -133,6 +134,19 @@ void MainWindow::createFonts(HDC dc) {
     ScopedSelect select(dc, labelFont.get());
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
+    // The bitmap face has no size for a resolution above 96 DPI: a scalable
+    // face of the same design size takes its place there.
+    if (GetDeviceCaps(dc, LOGPIXELSY) > 96 && (tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) == 0) {
+        std::strcpy(lf.lfFaceName, "Tahoma");
+        lf.lfOutPrecision = OUT_TT_PRECIS;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        FontHandle scalable(CreateFontIndirectA(&lf));
+        if (scalable.get() != nullptr) {
+            SelectObject(dc, scalable.get());
+            labelFont = std::move(scalable);
+            GetTextMetricsA(dc, &tm);
+        }
+    }
     labelHeight = tm.tmHeight + tm.tmExternalLeading;
     SIZE size{};
     GetTextExtentPoint32A(dc, "8", 1, &size);
@@ -148,7 +162,32 @@ void MainWindow::takeViewFontMetrics(HDC dc) {
     ScopedSelect select(dc, viewFont.get());
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
-    charWidth = (tm.tmAveCharWidth + tm.tmMaxCharWidth) / 2;
+    // A bitmap font keeps its pixel size at any screen resolution: above 96
+    // logical DPI its cells would shrink against everything else. A
+    // scalable fixed-pitch face of the same size at this resolution takes
+    // its place.
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    if (dpi > 96 && (tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) == 0 && tm.tmHeight > 0) {
+        LOGFONTA scaled = lf;
+        scaled.lfHeight = -MulDiv(tm.tmHeight - tm.tmInternalLeading, dpi, 96);
+        scaled.lfWidth = 0;
+        scaled.lfCharSet = DEFAULT_CHARSET;
+        scaled.lfOutPrecision = OUT_TT_PRECIS;
+        scaled.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        std::strcpy(scaled.lfFaceName, "Courier New");
+        FontHandle replacement(CreateFontIndirectA(&scaled));
+        if (replacement.get() != nullptr) {
+            SelectObject(dc, replacement.get());
+            viewFont = std::move(replacement);
+            GetTextMetricsA(dc, &tm);
+        }
+    }
+    // The bit TMPF_FIXED_PITCH is set for a variable-pitch font (its name
+    // says the opposite). A fixed-pitch font's cell is its average width;
+    // its maximum width can be far wider (a few wide glyphs) and would space
+    // the letters apart.
+    const bool fixedPitch = (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+    charWidth = fixedPitch ? tm.tmAveCharWidth : (tm.tmAveCharWidth + tm.tmMaxCharWidth) / 2;
     rowHeight = tm.tmHeight + tm.tmExternalLeading;
     fontHeight = tm.tmHeight;
     if (charWidth < 1) charWidth = 1;
@@ -162,6 +201,23 @@ void MainWindow::setPaths(const char* left, const char* right) {
     if (right != nullptr) document->setSidePath(1, right);
 }
 
+void MainWindow::start(const char* left, const char* right, bool firstStart) {
+    if (left == nullptr && firstStart) {
+        PostMessageA(hwnd, WM_COMMAND, kCmdSelectFiles, 0);
+        return;
+    }
+    setPaths(left, right);
+    (void)refresh();
+}
+
+DynString MainWindow::loadFailureText() {
+    for (CompareSide* side : {&document->left, &document->right}) {
+        FilePath probe(side->path);
+        if (probe.determineKind() == PathKind::Undetermined) return DynString(side->shownName(), "\n\nFile not found");
+    }
+    return DynString("File no longer available!");
+}
+
 int MainWindow::refresh() {
     if (!progress)
         progress = makeProgressMonitor(3);
@@ -171,12 +227,14 @@ int MainWindow::refresh() {
     rowCount = 0;
     document->removeMark();
     const int result = document->reloadAndCompare(progress.get());
+    // The gauge goes before any box: it would stay painted behind it.
+    progress.reset();
     if (result != 0) {
-        message("File no longer available!", MB_OK);
+        const DynString text = loadFailureText();
+        message(text.str(), MB_OK);
         SendMessageA(hwnd, WM_COMMAND, kCmdDirectoryComparison, 0);
     }
     resetView();
-    progress.reset();
     return result != 0 ? -1 : 0;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "framework/Handle.h"
 #include "framework/Window.h"
 #include "framework/WindowScrollBar.h"
+#include "dialogs/FindDialog.h"
 #include "dialogs/HelpClient.h"
 #include "strings/DynString.h"
 #include "window/ModeStack.h"
@@ -116,9 +118,16 @@ public:
     // the text as its name and the document's leftBase becomes it; then the
     // same for a right path given. No left path: nothing changes.
     void setPaths(const char* left, const char* right);
+    // The first view of a new window: with a left path, setPaths and
+    // refresh; without one on a first start (no settings stored yet), the
+    // Select Files/Directories dialog is posted instead, and the empty
+    // window says how to choose what to compare.
+    void start(const char* left, const char* right, bool firstStart);
     // Reloads and compares the document under a progress dialog. A failure
-    // or cancel shows "File no longer available!" and sends command 106.
-    // 0 done, -1 failed. The view is reset either way.
+    // or cancel closes the progress dialog, then says why ("<path>\n\nFile
+    // not found" for a side that names nothing, else "File no longer
+    // available!") and sends command 106. 0 done, -1 failed. The view is
+    // reset either way.
     int refresh();
     // Compares the loaded contents again (a full load when a side has none):
     // 0, or -1 when the comparison failed. The view is reset.
@@ -179,6 +188,9 @@ public:
     void centerSeparator();
     // Updates window and view after an edit changed the number of rows.
     void takeOverPairCount();
+    // Brings pair `pair` into view (with a few rows of context above it when
+    // it was out of view) and marks it on side 1 or 2.
+    void showPair(int32_t pair, int side);
 
     // --- interaction ---
 
@@ -252,6 +264,7 @@ public:
     ModeStack modes;                  // the interaction modes; BrowseMode at the bottom
     HelpClient help{this};            // the help this window started, ended with it
     PRINTDLGA printSetup{};           // reused by Print and Print Setup
+    FindRecord findRecord;            // the last Find request, for Find Next
 
 private:
     friend class ViewPainter;
@@ -261,12 +274,21 @@ private:
     void onSize();
     void onMove();
     void onFocusCheck();
+    // Why the last refresh failed, as its message says it.
+    DynString loadFailureText();
     void onHorizontalScroll(int code, int thumb);
     void onVerticalScroll(int code, int thumb);
+    // A wheel turn of delta (WHEEL_DELTA a notch; positive scrolls up, or
+    // left when sideways) scrolls by the system's wheel lines a notch.
+    void onWheel(bool sideways, int delta);
+    // Files dropped from the shell: two become the new left and right, one
+    // replaces the side it was dropped on; the saving prompt comes first.
+    void onDropFiles(HDROP drop);
     void onCommand(int command);
     void toggleHideMatching();
     void chooseViewFont();
-    void chooseColour(uint32_t& colour);
+    // The colour dialog titled `title` on one of the six colours.
+    void chooseColour(uint32_t& colour, const char* title);
     void setSplitMode(int mode);
     void setMenuCheck(int command, bool checked);
     // One side's question of askToSave; on Yes the side is written to a new
@@ -276,6 +298,11 @@ private:
 
     std::vector<std::unique_ptr<CompareDocument>> documents_;  // the stack, bottom first
     bool quitOnDestroy_ = true;
+    // Rows of context above a difference that Next/Previous Difference shows.
+    static constexpr int kDifferenceContextRows = 3;
+    int differenceRow_ = 0;    // visible row of the difference the last step showed, else 0
+    int wheelRemainderY_ = 0;  // wheel delta short of a notch, per direction
+    int wheelRemainderX_ = 0;
 };
 
 // Whether the window's focus check is running (its message boxes take and

@@ -89,6 +89,18 @@ int MainWindow::handleMessage(UINT message) {
         case WM_VSCROLL:
             onVerticalScroll(LOWORD(wParam), HIWORD(wParam));
             return 0;
+        case WM_MOUSEWHEEL:
+        case WM_MOUSEHWHEEL: {
+            const bool sideways = message == WM_MOUSEHWHEEL || (GET_KEYSTATE_WPARAM(wParam) & MK_SHIFT) != 0;
+            // A tilt to the right reports a positive delta, a turn away from
+            // the user too: the one scrolls right, the other up.
+            const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+            onWheel(sideways, message == WM_MOUSEHWHEEL ? -delta : delta);
+            return 0;
+        }
+        case WM_DROPFILES:
+            onDropFiles(reinterpret_cast<HDROP>(wParam));
+            return 0;
         default:
             return 1;
     }
@@ -123,20 +135,47 @@ void MainWindow::onSize() {
 void MainWindow::onFocusCheck() {
     if (focusCheckActive || document == nullptr) return;
     focusCheckActive = true;
-    const int changed = document->checkChanges();
+    int side = 0;
+    const int changed = document->checkChanges(&side);
+    const char* name = side == 2 ? document->right.shownName() : document->left.shownName();
     if (changed == 2) {
-        if (message("File has been modified\n\nRefresh display?", MB_YESNO | MB_SYSTEMMODAL) == IDYES)
+        const DynString question(name, "\n\nFile has been modified\n\nRefresh display?");
+        if (message(question.str(), MB_YESNO | MB_SYSTEMMODAL) == IDYES)
             (void)refresh();
         else
             returnToParent();
     } else if (changed != 0) {
-        message("File no longer available!", MB_OK | MB_SYSTEMMODAL);
+        const DynString text(name, "\n\nFile no longer available!");
+        message(text.str(), MB_OK | MB_SYSTEMMODAL);
         returnToParent();
     }
     focusCheckActive = false;
 }
 
 // --- scrolling ---
+
+void MainWindow::onWheel(bool sideways, int delta) {
+    if (rowCount < 0 || document == nullptr) return;
+    // Fine-grained wheels report fractions of a notch: they add up here
+    // until a whole notch is reached.
+    int& remainder = sideways ? wheelRemainderX_ : wheelRemainderY_;
+    remainder += delta;
+    const int notches = remainder / WHEEL_DELTA;
+    remainder -= notches * WHEEL_DELTA;
+    if (notches == 0) return;
+    differenceRow_ = 0;
+    UINT lines = 3;
+    if (!SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
+    if (sideways) {
+        const int step = lines == WHEEL_PAGESCROLL ? std::max(config().Tabsize, 1) : static_cast<int>(lines);
+        const int n = std::clamp(columnOffset - notches * step, 0, std::max(columnRange, 0));
+        if (n != columnOffset) setColumnOffset(n);
+        return;
+    }
+    const int step = lines == WHEEL_PAGESCROLL ? std::max(fullRows, 1) : static_cast<int>(lines);
+    scrollRows(-notches * step, 0);
+    paintNow();
+}
 
 void MainWindow::onHorizontalScroll(int code, int thumb) {
     const int tab = config().Tabsize;
@@ -189,6 +228,11 @@ void MainWindow::onVerticalScroll(int code, int thumb) {
     const int h = hiddenMode();
     int delta = 0;
     int force = 0;
+    // Stepping from difference to difference starts at the difference the
+    // last step showed, below its context rows; any other scrolling starts
+    // at the top row.
+    const int from = rowMap.pairAt(differenceRow_);
+    differenceRow_ = 0;
     switch (code) {
         case SB_LINEUP: delta = -1; break;
         case SB_LINEDOWN: delta = 1; break;
@@ -207,15 +251,26 @@ void MainWindow::onVerticalScroll(int code, int thumb) {
             }
             break;
         case SB_BOTTOM: delta = maxTopRow - fullRows - d.topRow; break;
-        case kCmdNextDifference: {
-            const int32_t next = d.nextOfKind(rowMap.pairAt(0), -1, 1);
-            delta = next > 0 ? d.distanceOfKind(d.topRow, next, h) : 0;
-            if (delta <= 0) beep(0);
-            break;
+        case kCmdNextDifference:
+        case kCmdPreviousDifference: {
+            if (from < 0) break;
+            const bool next = code == kCmdNextDifference;
+            const int32_t target = next ? d.nextOfKind(from, -1, 1) : d.previousOfKind(from, -1, 1);
+            if (next ? target <= from : target >= from) {
+                if (next) beep(0);
+                differenceRow_ = std::max(d.distanceOfKind(d.topRow, from, h), 0);
+                break;
+            }
+            // The difference goes a few rows below the top, so that what
+            // comes before it is in view too.
+            const int32_t top = d.previousOfKind(target, kDifferenceContextRows, h);
+            delta = d.distanceOfKind(d.topRow, top, h);
+            scrollRows(delta, force);
+            const int row = d.distanceOfKind(d.topRow, target, h);
+            differenceRow_ = row >= 0 && row < std::max(visibleRows, 1) ? row : 0;
+            paintNow();
+            return;
         }
-        case kCmdPreviousDifference:
-            delta = d.distanceOfKind(d.topRow, d.previousOfKind(rowMap.pairAt(0), -1, 1), h);
-            break;
         default:
             break;
     }
@@ -329,8 +384,18 @@ void MainWindow::onCommand(int command) {
             clearMarked();
             break;
         case kCmdUndo:
-            if (document->undo() != 0) takeOverPairCount();
+        case kCmdRedo:
+            if ((command == kCmdUndo ? document->undo() : document->redo()) != 0) takeOverPairCount();
             invalidateAll();
+            break;
+        case kCmdFind:
+            (void)findCommand(*this);
+            break;
+        case kCmdFindNext:
+            (void)findNextCommand(*this);
+            break;
+        case kCmdGoToLine:
+            (void)goToLineCommand(*this);
             break;
         case kCmdRecompare:
             (void)recompare();
@@ -338,12 +403,12 @@ void MainWindow::onCommand(int command) {
         case kCmdFonts:
             chooseViewFont();
             break;
-        case kCmdNormalForeground: chooseColour(s.NormForeground); break;
-        case kCmdNormalBackground: chooseColour(s.NormBackground); break;
-        case kCmdDifferenceForeground: chooseColour(s.DiffForeground); break;
-        case kCmdDifferenceBackground: chooseColour(s.DiffBackground); break;
-        case kCmdInlineForeground: chooseColour(s.InlineForeground); break;
-        case kCmdInlineBackground: chooseColour(s.InlineBackground); break;
+        case kCmdNormalForeground: chooseColour(s.NormForeground, "Normal Foreground"); break;
+        case kCmdNormalBackground: chooseColour(s.NormBackground, "Normal Background"); break;
+        case kCmdDifferenceForeground: chooseColour(s.DiffForeground, "Difference Foreground"); break;
+        case kCmdDifferenceBackground: chooseColour(s.DiffBackground, "Difference Background"); break;
+        case kCmdInlineForeground: chooseColour(s.InlineForeground, "Inline Difference Foreground"); break;
+        case kCmdInlineBackground: chooseColour(s.InlineBackground, "Inline Difference Background"); break;
         case kCmdLeftFile: setSplitMode(1); break;
         case kCmdRightFile: setSplitMode(2); break;
         case kCmdSplitScreen: setSplitMode(0); break;
@@ -564,6 +629,36 @@ void MainWindow::openNeighbourPair(bool forward) {
     if (refresh() != 0 && document == shown) returnToParent();
 }
 
+// --- dropped files ---
+
+void MainWindow::onDropFiles(HDROP drop) {
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+    POINT at{};
+    const bool inClient = DragQueryPoint(drop, &at) != FALSE;
+    auto nameOf = [drop](UINT index) {
+        const UINT length = DragQueryFileA(drop, index, nullptr, 0);
+        DynString name(nullptr, static_cast<int>(length));
+        if (name.text() != nullptr && length > 0) DragQueryFileA(drop, index, name.text(), length + 1);
+        return name;
+    };
+    DynString first = count > 0 ? nameOf(0) : DynString();
+    DynString second = count > 1 ? nameOf(1) : DynString();
+    DragFinish(drop);
+    if (count == 0 || document == nullptr) return;
+    if (askToSave() == kSaveCancelled) return;
+    if (count >= 2) {
+        replaceDocuments(first.str(), second.str(), nullptr, nullptr);
+    } else {
+        // One item replaces the side of the pane it was dropped on; the
+        // other side keeps what it compares.
+        const int side = inClient ? sideAt(at.x) : 1;
+        DynString left(side == 1 ? first.str() : document->left.path.str());
+        DynString right(side == 2 ? first.str() : document->right.path.str());
+        replaceDocuments(left.str(), right.str(), nullptr, nullptr);
+    }
+    (void)refresh();
+}
+
 // --- saving ---
 
 int MainWindow::askSide(CompareSide& side, int sideBit, std::unique_ptr<LineList>& written) {
@@ -772,6 +867,22 @@ void MainWindow::clearMarked() {
     paintNow();
 }
 
+void MainWindow::showPair(int32_t pair, int side) {
+    if (rowCount <= 0 || pair < 0 || pair >= rowCount) return;
+    CompareDocument& d = *document;
+    const int h = hiddenMode();
+    const int32_t shownRow = d.distanceOfKind(d.topRow, pair, h);
+    if (shownRow < 0 || shownRow >= std::max(fullRows, 1)) {
+        const int32_t top = d.previousOfKind(pair, kDifferenceContextRows, h);
+        scrollRows(d.distanceOfKind(d.topRow, top, h), 1);
+        paintNow();
+    }
+    d.markSides = static_cast<int16_t>(side == 2 ? 2 : 1);
+    d.markAnchor = d.markEnd = d.cursorRow = pair;
+    invalidateAll();
+    paintNow();
+}
+
 void MainWindow::takeOverPairCount() {
     rowCount = document->pairs.pairCount;
     columnRange = document->pairs.maxWidth;
@@ -788,6 +899,20 @@ void MainWindow::chooseViewFont() {
     Settings& s = config();
     LOGFONTA lf;
     std::memcpy(&lf, &s.font, sizeof lf);
+    if (lf.lfHeight == 0 || lf.lfFaceName[0] == '\0') {
+        // A record that leaves size or face to the system: the dialog opens
+        // at the font the view really uses, not at "Size: 0".
+        WindowDC dc(hwnd);
+        ScopedSelect select(dc.get(), viewFont.get());
+        TEXTMETRICA tm{};
+        if (GetTextMetricsA(dc.get(), &tm)) {
+            lf.lfHeight = -(tm.tmHeight - tm.tmInternalLeading);
+            lf.lfWeight = tm.tmWeight;
+            lf.lfCharSet = tm.tmCharSet;
+            lf.lfPitchAndFamily = tm.tmPitchAndFamily;
+        }
+        if (lf.lfFaceName[0] == '\0') GetTextFaceA(dc.get(), LF_FACESIZE, lf.lfFaceName);
+    }
     CHOOSEFONTA record{};
     record.lStructSize = sizeof record;
     record.hwndOwner = hwnd;
@@ -807,7 +932,18 @@ void MainWindow::chooseViewFont() {
     invalidateAll();
 }
 
-void MainWindow::chooseColour(uint32_t& colour) {
+// The colour dialog has no title of its own to set: its hook names the
+// colour being edited when the dialog starts.
+static UINT_PTR CALLBACK colourDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        const auto* record = reinterpret_cast<const CHOOSECOLORA*>(lParam);
+        if (record != nullptr && record->lCustData != 0)
+            SetWindowTextA(dialog, reinterpret_cast<const char*>(record->lCustData));
+    }
+    return 0;
+}
+
+void MainWindow::chooseColour(uint32_t& colour, const char* title) {
     static COLORREF custom[16];
     for (COLORREF& c : custom) c = RGB(255, 255, 255);
     CHOOSECOLORA record{};
@@ -815,7 +951,9 @@ void MainWindow::chooseColour(uint32_t& colour) {
     record.hwndOwner = hwnd;
     record.rgbResult = colour;
     record.lpCustColors = custom;
-    record.Flags = CC_RGBINIT | CC_PREVENTFULLOPEN;
+    record.Flags = CC_RGBINIT | CC_PREVENTFULLOPEN | CC_ENABLEHOOK;
+    record.lpfnHook = colourDialogHook;
+    record.lCustData = reinterpret_cast<LPARAM>(title);
     auto choose = prompts.chooseColor != nullptr ? prompts.chooseColor : defaultChooseColor;
     if (!choose(&record)) return;
     colour = record.rgbResult;

@@ -124,6 +124,8 @@ void ViewPainter::paint() {
         int right = W_ > update_.right ? W_ : update_.right;
         int bottom = w_.clientHeight > update_.bottom ? w_.clientHeight : update_.bottom;
         fill(0, 0, right, bottom, settings_.NormBackground);
+        // A window with nothing chosen (not two empty files) says what to do.
+        if (w_.document == nullptr || (!w_.document->left.content && !w_.document->right.content)) paintHint();
         return;
     }
     pc_.charAdvance = w_.charWidth;
@@ -131,6 +133,16 @@ void ViewPainter::paint() {
     if (update_.top < w_.rowsTop) paintBands();
     // During a refresh (rowCount 0) the rows area is left as it is.
     if (w_.rowCount != 0) paintBelowRows(paintRows());
+}
+
+// The empty window's one line, in the middle: what to do first.
+void ViewPainter::paintHint() {
+    static const char kHint[] = "Press F3 to choose what to compare";
+    ScopedSelect font(dc_, w_.labelFont.get());
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextColor(dc_, settings_.NormForeground);
+    RECT area{0, 0, w_.clientWidth, w_.clientHeight};
+    DrawTextA(dc_, kHint, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 // --- bands ---

@@ -39,6 +39,7 @@ private:
     void vline(Pen pen, int x, int y1, int y2);
 
     void paintBands();
+    void paintHint();
     // The name, with the encoding of the side's file when it is not ANSI.
     void paintPathBox(int left, int right, const char* name, const LineList* content);
     void paintColumnHeaders(int side, int left, int top, int right, int bottom);

@@ -169,6 +169,27 @@ TEST(CliOptions, HelpAndVersionNeedNoPaths) {
     }
 }
 
+TEST(CliOptions, MergeTakesThreePathsAnOutputAndLabels) {
+    Parsed parsed = parse({"B", "--label-base", "common", "--merge", "L", "-oOUT.TXT", "--diff3", "R",
+                           "--label-left=ours", "--label-right", "theirs", "-i"});
+    ASSERT_EQ(kParseOk, parsed.status) << parsed.error;
+    EXPECT_EQ(CliOptions::Request::Merge, parsed.options.request);
+    EXPECT_EQ("B", parsed.options.merge.base);
+    EXPECT_EQ("L", parsed.options.merge.left);
+    EXPECT_EQ("R", parsed.options.merge.right);
+    EXPECT_EQ("OUT.TXT", parsed.options.merge.output);
+    EXPECT_TRUE(parsed.options.merge.diff3);
+    EXPECT_EQ("ours", parsed.options.labelLeft);
+    EXPECT_EQ("common", parsed.options.labelBase);
+    EXPECT_EQ("theirs", parsed.options.labelRight);
+    ASSERT_EQ(1u, parsed.options.edits.size());
+
+    Parsed spaced = parse({"--merge", "B", "L", "R", "-o", "OUT", "--output", "LAST"});
+    ASSERT_EQ(kParseOk, spaced.status) << spaced.error;
+    EXPECT_EQ("LAST", spaced.options.merge.output);
+    EXPECT_FALSE(spaced.options.merge.diff3);
+}
+
 struct ErrorCase {
     const char* description;
     std::vector<const char*> args;
@@ -197,6 +218,11 @@ const ErrorCase kErrorCases[] = {
      "talve-cli: --sort: 'Name' is not one of name, ext, date, size"},
     {"empty open name", {"--open=", "A", "B"}, "talve-cli: --open needs the name of a row"},
     {"empty ini name", {"--ini", "", "A", "B"}, "talve-cli: --ini needs a file name"},
+    {"merge with two paths", {"--merge", "A", "B"},
+     "talve-cli: --merge needs three paths (usage: talve-cli --merge [OPTIONS] BASE LEFT RIGHT)"},
+    {"merge with four paths", {"--merge", "A", "B", "C", "D"}, "talve-cli: more than three paths given ('D')"},
+    {"output without a name at the end", {"--merge", "A", "B", "C", "-o"}, "talve-cli: --output needs a value"},
+    {"empty output name", {"--merge", "A", "B", "C", "--output="}, "talve-cli: --output needs a file name"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.description; }

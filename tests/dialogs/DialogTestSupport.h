@@ -214,8 +214,10 @@ public:
         return winHelpAnswer;
     }
     bool helpFileAvailable(const char*) override { return helpFilePresent; }
-    bool openHelpPage(HWND, const char* page) override {
+    std::string pageFailure = "C:\\PROGRAM\\TALVE.HTM\n\nThe system cannot find the file specified.";
+    bool openHelpPage(HWND, const char* page, std::string& failure) override {
         pagesOpened.push_back(page ? page : "");
+        failure = pageAnswer ? std::string() : pageFailure;
         return pageAnswer;
     }
 

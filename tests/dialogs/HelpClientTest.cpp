@@ -134,7 +134,8 @@ TEST_F(HelpClientTest, NoHelpAtAllIsReported) {
     EXPECT_EQ(help.showTopic(kContentsTopic), 0);
     EXPECT_EQ(help.started, 0);
     ASSERT_EQ(services.boxes.size(), 1u);
-    EXPECT_NE(services.boxes[0].text.find(kHelpPage), std::string::npos);
+    EXPECT_EQ(services.boxes[0].text, "The help page cannot be opened:\n\n" + services.pageFailure)
+        << "the full path and the system's reason";
 }
 
 // The system's own checks: a help file or page is found only beside the
@@ -150,8 +151,11 @@ TEST(HelpServices, HelpFileAndPageAreLookedForBesideTheProgram) {
 
     DialogServices system;
     EXPECT_FALSE(system.helpFileAvailable(name.c_str()));
-    EXPECT_FALSE(system.openHelpPage(nullptr, "DLGTEST2.HTM"));
-    EXPECT_FALSE(system.openHelpPage(nullptr, ""));
+    std::string failure;
+    EXPECT_FALSE(system.openHelpPage(nullptr, "DLGTEST2.HTM", failure));
+    EXPECT_EQ(failure.rfind(dir + "DLGTEST2.HTM\n\n", 0), 0u) << failure;
+    EXPECT_GT(failure.size(), dir.size() + 16) << "and a reason";
+    EXPECT_FALSE(system.openHelpPage(nullptr, "", failure));
 
     HANDLE file = CreateFileA((dir + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);

@@ -18,17 +18,22 @@ using dialogtest::PrinterFake;
 TEST(PageLayout, RowsAndCharactersFollowTheMetrics) {
     struct Case {
         const char* description;
-        int height, leading, average, maximum, horizontal, vertical;
-        int rowHeight, rowsPerPage, charsPerLine;
+        int height, leading, average, maximum, pitch, horizontal, vertical, dpi;
+        int rowHeight, rowsPerPage, charsPerLine, left, top;
         bool valid;
     } cases[] = {
-        {"row height 10 on 600 pixels", 10, 0, 8, 8, 4800, 600, 10, 59, 600, true},
-        {"external leading counts", 48, 2, 25, 50, 4800, 6600, 50, 131, 129, true},
-        {"character width rounds down", 12, 0, 6, 9, 700, 1000, 12, 82, 100, true},
-        {"a page of one row still takes one", 30, 0, 10, 10, 300, 40, 30, 1, 30, true},
-        {"no row height", 0, 0, 8, 8, 4800, 600, 0, 0, 0, false},
-        {"no character width", 10, 0, 0, 1, 4800, 600, 10, 0, 0, false},
-        {"no page", 10, 0, 8, 8, 0, 0, 10, 0, 0, false},
+        {"row height 10 on 600 pixels: a header and an empty row first", 10, 0, 8, 8, 0, 4800, 600, 0,
+         10, 58, 600, 0, 0, true},
+        {"external leading counts", 48, 2, 25, 25, 0, 4800, 6600, 0, 50, 130, 192, 0, 0, true},
+        {"a fixed-pitch font's cell is its average width", 12, 0, 6, 9, 0, 700, 1000, 0, 12, 81, 116, 0, 0, true},
+        {"a variable-pitch font takes the mean of average and maximum", 12, 0, 6, 9, TMPF_FIXED_PITCH, 700, 1000,
+         0, 12, 81, 100, 0, 0, true},
+        {"margins of an eighth and a quarter inch", 50, 0, 30, 30, 0, 4800, 6600, 600, 50, 124, 155, 75, 150, true},
+        {"margins of a twentieth of a small page at most", 10, 0, 5, 5, 0, 400, 300, 600, 10, 25, 72, 20, 15, true},
+        {"a page of one row still takes one", 30, 0, 10, 10, 0, 300, 40, 0, 30, 1, 30, 0, 0, true},
+        {"no row height", 0, 0, 8, 8, 0, 4800, 600, 0, 0, 0, 0, 0, 0, false},
+        {"no character width", 10, 0, 0, 1, 0, 4800, 600, 0, 10, 0, 0, 0, 0, false},
+        {"no page", 10, 0, 8, 8, 0, 0, 0, 0, 10, 0, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -37,29 +42,42 @@ TEST(PageLayout, RowsAndCharactersFollowTheMetrics) {
         m.tmExternalLeading = c.leading;
         m.tmAveCharWidth = c.average;
         m.tmMaxCharWidth = c.maximum;
-        const PageLayout layout = pageLayout(m, c.horizontal, c.vertical);
+        m.tmPitchAndFamily = static_cast<BYTE>(c.pitch);
+        const PageLayout layout = pageLayout(m, c.horizontal, c.vertical, c.dpi, c.dpi);
         EXPECT_EQ(layout.valid(), c.valid);
         if (!c.valid) continue;
         EXPECT_EQ(layout.rowHeight, c.rowHeight);
         EXPECT_EQ(layout.rowsPerPage, c.rowsPerPage);
         EXPECT_EQ(layout.charsPerLine, c.charsPerLine);
+        EXPECT_EQ(layout.left, c.left);
+        EXPECT_EQ(layout.top, c.top);
     }
 }
 
 class PrintJobTest : public ::testing::Test {
 protected:
-    // The events of lines printed on pages of `rows` rows: each page's
-    // first row left empty, lines at y = row height × row.
-    static std::vector<std::string> expectedPages(const std::vector<std::string>& lines, int rows, int rowHeight) {
+    // The events of lines printed on pages of `rows` rows (row height 10,
+    // 600 characters a line, no margins): on each page "Page n of m" at the
+    // right end of the header row, then the lines from the third row on.
+    static std::vector<std::string> expectedPages(const std::vector<std::string>& lines, int rows) {
         std::vector<std::string> out = {"SetAbortProc", "StartDoc", "StartPage"};
-        int row = 1;
+        const int pages = (static_cast<int>(lines.size()) + rows - 1) / rows;
+        int row = 0;
+        int page = 1;
         for (const std::string& line : lines) {
-            out.push_back("TextOut 0," + std::to_string(row * rowHeight) + " " + line);
-            if (++row > rows) {
-                row = 1;
+            if (row == rows) {
+                row = 0;
+                ++page;
                 out.push_back("EndPage");
                 out.push_back("StartPage");
             }
+            if (row == 0) {
+                const std::string number = "Page " + std::to_string(page) + " of " + std::to_string(pages);
+                out.push_back("TextOut " + std::to_string((600 - static_cast<int>(number.size())) * 8) + ",0 " +
+                              number);
+            }
+            out.push_back("TextOut 0," + std::to_string((row + 2) * 10) + " " + line);
+            ++row;
         }
         out.push_back("EndPage");
         out.push_back("EndDoc");
@@ -71,7 +89,7 @@ protected:
     PRINTDLGA record = dialogtest::printRecord(owner.windowHandle());
 };
 
-TEST_F(PrintJobTest, LinesFillPagesFromTheSecondRow) {
+TEST_F(PrintJobTest, LinesFillPagesUnderTheirHeader) {
     struct Case {
         const char* description;
         int lines;
@@ -79,11 +97,12 @@ TEST_F(PrintJobTest, LinesFillPagesFromTheSecondRow) {
         int pages;
     } cases[] = {
         {"one line", 1, false, 1},
-        {"one page less a line", 58, false, 1},
-        {"one full page, then an empty one", 59, false, 2},
-        {"118 lines: two full pages and an empty third", 118, false, 3},
-        {"a final line end is one more, empty line", 58, true, 2},
-        {"118 lines and a final line end", 118, true, 3},
+        {"one page less a line", 57, false, 1},
+        {"one full page", 58, false, 1},
+        {"one line more than a page", 59, false, 2},
+        {"116 lines: two full pages", 116, false, 2},
+        {"a final line end starts no empty line", 58, true, 1},
+        {"117 lines and a final line end", 117, true, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -96,7 +115,7 @@ TEST_F(PrintJobTest, LinesFillPagesFromTheSecondRow) {
             ASSERT_EQ(job.printer, PrinterFake::token());
             EXPECT_EQ(job.page, 1);
             const PageLayout layout = job.layout();
-            ASSERT_EQ(layout.rowsPerPage, 59);
+            ASSERT_EQ(layout.rowsPerPage, 58);
             EXPECT_EQ(job.printLines(numberedText(c.lines, c.finalLineEnd).c_str(), layout), 0);
             job.finish(0);
             pageAtEnd = job.page;
@@ -104,8 +123,7 @@ TEST_F(PrintJobTest, LinesFillPagesFromTheSecondRow) {
         }
         std::vector<std::string> lines;
         for (int i = 1; i <= c.lines; ++i) lines.push_back("line " + std::to_string(i));
-        if (c.finalLineEnd) lines.push_back("");
-        std::vector<std::string> expected = expectedPages(lines, 59, 10);
+        std::vector<std::string> expected = expectedPages(lines, 58);
         expected.push_back("DeleteDC");
         EXPECT_EQ(printer.events, expected);
         EXPECT_EQ(pageAtEnd, c.pages);
@@ -114,6 +132,65 @@ TEST_F(PrintJobTest, LinesFillPagesFromTheSecondRow) {
         EXPECT_TRUE(printer.outputNull);
         EXPECT_TRUE(printer.boxes.empty());
     }
+}
+
+TEST_F(PrintJobTest, TheHeaderLeavesRoomForThePageNumber) {
+    printer.horizontal = 40 * 8;
+    {
+        PrintJob job(&owner, &record);
+        ASSERT_EQ(job.status, 0);
+        const PageLayout layout = job.layout();
+        ASSERT_EQ(layout.charsPerLine, 40);
+        (void)job.printLines("a line much longer than the forty characters of the page", layout,
+                             "LEFT.TXT  |  RIGHT.TXT    2026-01-02 03:04");
+        job.finish(0);
+    }
+    const std::vector<std::string> printed = printer.printed();
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0], "0 LEFT.TXT  |  RIGHT.TXT    2") << "cut two blanks before \"Page 1 of 1\"";
+    EXPECT_EQ(printed[1], "20 a line much longer than the forty charac") << "lines are cut at the margin";
+    EXPECT_TRUE(printer.has("TextOut " + std::to_string((40 - 11) * 8) + ",0 Page 1 of 1"));
+}
+
+TEST_F(PrintJobTest, ThePrintFontIsTheLargestThatFitsTheWidestLine) {
+    printer.dpi = 600;
+    printer.horizontal = 4800;  // 8 inches, 7.75 between the margins: 4650 pixels
+    struct Case {
+        const char* description;
+        int32_t columns;
+        int points;
+    } cases[] = {
+        // A font of p points is p * 600 / 72 pixels high, its cells 3/5 of that.
+        {"a short line: the largest size", 40, 12},
+        {"77 columns", 77, 12},
+        {"80 columns", 80, 11},
+        {"100 columns", 100, 9},
+        {"132 columns", 132, 7},
+        {"wider than the smallest size: the smallest, and lines are cut", 400, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        PrintJob job(&owner, &record);
+        ASSERT_EQ(job.status, 0);
+        const PageLayout layout = job.useFontFor("Lucida Console", c.columns);
+        ASSERT_TRUE(layout.valid());
+        EXPECT_EQ(layout.pointSize, c.points);
+        ASSERT_FALSE(printer.fonts.empty());
+        EXPECT_STREQ(printer.fonts.back().lfFaceName, "Lucida Console");
+        EXPECT_EQ(printer.fonts.back().lfHeight, -MulDiv(c.points, 600, 72));
+        EXPECT_EQ(layout.left, 75);
+        EXPECT_EQ(layout.charsPerLine, 4650 / (MulDiv(c.points, 600, 72) * 3 / 5));
+        if (c.columns <= 132) {
+            EXPECT_GE(layout.charsPerLine, c.columns);
+        }
+    }
+    {
+        PrintJob job(&owner, &record);
+        (void)job.useFontFor(nullptr, 10);
+        EXPECT_STREQ(printer.fonts.back().lfFaceName, "Courier New") << "no face given";
+    }
+    EXPECT_EQ(printer.selectedFont, 0) << "the printer's own font is selected again at the end";
+    EXPECT_EQ(printer.deletedFonts, static_cast<int>(printer.fonts.size()));
 }
 
 TEST_F(PrintJobTest, StartingOutcomes) {
@@ -204,8 +281,8 @@ TEST_F(PrintJobTest, APageRefusedBetweenPagesStopsAndAbandonsTheDocument) {
             job.finish(last);
         }
         const std::vector<std::string> printed = printer.printed();
-        ASSERT_EQ(printed.size(), 59u) << "the loop stops at the failed page";
-        EXPECT_EQ(printed.back(), "590 line 59");
+        ASSERT_EQ(printed.size(), 58u) << "the loop stops at the failed page";
+        EXPECT_EQ(printed.back(), "590 line 58");
         EXPECT_FALSE(printer.has("EndDoc"));
         EXPECT_TRUE(printer.has("AbortDoc"));
         ASSERT_EQ(printer.boxes.size(), 1u);
@@ -224,8 +301,9 @@ TEST_F(PrintJobTest, CancelStopsThePrintingAndEndsTheDocument) {
         ASSERT_NE(jobWindow, nullptr);
         printer.afterTextOut = [&](int n) {
             ownerEnabledWhilePrinting = ownerEnabledWhilePrinting && IsWindowEnabled(owner.windowHandle());
-            // The user clicks Cancel while line 20 is being printed.
-            if (n == 20) PostMessageA(jobWindow, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            // The user clicks Cancel while line 20 is being printed (the
+            // page number was printed first).
+            if (n == 21) PostMessageA(jobWindow, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         };
         const int32_t last = job.printLines(numberedText(118, false).c_str(), job.layout());
         EXPECT_EQ(last, 0);

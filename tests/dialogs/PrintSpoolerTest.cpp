@@ -38,16 +38,22 @@ TEST(RealSpooler, PrintsPagesOnTheSystemPrinter) {
     {
         PrintJob job(&owner, &record);
         ASSERT_EQ(job.status, 0) << (services.boxes.empty() ? "" : services.boxes[0].text);
-        const PageLayout layout = job.layout();
+        // Lines of 132 columns, as a comparison of two 60-character sides
+        // gives them, each ending in a mark that shows it was printed whole.
+        const PageLayout layout = job.useFontFor(nullptr, 132);
         ASSERT_TRUE(layout.valid());
+        EXPECT_GE(layout.charsPerLine, 132) << "point size " << layout.pointSize;
         // Two pages: one full, three lines on the second.
         lines = layout.rowsPerPage + 3;
         std::string text;
         for (int32_t k = 1; k <= lines; ++k) {
-            text += std::string(token) + " line " + std::to_string(k);
+            std::string line = std::string(token) + " line " + std::to_string(k) + " ";
+            const std::string end = " E" + std::to_string(k);
+            while (line.size() + end.size() < 132) line += static_cast<char>('a' + line.size() % 26);
+            text += line + end;
             if (k < lines) text += "\r\n";
         }
-        EXPECT_EQ(job.printLines(text.c_str(), layout), 0);
+        EXPECT_EQ(job.printLines(text.c_str(), layout, "LEFT.TXT  |  RIGHT.TXT"), 0);
         job.finish(0);
         pages = job.page;
     }

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
@@ -27,11 +28,22 @@ public:
     std::string chosenDevice;       // when not empty: hDevNames/hDevMode name this device
     std::vector<std::string> dialogStartedOn;  // the device each Print dialog started on ("" default)
     std::vector<DWORD> dialogFlags;
+    // When set, the Print dialog leaves its owner as a modal dialog does when
+    // it ends: enabled again and active, with the keyboard focus.
+    bool actsModal = false;
+    // What the user changes in the dialog, when set.
+    std::function<void(PRINTDLGA*)> onPrintDialog;
 
     BOOL printDlg(PRINTDLGA* record) override {
         dialogFlags.push_back(record->Flags);
         dialogStartedOn.push_back(deviceOf(record->hDevNames));
+        if (actsModal && record->hwndOwner) {
+            EnableWindow(record->hwndOwner, TRUE);
+            SetActiveWindow(record->hwndOwner);
+            SetFocus(record->hwndOwner);
+        }
         if (!printDlgAnswer) return FALSE;
+        if (onPrintDialog) onPrintDialog(record);
         if (!chosenDevice.empty()) {
             if (record->hDevNames) GlobalFree(record->hDevNames);
             if (record->hDevMode) GlobalFree(record->hDevMode);
@@ -101,12 +113,41 @@ public:
         events.push_back("AbortDoc");
         return 1;
     }
+    // The printer's own font answers with `metrics`; a font the job made
+    // answers as a fixed-pitch font of its height with cells 3/5 as wide.
     BOOL getTextMetrics(HDC, TEXTMETRICA* out) override {
         *out = metrics;
+        if (selectedFont > 0) {
+            const LONG height = std::abs(fonts[selectedFont - 1].lfHeight);
+            out->tmHeight = height;
+            out->tmExternalLeading = 0;
+            out->tmAveCharWidth = height * 3 / 5;
+            out->tmMaxCharWidth = height * 3 / 5;
+            out->tmPitchAndFamily = TMPF_TRUETYPE;  // fixed pitch: TMPF_FIXED_PITCH clear
+        }
         return TRUE;
     }
+    int dpi = 0;  // LOGPIXELSX and LOGPIXELSY; 0: the printer does not say
     int getDeviceCaps(HDC, int index) override {
+        if (index == LOGPIXELSX || index == LOGPIXELSY) return dpi;
         return index == HORZRES ? horizontal : index == VERTRES ? vertical : 0;
+    }
+    // Fonts the job made, in order; handles are their 1-based numbers.
+    std::vector<LOGFONTA> fonts;
+    int selectedFont = 0;  // 0: the printer's own
+    int deletedFonts = 0;
+    HFONT createFont(const LOGFONTA* font) override {
+        fonts.push_back(*font);
+        return reinterpret_cast<HFONT>(static_cast<INT_PTR>(fonts.size()));
+    }
+    HGDIOBJ selectObject(HDC, HGDIOBJ object) override {
+        const int previous = selectedFont;
+        selectedFont = static_cast<int>(reinterpret_cast<INT_PTR>(object));
+        return reinterpret_cast<HGDIOBJ>(static_cast<INT_PTR>(previous));
+    }
+    BOOL deleteObject(HGDIOBJ) override {
+        ++deletedFonts;
+        return TRUE;
     }
     BOOL textOut(HDC, int x, int y, const char* text, int length) override {
         events.push_back("TextOut " + std::to_string(x) + "," + std::to_string(y) + " " +
@@ -130,11 +171,13 @@ public:
         return TRUE;
     }
 
-    // The TextOut events only, as "y text".
+    // The TextOut events at the left margin x = leftX only, as "y text".
+    int leftX = 0;
     std::vector<std::string> printed() const {
         std::vector<std::string> out;
+        const std::string prefix = "TextOut " + std::to_string(leftX) + ",";
         for (const std::string& e : events) {
-            if (e.rfind("TextOut 0,", 0) == 0) out.push_back(e.substr(10));
+            if (e.rfind(prefix, 0) == 0) out.push_back(e.substr(prefix.size()));
         }
         return out;
     }

@@ -35,6 +35,10 @@ out=$(sed -n 's/^Out[[:space:]]\{1,\}//p' /etc/cups/cups-pdf.conf 2>/dev/null | 
 out=${out:-'${HOME}/PDF'}
 out=${out//'${HOME}'/$HOME}
 mkdir -p "$out"
+# A job that reaches CUPS without a known user name is written to the
+# anonymous folder instead.
+anon=$(sed -n 's/^AnonDirName[[:space:]]\{1,\}//p' /etc/cups/cups-pdf.conf 2>/dev/null | tail -1)
+anon=${anon:-/var/spool/cups-pdf/ANONYMOUS}
 
 token="talve$$x$RANDOM"
 since=$(mktemp)
@@ -49,19 +53,20 @@ read -r lines pages < <(sed -n 's/.*TALVE_SPOOLER lines=\([0-9]*\) pages=\([0-9]
 
 pdf=
 for _ in $(seq 300); do
-  for f in $(find "$out" -name '*.pdf' -newer "$since" 2>/dev/null); do
+  for f in $(find "$out" "$anon" -name '*.pdf' -newer "$since" 2>/dev/null); do
     pdftotext "$f" - 2>/dev/null | grep -q "$token" && pdf=$f && break
   done
   [ -n "$pdf" ] && break
   sleep 0.2
 done
-[ -n "$pdf" ] || { echo "FAIL: no PDF with the printed lines appeared in $out"; exit 1; }
+[ -n "$pdf" ] || { echo "FAIL: no PDF with the printed lines appeared in $out or $anon"; exit 1; }
 
 text=$(pdftotext -layout "$pdf" -)
 failed=0
 for k in $(seq "$lines"); do
-  grep -q "$token line $k\$" <<<"$text" || grep -q "$token line $k " <<<"$text" || {
-    echo "FAIL: line $k is missing from $pdf"; failed=1; }
+  # The whole line: its start and the mark at its end, 132 columns apart.
+  grep -q "$token line $k .* E$k\$" <<<"$text" || {
+    echo "FAIL: line $k is missing from $pdf, or cut"; failed=1; }
 done
 got=$(pdfinfo "$pdf" | sed -n 's/^Pages:[[:space:]]*//p')
 [ "$got" = "$pages" ] || { echo "FAIL: $got pages in the PDF, the job printed $pages"; failed=1; }

@@ -55,8 +55,9 @@ TEST_F(EditFixture, PasteThreeOverOneUndoRedoUndo) {
     const Texts pasted = {"P", "X", "Y", "Z", "R", "S", "T", "U"};
     const Texts original = {"P", "Q", "R", "S", "T", "U"};
     EXPECT_EQ(shownTexts(document, 2), pasted);
-    EXPECT_EQ(document.newRowCount, 5);
-    EXPECT_EQ(document.oldRowCount, 3);
+    ASSERT_EQ(document.undoSteps.size(), 1u);
+    EXPECT_EQ(document.undoSteps.back().count, 5);
+    EXPECT_EQ(document.undoSteps.back().rows->pairCount, 3);
     for (int32_t row = 1; row <= 3; ++row)
         EXPECT_EQ(document.pairs.getPair(row)->flags, kPairDiffers | kPairRightEdited) << "row " << row;
     EXPECT_EQ(document.pairs.getPair(4)->flags, 0);
@@ -64,8 +65,10 @@ TEST_F(EditFixture, PasteThreeOverOneUndoRedoUndo) {
     ASSERT_EQ(document.undo(), 1);
     EXPECT_EQ(shownTexts(document, 2), original);
     EXPECT_FALSE(document.pairs.anyFlag(kPairRightEdited));
-    ASSERT_EQ(document.undo(), 1);
+    EXPECT_EQ(document.undo(), 0) << "one step only";
+    ASSERT_EQ(document.redo(), 1);
     EXPECT_EQ(shownTexts(document, 2), pasted);
+    EXPECT_EQ(document.redo(), 0);
     ASSERT_EQ(document.undo(), 1);
     EXPECT_EQ(shownTexts(document, 2), original);
     EXPECT_EQ(document.pairs.pairCount, 6);
@@ -77,7 +80,7 @@ TEST_F(EditFixture, PasteOneOverThreeClearsTheRest) {
     EXPECT_EQ(shownTexts(document, 2), (Texts{"P", "X", "-", "-", "T"}));
     for (int32_t row = 1; row <= 3; ++row)
         EXPECT_EQ(document.pairs.getPair(row)->flags, kPairDiffers | kPairRightEdited) << "row " << row;
-    EXPECT_EQ(document.newRowCount, 3);
+    EXPECT_EQ(document.undoSteps.back().count, 3);
     ASSERT_EQ(document.undo(), 1);
     EXPECT_EQ(shownTexts(document, 2), (Texts{"P", "Q", "R", "S", "T"}));
 }
@@ -89,7 +92,7 @@ TEST_F(EditFixture, PasteTwoOverTheLastRowAppendsOne) {
     EXPECT_EQ(document.pairs.pairCount, 4);
     ASSERT_EQ(document.undo(), 1);
     EXPECT_EQ(shownTexts(document, 2), (Texts{"P", "Q", "R"}));
-    ASSERT_EQ(document.undo(), 1);
+    ASSERT_EQ(document.redo(), 1);
     EXPECT_EQ(shownTexts(document, 2), (Texts{"P", "Q", "X", "Y"}));
 }
 
@@ -125,7 +128,7 @@ TEST_F(EditFixture, PasteFillsRowsWithoutALineBeforeInserting) {
     EXPECT_EQ(document.pairs.pairCount, 4);
     EXPECT_EQ(shownTexts(document, 2), (Texts{"X", "Y", "Z", "-"}));
     EXPECT_EQ(shownTexts(document, 1), (Texts{"a", "b", "c", "d"}));
-    EXPECT_EQ(document.newRowCount, 3);
+    EXPECT_EQ(document.undoSteps.back().count, 3);
     ASSERT_EQ(document.undo(), 1);
     EXPECT_EQ(shownTexts(document, 2), (Texts{"P", "-", "-", "-"}));
 }
@@ -175,7 +178,7 @@ TEST_F(EditFixture, ANewPasteDropsTheLinesOnlyTheOldUndoStateHeld) {
     ASSERT_EQ(document.paste(2, 0, 1, text("first")), CompareDocument::kEditDone);
     const int32_t firstId = document.pairs.getPair(0)->right;
     ASSERT_LE(firstId, kFirstInsertedLine);
-    ASSERT_EQ(document.undo(), 1);  // the row shows P again; only the redo rows hold "first"
+    ASSERT_EQ(document.undo(), 1);  // the row shows P again; only the redo step holds "first"
     ASSERT_EQ(document.paste(2, 2, 1, text("second")), CompareDocument::kEditDone);
     const int32_t secondId = document.pairs.getPair(2)->right;
     EXPECT_EQ(rightText().insertedLines->find(firstId), nullptr);
@@ -190,7 +193,7 @@ TEST_F(EditFixture, DiscardingKeepsLinesTheRowsStillShow) {
     ASSERT_EQ(document.paste(2, 1, 1, text("other")), CompareDocument::kEditDone);
     // The second paste's undo rows show Q; its discard must not touch "kept".
     document.discardUndo();
-    EXPECT_EQ(document.undoPairs, nullptr);
+    EXPECT_FALSE(document.canUndo());
     EXPECT_EQ(shownTexts(document, 2), (Texts{"kept", "other", "R"}));
     EXPECT_NE(rightText().insertedLines->find(id), nullptr);
     EXPECT_EQ(document.undo(), 0);
@@ -204,7 +207,7 @@ TEST_F(EditFixture, UndoAfterANewComparisonDoesNothing) {
     for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(document.pairs.appendPair(kNoLine, i), 0);
     EXPECT_EQ(document.undo(), 0);
     EXPECT_EQ(shownTexts(document, 2), (Texts{"P", "Q", "R"}));
-    EXPECT_EQ(document.undoPairs, nullptr);
+    EXPECT_FALSE(document.canUndo());
 }
 
 TEST_F(EditFixture, PasteOutsideTheRowsChangesNothing) {
@@ -240,6 +243,8 @@ TEST_F(EditFixture, ClearRemovesTheMarkedLinesOfTheMarkedSides) {
     document.clearMarked();
     EXPECT_EQ(shownTexts(document, 2), (Texts{"P", "-", "-", "S"}));
     EXPECT_EQ(shownTexts(document, 1), (Texts{"a", "b", "c", "d"}));
+    EXPECT_NE(rightText().insertedLines->find(id), nullptr) << "the clear can be undone";
+    document.discardUndo();
     EXPECT_EQ(rightText().insertedLines->find(id), nullptr);
     EXPECT_EQ(document.pairs.getPair(2)->flags, kPairRightEdited);  // cleared, not flagged differing
     EXPECT_FALSE(document.isMarked(-1));
@@ -270,17 +275,34 @@ TEST_F(EditFixture, ClearLeavesRowsThatAreNotShown) {
     EXPECT_EQ(shownTexts(document, 1), (Texts{"a", "-", "c"}));
 }
 
-TEST_F(EditFixture, AnUndoneLineThatClearRemovedShowsAsNone) {
+TEST_F(EditFixture, UndoTakesBackClearsAndPastesInTurnAndRedoRepeatsThem) {
     rightOnly({"P", "Q", "R"});
     ASSERT_EQ(document.paste(2, 1, 1, text("X")), CompareDocument::kEditDone);
-    // Two lines over P: the undo window covers P and X, and X moves down a row.
+    // Two lines over P: the step's window covers P and X, and X moves down a row.
     ASSERT_EQ(document.paste(2, 0, 1, text("A\r\nB")), CompareDocument::kEditDone);
     ASSERT_EQ(shownTexts(document, 2), (Texts{"A", "B", "X", "R"}));
     document.markAnchor = document.markEnd = 2;
     document.markSides = 2;
-    document.clearMarked();  // X leaves the store, the undo rows still name it
-    ASSERT_EQ(document.undo(), 1);
-    EXPECT_EQ(shownTexts(document, 2), (Texts{"P", "<none>", "R"}));
+    document.clearMarked();
+    ASSERT_EQ(shownTexts(document, 2), (Texts{"A", "B", "-", "R"}));
+    const std::vector<Texts> back = {
+        {"A", "B", "X", "R"},  // the clear
+        {"P", "X", "R"},       // the second paste
+        {"P", "Q", "R"},       // the first
+    };
+    for (const Texts& expected : back) {
+        ASSERT_EQ(document.undo(), 1);
+        EXPECT_EQ(shownTexts(document, 2), expected);
+    }
+    EXPECT_EQ(document.undo(), 0);
+    EXPECT_FALSE(document.pairs.anyFlag(kPairRightEdited));
+    for (auto it = back.rbegin() + 1; it != back.rend(); ++it) {
+        ASSERT_EQ(document.redo(), 1);
+        EXPECT_EQ(shownTexts(document, 2), *it);
+    }
+    ASSERT_EQ(document.redo(), 1);
+    EXPECT_EQ(shownTexts(document, 2), (Texts{"A", "B", "-", "R"}));
+    EXPECT_EQ(document.redo(), 0);
 }
 
 // Whatever block allocation fails, a paste leaves a well-formed list in
@@ -339,7 +361,7 @@ TEST_F(EditFixture, AllocationFailureStopsThePasteWithTheRowsChangedSoFar) {
             EXPECT_EQ(stored, placed);
         }
         // An undo after a stopped paste gives the original rows back.
-        if (edited.undoPairs) {
+        if (edited.canUndo()) {
             ASSERT_EQ(edited.undo(), 1);
             EXPECT_EQ(shownTexts(edited, 2), lines);
         }
@@ -349,9 +371,9 @@ TEST_F(EditFixture, AllocationFailureStopsThePasteWithTheRowsChangedSoFar) {
 TEST_F(EditFixture, NamingASideAnewDropsTheUndoState) {
     rightOnly({"P", "Q", "R"});
     ASSERT_EQ(document.paste(2, 1, 1, text("X\r\n")), CompareDocument::kEditDone);
-    ASSERT_NE(document.undoPairs, nullptr);
+    ASSERT_TRUE(document.canUndo());
     document.setSidePath(1, dir.file("OTHER.TXT").c_str());
-    EXPECT_EQ(document.undoPairs, nullptr) << "the undo rows named lines of the released content";
+    EXPECT_FALSE(document.canUndo()) << "the undo rows named lines of the released content";
     EXPECT_EQ(document.right.content, nullptr);
     EXPECT_EQ(std::string(document.right.path.str()), dir.file("OTHER.TXT"));
     EXPECT_EQ(std::string(document.right.shownName()), dir.file("OTHER.TXT"));

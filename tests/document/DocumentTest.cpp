@@ -21,7 +21,7 @@ TEST(Document, StartsEmpty) {
     EXPECT_EQ(document.markEnd, -1);
     EXPECT_EQ(document.markSides, 0);
     EXPECT_EQ(document.splitMode, 0);
-    EXPECT_EQ(document.undoPairs, nullptr);
+    EXPECT_FALSE(document.canUndo());
     EXPECT_EQ(document.parent, nullptr);
     EXPECT_STREQ(document.leftBase.str(), "");
     EXPECT_EQ(document.left.content, nullptr);

@@ -226,6 +226,14 @@ TEST_F(SettingsFile, ColoursWithMissingComponentsKeepTheCurrentOnes) {
     }
 }
 
+TEST_F(SettingsFile, StoredTellsAFirstStartFromALaterOne) {
+    EXPECT_FALSE(settings.stored()) << "no INI file yet";
+    write("Other=1\r\n");
+    EXPECT_FALSE(settings.stored()) << "an INI without our values";
+    settings.save("", "", "", "");
+    EXPECT_TRUE(settings.stored());
+}
+
 TEST_F(SettingsFile, SaveThenLoadGivesTheSameRecord) {
     settings.Options = 0x16E;
     settings.Tabsize = 3;

@@ -49,7 +49,7 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
     const std::vector<std::string> expected = {
         "popup &File",
         item(kCmdSelectFiles, "&Select Files/Directories...\tF3"),
-        item(kCmdSaveModifications, "Save &Modifications...\tF2"),
+        item(kCmdSaveModifications, "Save &Modifications...\tCtrl+S"),
         item(kCmdRefresh, "&Refresh"),
         item(kCmdSwapSides, "S&wap Sides"),
         item(kCmdDirectoryComparison, "&Directory Comparison\tEsc"),
@@ -63,10 +63,16 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         item(kCmdExit, "E&xit\tAlt+X"),
         "end",
         "popup &Edit",
-        item(kCmdUndo, "&Undo"),
-        item(kCmdCopy, "&Copy\tCtrl+Ins"),
-        item(kCmdPaste, "&Paste\tShift+Ins"),
+        item(kCmdUndo, "&Undo\tCtrl+Z"),
+        item(kCmdRedo, "&Redo\tCtrl+Y"),
+        "-",
+        item(kCmdCopy, "&Copy\tCtrl+C"),
+        item(kCmdPaste, "&Paste\tCtrl+V"),
         item(kCmdClear, "C&lear\tDel"),
+        "-",
+        item(kCmdFind, "&Find...\tCtrl+F"),
+        item(kCmdFindNext, "Find &Next\tCtrl+F3"),
+        item(kCmdGoToLine, "&Go To Line...\tCtrl+G"),
         "end",
         "popup &View",
         item(kCmdNextDifference, "&Next Difference\tTab"),
@@ -130,6 +136,12 @@ TEST(Resources, AcceleratorTableHoldsEveryKey) {
         {FCONTROL, VK_INSERT, kCmdCopy},   {0, VK_HOME, kCmdStartOfLine},
         {FCONTROL, VK_HOME, kCmdTop},      {0, VK_END, kCmdEndOfLine},
         {FCONTROL, VK_END, kCmdBottom},    {0, VK_DELETE, kCmdClear},
+        // The keys programs use today, beside the ones above.
+        {FCONTROL, 'S', kCmdSaveModifications}, {FCONTROL, 'C', kCmdCopy},
+        {FCONTROL, 'V', kCmdPaste},             {FCONTROL, 'Z', kCmdUndo},
+        {FALT, VK_BACK, kCmdUndo},              {FCONTROL, 'Y', kCmdRedo},
+        {FCONTROL, 'F', kCmdFind},              {FCONTROL, VK_F3, kCmdFindNext},
+        {FCONTROL, 'G', kCmdGoToLine},
     };
     ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
     for (int i = 0; i < count; ++i) {

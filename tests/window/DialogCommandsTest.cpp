@@ -43,7 +43,11 @@ protected:
         record = std::make_unique<Settings>();
         record->iniFile.assign(dir.file("talve.ini").c_str());
         previous = setSettings(record.get());
-        static const bool registered = MainWindow::registerClass(GetModuleHandleA(nullptr));
+        // The window tests of this program may have registered the class
+        // already; a second registration then fails.
+        WNDCLASSA existing{};
+        static const bool registered = MainWindow::registerClass(GetModuleHandleA(nullptr)) ||
+                                       GetClassInfoA(GetModuleHandleA(nullptr), kResourceName, &existing);
         ASSERT_TRUE(registered);
         windowBoxes().clear();
         window = std::make_unique<MainWindow>(GetModuleHandleA(nullptr), SW_SHOW);
@@ -84,6 +88,36 @@ protected:
     Settings* previous = nullptr;
     std::unique_ptr<MainWindow> window;
 };
+
+TEST_F(DialogCommandsTest, SelectFilesWithANameThatIsNotThereSaysSoAndKeepsTheComparison) {
+    openTexts("one\r\n", "two\r\n");
+    const std::string shownLeft = window->document->left.path.str();
+    const std::string missing = dir.file("MISTYPED.TXT");
+    const std::string right = dir.file("RIGHT.TXT");
+    ModalDriver driver("Select Files/Directories", [&](HWND d) {
+        SetDlgItemTextA(d, kSelLeftEntry, missing.c_str());
+        SetDlgItemTextA(d, kSelRightEntry, right.c_str());
+        dialogtest::finish(d, IDOK);
+    });
+    EXPECT_FALSE(selectFilesCommand(*window));
+    ASSERT_EQ(windowBoxes().size(), 1u);
+    EXPECT_EQ(upper(windowBoxes()[0]), upper(missing + "\n\nFile not found"));
+    EXPECT_EQ(window->document->left.path.str(), shownLeft) << "the sides it had";
+    EXPECT_EQ(window->rowCount, 1);
+}
+
+TEST_F(DialogCommandsTest, AFirstStartAsksWhatToCompare) {
+    bool asked = false;
+    ModalDriver driver("Select Files/Directories", [&](HWND d) {
+        asked = true;
+        dialogtest::finish(d, IDCANCEL);
+    });
+    window->start(nullptr, nullptr, true);
+    pump();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(window->rowCount, -1) << "Cancel leaves the empty window";
+    EXPECT_TRUE(windowBoxes().empty());
+}
 
 TEST_F(DialogCommandsTest, SelectFilesOkReplacesEveryDocumentAndRefreshes) {
     ASSERT_TRUE(dir.makeDir("L"));
@@ -191,42 +225,146 @@ TEST_F(DialogCommandsTest, DirectoryOptionsRecompareOnlyAfterAChange) {
     }
 }
 
-TEST_F(DialogCommandsTest, PrintPutsTheDocumentTextOnThePages) {
+// The printed lines: the TextOut events at the left margin (x 0 on the
+// recording printer), without their y.
+std::vector<std::string> printedTexts(const dialogtest::PrinterFake& printer) {
+    std::vector<std::string> texts;
+    for (const std::string& line : printer.printed()) texts.push_back(line.substr(line.find(' ') + 1));
+    return texts;
+}
+
+// The lines of a text, without the line end of the last.
+std::vector<std::string> linesOf(const std::string& all) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < all.size();) {
+        const size_t cr = all.find('\r', start);
+        lines.push_back(all.substr(start, cr == std::string::npos ? std::string::npos : cr - start));
+        if (cr == std::string::npos) break;
+        start = cr + 1 + (cr + 1 < all.size() && all[cr + 1] == '\n' ? 1 : 0);
+    }
+    return lines;
+}
+
+TEST_F(DialogCommandsTest, PrintPutsTheDocumentTextOnThePagesInAFontThatFitsIt) {
     openTexts("same\r\nleft only line\r\nsame again\r\n", "same\r\nright only\r\nsame again\r\n");
     struct Case {
         const char* description;
-        int horizontal;  // pixels; 8 per character
+        int horizontal;  // pixels; 60 dots a point at 600 dpi, cells 3/5 of the height
+        bool cut;
     } cases[] = {
-        {"a wide page", 4800},
-        {"a page of 40 characters", 320},
+        {"a wide page: the whole lines", 4800, false},
+        {"a page narrower than the lines at the smallest size: cut", 1000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
         dialogtest::PrinterFake printer;
         printer.horizontal = c.horizontal;
+        printer.dpi = 600;
+        printer.vertical = 6000;
+        const int margin = std::min(600 / 8, c.horizontal / 20);
+        printer.leftX = margin;
         bool enabledWhilePrinting = true;
         printer.afterTextOut = [&](int) {
             enabledWhilePrinting = enabledWhilePrinting && IsWindowEnabled(window->windowHandle());
         };
         printCommand(*window);
-        const int32_t width = c.horizontal / 8;
-        const DynStringPtr text = window->document->textOfRows(width);
+        ASSERT_FALSE(printer.fonts.empty());
+        const LONG height = -printer.fonts.back().lfHeight;
+        const int32_t width = (c.horizontal - 2 * margin) / (height * 3 / 5);
+        const DynStringPtr text = window->document->textOfRows(c.cut ? width : 0);
         ASSERT_NE(text, nullptr);
-        std::vector<std::string> expected;
-        std::string all = text->str();
-        int row = 1;
-        for (size_t start = 0;;) {
-            const size_t cr = all.find('\r', start);
-            expected.push_back(std::to_string(10 * row++) + " " + all.substr(start, cr == std::string::npos ? std::string::npos : cr - start));
-            if (cr == std::string::npos) break;
-            start = cr + 1 + (cr + 1 < all.size() && all[cr + 1] == '\n' ? 1 : 0);
+        const std::vector<std::string> expected = linesOf(text->str());
+        const std::vector<std::string> printed = printer.printed();
+        ASSERT_EQ(printed.size(), expected.size() + 1) << "the header and the lines";
+        EXPECT_EQ(printed[0].rfind("150 " + std::string(window->document->left.shownName()).substr(0, 10), 0), 0u)
+            << printed[0];
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(printed[k + 1].substr(printed[k + 1].find(' ') + 1), expected[k]);
         }
-        EXPECT_EQ(printer.printed(), expected);
-        for (const std::string& line : printer.printed()) EXPECT_LE(line.size(), 4u + width) << line;
+        // The largest size at which the widest line fits, else the smallest.
+        const DynStringPtr whole = window->document->textOfRows(0);
+        size_t widest = 0;
+        for (const std::string& line : linesOf(whole->str())) widest = std::max(widest, line.size());
+        int points = 7;
+        for (int p = 12; p >= 7; --p)
+            if ((c.horizontal - 2 * margin) / (MulDiv(p, 600, 72) * 3 / 5) >= static_cast<int>(widest)) {
+                points = p;
+                break;
+            }
+        EXPECT_EQ(height, MulDiv(points, 600, 72));
+        EXPECT_EQ(c.cut, (c.horizontal - 2 * margin) / (height * 3 / 5) < static_cast<int>(widest));
         EXPECT_TRUE(printer.has("EndDoc"));
         EXPECT_FALSE(enabledWhilePrinting);
         EXPECT_TRUE(IsWindowEnabled(window->windowHandle()));
         EXPECT_TRUE(printer.boxes.empty());
+    }
+}
+
+TEST_F(DialogCommandsTest, MarkedRowsAreOfferedAsTheSelection) {
+    openTexts("a\r\nb\r\nc\r\n", "a\r\nB\r\nc\r\n");
+    {
+        SCOPED_TRACE("nothing marked: all rows, no selection to choose");
+        dialogtest::PrinterFake printer;
+        printCommand(*window);
+        ASSERT_EQ(printer.dialogFlags.size(), 1u);
+        EXPECT_TRUE(printer.dialogFlags[0] & PD_NOSELECTION);
+        EXPECT_FALSE(printer.dialogFlags[0] & PD_SELECTION);
+        EXPECT_EQ(printer.printed().size(), 1u + 3u + 2u) << "header, the name line, the separator and three rows";
+    }
+    window->document->markAnchor = 1;
+    window->document->markEnd = window->document->cursorRow = 1;
+    window->document->markSides = 3;
+    {
+        SCOPED_TRACE("a row marked: the selection, and only it");
+        dialogtest::PrinterFake printer;
+        printCommand(*window);
+        ASSERT_EQ(printer.dialogFlags.size(), 1u);
+        EXPECT_TRUE(printer.dialogFlags[0] & PD_SELECTION);
+        EXPECT_FALSE(printer.dialogFlags[0] & PD_NOSELECTION);
+        const std::vector<std::string> texts = printedTexts(printer);
+        ASSERT_EQ(texts.size(), 1u + 3u);
+        EXPECT_NE(texts[3].find('b'), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("a row marked, All chosen in the dialog: every row, the mark kept");
+        dialogtest::PrinterFake printer;
+        printer.onPrintDialog = [](PRINTDLGA* record) { record->Flags &= ~static_cast<DWORD>(PD_SELECTION); };
+        printCommand(*window);
+        EXPECT_EQ(printer.printed().size(), 1u + 3u + 2u);
+        EXPECT_EQ(window->document->markAnchor, 1);
+        EXPECT_EQ(window->document->markSides, 3);
+    }
+}
+
+TEST_F(DialogCommandsTest, KeysReachTheWindowAfterPrinting) {
+    std::string left, right;
+    for (int i = 0; i < 200; ++i) {
+        left += "line " + std::to_string(i) + "\r\n";
+        right += (i % 50 == 7 ? "other " : "line ") + std::to_string(i) + "\r\n";
+    }
+    openTexts(left, right);
+    SetActiveWindow(window->windowHandle());
+    SetFocus(window->windowHandle());
+    struct Case {
+        const char* description;
+        BOOL printed;
+    } cases[] = {
+        {"a printed comparison", TRUE},
+        {"a cancelled Print dialog", FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        window->document->topRow = 0;
+        dialogtest::PrinterFake printer;
+        printer.actsModal = true;
+        printer.printDlgAnswer = c.printed;
+        printCommand(*window);
+        pump();
+        EXPECT_EQ(printer.has("EndDoc"), c.printed == TRUE);
+        ASSERT_EQ(GetFocus(), window->windowHandle()) << "the keyboard must be the window's again";
+        SendMessageA(GetFocus(), WM_KEYDOWN, VK_NEXT, 0);
+        pump();
+        EXPECT_GT(window->document->topRow, 0) << "Page Down scrolls";
     }
 }
 

@@ -112,25 +112,40 @@ TEST_F(CommandsTest, PageDownKeepsTheMarkOnItsScreenRow) {
     EXPECT_EQ(doc().cursorRow, 0);
 }
 
-TEST_F(CommandsTest, NextDifferenceStepsAndBeepsAtTheEnd) {
+TEST_F(CommandsTest, NextDifferenceStepsWithThreeRowsOfContextAndBeepsAtTheEnd) {
     MainWindow& w = openHundred({40, 41, 80});
     key(VK_TAB);
-    EXPECT_EQ(doc().topRow, 40);
+    EXPECT_EQ(doc().topRow, 37);
     key(VK_TAB);
-    EXPECT_EQ(doc().topRow, 80);
+    EXPECT_EQ(doc().topRow, 77);
     EXPECT_TRUE(Prompts::beeps().empty());
     key(VK_TAB);  // nothing follows
-    EXPECT_EQ(doc().topRow, 80);
+    EXPECT_EQ(doc().topRow, 77);
     ASSERT_EQ(Prompts::beeps().size(), 1u);
     EXPECT_EQ(Prompts::beeps()[0], 0u);
     key(VK_BACK);
-    EXPECT_EQ(doc().topRow, 40);
+    EXPECT_EQ(doc().topRow, 37);
     // The same through the menu commands.
     command(kCmdNextDifference);
-    EXPECT_EQ(doc().topRow, 80);
+    EXPECT_EQ(doc().topRow, 77);
     command(kCmdPreviousDifference);
-    EXPECT_EQ(doc().topRow, 40);
+    EXPECT_EQ(doc().topRow, 37);
     (void)w;
+}
+
+TEST_F(CommandsTest, DifferencesNearTheStartKeepTheRowsThatThereAre) {
+    openHundred({1, 2, 6, 50});
+    key(VK_TAB);
+    EXPECT_EQ(doc().topRow, 0) << "only one row above the first difference";
+    EXPECT_TRUE(Prompts::beeps().empty());
+    key(VK_TAB);
+    EXPECT_EQ(doc().topRow, 3) << "the second difference, not the first again";
+    key(VK_TAB);
+    EXPECT_EQ(doc().topRow, 47);
+    key(VK_BACK);
+    EXPECT_EQ(doc().topRow, 3);
+    key(VK_BACK);
+    EXPECT_EQ(doc().topRow, 0);
 }
 
 TEST_F(CommandsTest, HidingMatchingAreasKeepsTheFirstDifferingRowFromTheTop) {
@@ -308,8 +323,12 @@ TEST_F(CommandsTest, CopyAndPasteGoThroughTheClipboard) {
         GetScrollRange(hwnd(), SB_VERT, &low, &high);
         EXPECT_EQ(high, 2);
         EXPECT_FALSE(doc().pairs.anyFlag(kPairRightEdited));
-        command(kCmdUndo);  // again: redone
+        command(kCmdUndo);  // nothing more to undo
+        EXPECT_EQ(w.rowCount, 3);
+        command(kCmdRedo);
         EXPECT_EQ(w.rowCount, 5);
+        GetScrollRange(hwnd(), SB_VERT, &low, &high);
+        EXPECT_EQ(high, 4);
     }
 }
 
@@ -502,7 +521,8 @@ TEST_F(CommandsTest, AFileChangedOnDiskIsNoticedWhenTheFocusComesBack) {
     send(WM_SETFOCUS);
     ASSERT_EQ(Prompts::boxes().size(), 1u);
     EXPECT_EQ(nested, 1);
-    EXPECT_EQ(Prompts::boxes()[0].text, "File has been modified\n\nRefresh display?");
+    EXPECT_EQ(Prompts::boxes()[0].text, dir.file("RIGHT.TXT") + "\n\nFile has been modified\n\nRefresh display?")
+        << "the question names the file";
     EXPECT_TRUE(Prompts::boxes()[0].type & MB_SYSTEMMODAL);
     EXPECT_EQ(Prompts::boxes()[0].type & 0x0F, static_cast<UINT>(MB_YESNO));
     DynStringPtr line = doc().right.lineText(1);
@@ -516,13 +536,25 @@ TEST_F(CommandsTest, AFileChangedOnDiskIsNoticedWhenTheFocusComesBack) {
     std::remove(dir.file("LEFT.TXT").c_str());
     send(WM_SETFOCUS);
     ASSERT_EQ(Prompts::boxes().size(), 1u);
-    EXPECT_EQ(Prompts::boxes()[0].text, "File no longer available!");
+    EXPECT_EQ(Prompts::boxes()[0].text, dir.file("LEFT.TXT") + "\n\nFile no longer available!");
 }
 
 // The common dialogs answer through the window's prompts.
 COLORREF chosenColour = 0;
+std::string colourTitle;
 BOOL chooseColour(CHOOSECOLORA* record) {
     EXPECT_EQ(record->Flags & CC_RGBINIT, static_cast<DWORD>(CC_RGBINIT));
+    EXPECT_EQ(record->Flags & CC_ENABLEHOOK, static_cast<DWORD>(CC_ENABLEHOOK));
+    // What the hook makes of the record at the dialog's start.
+    colourTitle.clear();
+    if (record->lpfnHook) {
+        HWND probe = CreateWindowA("STATIC", "Color", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        record->lpfnHook(probe, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(record));
+        char title[128] = {};
+        GetWindowTextA(probe, title, sizeof title);
+        colourTitle = title;
+        DestroyWindow(probe);
+    }
     EXPECT_EQ(record->Flags & CC_PREVENTFULLOPEN, static_cast<DWORD>(CC_PREVENTFULLOPEN));
     for (int i = 0; i < 16; ++i) EXPECT_EQ(record->lpCustColors[i], RGB(255, 255, 255));
     record->rgbResult = chosenColour;
@@ -541,19 +573,21 @@ TEST_F(CommandsTest, ColourAndFontCommandsStoreTheChoice) {
     struct Case {
         int command;
         uint32_t Settings::*field;
+        const char* title;
     } cases[] = {
-        {kCmdNormalForeground, &Settings::NormForeground},
-        {kCmdNormalBackground, &Settings::NormBackground},
-        {kCmdDifferenceForeground, &Settings::DiffForeground},
-        {kCmdDifferenceBackground, &Settings::DiffBackground},
-        {kCmdInlineForeground, &Settings::InlineForeground},
-        {kCmdInlineBackground, &Settings::InlineBackground},
+        {kCmdNormalForeground, &Settings::NormForeground, "Normal Foreground"},
+        {kCmdNormalBackground, &Settings::NormBackground, "Normal Background"},
+        {kCmdDifferenceForeground, &Settings::DiffForeground, "Difference Foreground"},
+        {kCmdDifferenceBackground, &Settings::DiffBackground, "Difference Background"},
+        {kCmdInlineForeground, &Settings::InlineForeground, "Inline Difference Foreground"},
+        {kCmdInlineBackground, &Settings::InlineBackground, "Inline Difference Background"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const uint32_t before = (*record).*c.field;
         chosenColour = 0;  // Cancel
         command(c.command);
+        EXPECT_EQ(colourTitle, c.title);
         EXPECT_EQ((*record).*c.field, before);
         chosenColour = RGB(c.command, 7, 9);
         command(c.command);
@@ -569,6 +603,43 @@ TEST_F(CommandsTest, ColourAndFontCommandsStoreTheChoice) {
     EXPECT_GT(w.rowHeight, oldRowHeight);
     EXPECT_EQ(w.fullRows, (w.usableHeight - w.rowsTop) / w.rowHeight);
     EXPECT_EQ(w.usableHeight % w.fontHeight, 0);
+}
+
+// A fixed-pitch font's columns are its cells; the Font dialog opens at the
+// size the view really uses when the record leaves the size to the system.
+LONG fontDialogHeight = 0;
+BOOL cancelFont(CHOOSEFONTA* record) {
+    fontDialogHeight = record->lpLogFont->lfHeight;
+    return FALSE;
+}
+
+TEST_F(CommandsTest, AFixedPitchFontsColumnIsItsCell) {
+    std::strcpy(record->font.lfFaceName, "Courier New");
+    record->font.lfHeight = -17;
+    record->font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    MainWindow& w = openTexts("a\r\n", "b\r\n");
+    HDC dc = GetDC(hwnd());
+    HFONT font = CreateFontIndirectA(reinterpret_cast<const LOGFONTA*>(&record->font));
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SIZE eight{};
+    GetTextExtentPoint32A(dc, "MiWl.0_x", 8, &eight);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(hwnd(), dc);
+    if (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) GTEST_SKIP() << "no fixed-pitch TrueType font here";
+    EXPECT_EQ(w.charWidth, tm.tmAveCharWidth);
+    EXPECT_EQ(8 * w.charWidth, eight.cx) << "eight characters fill eight columns";
+}
+
+TEST_F(CommandsTest, TheFontDialogOpensAtTheRealSize) {
+    record->font.lfHeight = 0;
+    MainWindow& w = openTexts("a\r\n", "b\r\n");
+    w.prompts.chooseFont = cancelFont;
+    command(kCmdFonts);
+    EXPECT_LT(fontDialogHeight, 0) << "a character height, never 0";
+    EXPECT_EQ(record->font.lfHeight, 0) << "Cancel keeps the record";
 }
 
 TEST_F(StackTest, NextFilesPassesOverEntriesOfOneSide) {

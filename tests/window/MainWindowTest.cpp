@@ -9,22 +9,28 @@ namespace {
 
 using wintest::WindowTest;
 
-TEST_F(WindowTest, NothingShownIsOneFillOfTheNormalBackground) {
+// Nothing chosen: the normal background, and one line of text across the
+// middle that says how to choose what to compare.
+TEST_F(WindowTest, NothingShownIsTheNormalBackgroundWithAHint) {
     record->NormBackground = RGB(12, 34, 56);
     MainWindow& w = makeWindow();
     EXPECT_EQ(w.rowCount, -1);
     EXPECT_TRUE(w.modes.empty());
     auto before = capture();
     ASSERT_TRUE(before->valid());
-    EXPECT_TRUE(before->all(0, 0, w.clientWidth, w.clientHeight, RGB(12, 34, 56)));
+    const int band = w.clientHeight / 2 - w.rowHeight;
+    EXPECT_TRUE(before->all(0, 0, w.clientWidth, band, RGB(12, 34, 56)));
+    EXPECT_TRUE(before->all(0, w.clientHeight - band, w.clientWidth, w.clientHeight, RGB(12, 34, 56)));
+    EXPECT_FALSE(before->all(0, band, w.clientWidth, w.clientHeight - band, RGB(12, 34, 56)));
 
-    // Close after a comparison shows the plain client area again.
+    // Close after a comparison shows the empty client area again.
     openTexts("a\r\nb\r\n", "a\r\nc\r\n");
     ASSERT_GT(w.rowCount, 0);
     command(kCmdClose);
     EXPECT_EQ(w.rowCount, -1);
     auto closed = capture();
-    EXPECT_TRUE(closed->all(0, 0, w.clientWidth, w.clientHeight, RGB(12, 34, 56)));
+    EXPECT_TRUE(closed->all(0, 0, w.clientWidth, band, RGB(12, 34, 56)));
+    EXPECT_FALSE(closed->all(0, band, w.clientWidth, w.clientHeight - band, RGB(12, 34, 56)));
     EXPECT_EQ(doc().left.content, nullptr);
 }
 
@@ -168,9 +174,12 @@ TEST_F(WindowTest, AFailedRefreshSaysSoAndShowsWhatIsLeft) {
     MainWindow& w = makeWindow();
     const std::string missing = dir.file("NOFILE.TXT");
     w.setPaths(missing.c_str(), missing.c_str());
+    bool gaugeUnderTheBox = true;
+    wintest::Prompts::whileShown() = [&] { gaugeUnderTheBox = w.progress != nullptr; };
     EXPECT_EQ(w.refresh(), -1);
     ASSERT_EQ(wintest::Prompts::boxes().size(), 1u);
-    EXPECT_EQ(wintest::Prompts::boxes()[0].text, "File no longer available!");
+    EXPECT_EQ(wintest::Prompts::boxes()[0].text, missing + "\n\nFile not found") << "a name that never existed";
+    EXPECT_FALSE(gaugeUnderTheBox) << "the gauge is gone before the box";
     EXPECT_EQ(wintest::Prompts::boxes()[0].caption, "Talve");
     EXPECT_TRUE(wintest::Prompts::boxes()[0].type & MB_ICONWARNING);
     EXPECT_EQ(w.progress, nullptr);

@@ -1,0 +1,123 @@
+// talve-cli --merge, the real program run as a child process: the result on
+// standard output or in -o OUTPUT, the exit status (0 clean, 1 conflicts,
+// 2 trouble), the names in the markers, and the refusals, after which the
+// output file is as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ProgramRunner.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using clitest::ProgramResult;
+using clitest::RunSettings;
+using clitest::runCli;
+using clitest::systemPath;
+using testsupport::TempDir;
+
+ProgramResult runIn(const TempDir& dir, std::vector<std::string> args) {
+    RunSettings settings;
+    settings.workingDirectory = systemPath(dir.path());
+    return runCli(args, settings);
+}
+
+// A scratch folder with the three inputs BASE, LEFT and RIGHT.
+struct Inputs {
+    TempDir dir;
+    Inputs(const std::string& base, const std::string& left, const std::string& right) {
+        EXPECT_TRUE(dir.ok());
+        EXPECT_TRUE(TempDir::writeFile(dir.file("BASE"), base));
+        EXPECT_TRUE(TempDir::writeFile(dir.file("LEFT"), left));
+        EXPECT_TRUE(TempDir::writeFile(dir.file("RIGHT"), right));
+    }
+};
+
+TEST(CliMerge, CleanMergeGoesToStandardOutputWithStatus0) {
+    Inputs in("a\nb\nc\nd\n", "a\nB\nc\nd\n", "a\nb\nc\nD\n");
+    const ProgramResult result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT"});
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    EXPECT_EQ("a\nB\nc\nD\n", result.out);
+    EXPECT_EQ("", result.err);
+}
+
+TEST(CliMerge, ConflictsAreMarkedWithThePathsOrLabelsAndGiveStatus1) {
+    Inputs in("a\nb\nc\n", "a\nX\nc\n", "a\nY\nc\n");
+    const ProgramResult named = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT"});
+    EXPECT_EQ(1, named.exitCode) << named.err;
+    EXPECT_EQ("a\n<<<<<<< LEFT\nX\n=======\nY\n>>>>>>> RIGHT\nc\n", named.out);
+
+    const ProgramResult labelled =
+        runIn(in.dir, {"--diff3", "--label-left", "ours", "--label-base=common", "--label-right",
+                       "theirs", "BASE", "--merge", "LEFT", "RIGHT"});
+    EXPECT_EQ(1, labelled.exitCode) << labelled.err;
+    EXPECT_EQ("a\n<<<<<<< ours\nX\n||||||| common\nb\n=======\nY\n>>>>>>> theirs\nc\n", labelled.out);
+}
+
+TEST(CliMerge, OutputFileIsWrittenWholeAndReplacesAnInput) {
+    Inputs in("a\nb\nc\nd\n", "a\nB\nc\nd\n", "a\nb\nc\nD\n");
+    ProgramResult result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT", "-o", "OUT.TXT"});
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ("a\nB\nc\nD\n", TempDir::readAll(in.dir.file("OUT.TXT")));
+
+    // The output may be one of the inputs: they are read before it is written.
+    result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT", "--output=LEFT"});
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    EXPECT_EQ("a\nB\nc\nD\n", TempDir::readAll(in.dir.file("LEFT")));
+    EXPECT_FALSE(TempDir::exists(in.dir.file("LEFT.000")));
+    EXPECT_FALSE(TempDir::exists(in.dir.file("LEFT.100")));
+}
+
+struct TroubleCase {
+    const char* description;
+    std::string base;
+    std::vector<std::string> arguments;
+    const char* mustSay;
+};
+
+TEST(CliMerge, TroubleGivesStatus2OneLineAndLeavesTheOutputAlone) {
+    const TroubleCase cases[] = {
+        {"a binary input", std::string("a\0b\n", 4), {"--merge", "BASE", "LEFT", "RIGHT", "-o", "OUT"},
+         "binary"},
+        {"a missing input", "a\n", {"--merge", "NONE", "LEFT", "RIGHT", "-o", "OUT"}, "NONE"},
+        {"an output in a missing folder", "a\n",
+         {"--merge", "BASE", "LEFT", "RIGHT", "-o", systemPath("NODIR\\OUT")}, "OUT"},
+        {"two paths only", "a\n", {"--merge", "BASE", "LEFT", "-o", "OUT"}, "three paths"},
+    };
+    for (const TroubleCase& c : cases) {
+        Inputs in(c.base, "a\nl\n", "a\nr\n");
+        ASSERT_TRUE(TempDir::writeFile(in.dir.file("OUT"), "untouched\n"));
+        const ProgramResult result = runIn(in.dir, c.arguments);
+        EXPECT_EQ(2, result.exitCode) << c.description;
+        EXPECT_EQ("", result.out) << c.description;
+        EXPECT_EQ(0u, result.err.find("talve-cli: ")) << c.description << ": " << result.err;
+        EXPECT_EQ(result.err.size() - 1, result.err.find('\n')) << c.description << ": " << result.err;
+        EXPECT_NE(std::string::npos, result.err.find(c.mustSay)) << c.description << ": " << result.err;
+        EXPECT_EQ("untouched\n", TempDir::readAll(in.dir.file("OUT"))) << c.description;
+        EXPECT_FALSE(TempDir::exists(in.dir.file("NODIR"))) << c.description;
+    }
+}
+
+TEST(CliMerge, MarkersAlreadyInTheInputsAreNotedButDoNotCountAsConflicts) {
+    Inputs in("a\n=======\nb\n", "a\n=======\nB\n", "A\n=======\nb\n");
+    const ProgramResult result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT"});
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ("A\n=======\nB\n", result.out);
+    EXPECT_NE(std::string::npos, result.err.find("look like conflict markers")) << result.err;
+}
+
+TEST(CliMerge, ComparisonIsExactUnlessAnOptionRelaxesIt) {
+    // The right side only changed trailing blanks of line b; the left changed d.
+    Inputs in("a\nb\nc\nd\n", "a\nb\nc\nD\n", "a\nb  \nc\nd\n");
+    const ProgramResult exact = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT"});
+    EXPECT_EQ(0, exact.exitCode) << exact.err;
+    EXPECT_EQ("a\nb  \nc\nD\n", exact.out);
+    const ProgramResult relaxed = runIn(in.dir, {"--merge", "--trailing-blanks", "BASE", "LEFT", "RIGHT"});
+    EXPECT_EQ(0, relaxed.exitCode) << relaxed.err;
+    EXPECT_EQ("a\nb\nc\nD\n", relaxed.out);
+}
+
+}  // namespace
