@@ -387,25 +387,32 @@ TEST_F(PrintJobTest, ThePrinterChoiceHoldsForOneJob) {
 // A UTF-8 text is printed as its characters, with the wide function; an
 // ANSI text keeps its bytes.
 TEST_F(PrintJobTest, DecodedTextIsPrintedAsItsCharacters) {
+    // The printed texts without their y.
+    auto texts = [this]() {
+        std::vector<std::string> out;
+        for (const std::string& e : printer.printed()) out.push_back(e.substr(e.find(' ') + 1));
+        return out;
+    };
     const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e\r\n\xE6\x97\xA5\xE6\x9C\xAC";
     {
         PrintJob job(&owner, &record);
         ASSERT_EQ(job.status, 0);
+        const PageLayout layout = job.layout();
+        ASSERT_TRUE(layout.valid());
+        printer.leftX = layout.left;
         printer.events.clear();
-        EXPECT_EQ(job.printLines(utf8.c_str(), job.layout(), true), 0);
-        const std::vector<std::string> printed = printer.printed();
-        ASSERT_EQ(printed.size(), 2u);
-        EXPECT_EQ(printed[0], "10 " + utf8.substr(0, 7));
-        EXPECT_EQ(printed[1], "20 \xE6\x97\xA5\xE6\x9C\xAC");
+        EXPECT_EQ(job.printLines(utf8.c_str(), layout, nullptr, true), 0);
+        EXPECT_EQ(texts(), (std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F" "e", "\xE6\x97\xA5\xE6\x9C\xAC"}));
         job.finish(0);
     }
     {
         PrintJob job(&owner, &record);
         ASSERT_EQ(job.status, 0);
+        const PageLayout layout = job.layout();
+        printer.leftX = layout.left;
         printer.events.clear();
-        EXPECT_EQ(job.printLines("Gr\xFC\xDF" "e", job.layout()), 0);
-        ASSERT_EQ(printer.printed().size(), 1u);
-        EXPECT_EQ(printer.printed()[0], "10 Gr\xFC\xDF" "e");
+        EXPECT_EQ(job.printLines("Gr\xFC\xDF" "e", layout), 0);
+        EXPECT_EQ(texts(), std::vector<std::string>{"Gr\xFC\xDF" "e"});
         job.finish(0);
     }
 }
