@@ -40,6 +40,10 @@ echo "== layers"
 if python3 scripts/check-layers.py; then summary+=("layers: passed"); else
   summary+=("layers: FAILED (an include or link goes up a layer)"); status=1; fi
 suite native
+echo "== kill -9 during saves"
+if python3 bench/save/kill-save.py build/native/bench/save/save_once --megabytes 20 --kills 12 >build/kill-save.log 2>&1; then
+  summary+=("kill-save: $(tail -1 build/kill-save.log)"); else
+  cat build/kill-save.log; summary+=("kill-save: FAILED (build/kill-save.log)"); status=1; fi
 suite sanitize -DTALVE_SANITIZE=ON -DTALVE_BUILD_BENCH=OFF
 
 winprefix=$top/build/win32/wineprefix

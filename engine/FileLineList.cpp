@@ -92,6 +92,7 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
     reader.encoding = TextEncoding::Ansi;
     if (reader.isOpen() && reader.closeFile() != 0) return kLoadFailed;
 
+    hasLoaded = false;
     reader.path.parse(path);
     const DirEntry* snapshot = reader.path.takeSnapshot();
     if (!snapshot) return kLoadFailed;
@@ -101,6 +102,13 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
         return kLoadFailed;
     char* buffer = readBuffer();
     if (!buffer || reader.openFile(0) != 0) return kLoadFailed;
+    // The identity of what is read, not of what the name named a moment
+    // before: the change checks compare with it.
+    if (!platform::os().handleIdentity(reader.handle, loaded)) {
+        reader.closeFile();
+        return kLoadFailed;
+    }
+    hasLoaded = true;
     const int32_t total = static_cast<int32_t>(status.size);
 
     // The encoding is decided from the start of the file before any line.
@@ -383,15 +391,30 @@ int FileLineList::hashLike(const FileLineList& other, ProgressMonitor* monitor) 
     return loadFile(path.str(), options, tabSize, monitor);
 }
 
+int FileLineList::changedSinceLoad() const {
+    if (!hasLoaded) return -1;
+    platform::FileIdentity now;
+    if (!platform::os().fileIdentity(reader.path.str(), now) || now.isDirectory) return 1;
+    return platform::sameContent(now, loaded) ? 0 : 2;
+}
+
+bool FileLineList::sourceReadOnly() const {
+    platform::FileIdentity now;
+    return platform::os().fileIdentity(reader.path.str(), now) && now.readOnly;
+}
+
 int FileLineList::reopen() {
     if (reader.isOpen()) return 0;
-    switch (reader.path.checkChanged()) {
-    case ChangeState::NoSnapshot: return -1;
-    case ChangeState::Missing: return 1;
-    case ChangeState::Modified: return 2;
-    case ChangeState::Unchanged: break;
+    const int changed = changedSinceLoad();
+    if (changed != 0) return changed;
+    if (reader.openFile(0) != 0) return 1;
+    // Another file may have taken the name between the check and the open.
+    platform::FileIdentity opened;
+    if (!platform::os().handleIdentity(reader.handle, opened) || !platform::sameContent(opened, loaded)) {
+        (void)reader.closeFile();
+        return 2;
     }
-    return reader.openFile(0);
+    return 0;
 }
 
 int FileLineList::closeSource() { return reader.closeFile() == 0 ? 0 : 1; }

@@ -13,6 +13,8 @@ int LineList::removeInsertedLine(int32_t) { return -1; }
 bool LineList::isDirectory() const { return false; }
 std::unique_ptr<LineList> LineList::writeMerged(const PairBlock*, int) { return nullptr; }
 int LineList::replaceSource(LineList&) { return 1; }
+int LineList::replaceSource(LineList&, SaveSession&) { return 1; }
+bool LineList::sourceReadOnly() const { return false; }
 
 ColumnSpec* LineList::columnTable(int) {
     // Shared by every list without columns. Nobody writes the terminating

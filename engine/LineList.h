@@ -12,6 +12,7 @@
 #include "strings/DynString.h"
 
 struct PairBlock;
+class SaveSession;
 
 class LineList {
 public:
@@ -43,8 +44,14 @@ public:
     // new file and returns it, or none. Base: none.
     virtual std::unique_ptr<LineList> writeMerged(const PairBlock* rows, int side);
     // Makes the written file the source, keeping a backup: 0 done, 1 failed.
-    // Base: 1.
+    // Base: 1. The form with a session is one side of a save of several
+    // sides: the session names the files that must survive it and collects
+    // the backups made.
     [[nodiscard]] virtual int replaceSource(LineList& written);
+    [[nodiscard]] virtual int replaceSource(LineList& written, SaveSession& session);
+    // True when the file behind the list may not be written (a read-only
+    // file, or one this process has no right to write). Base: false.
+    virtual bool sourceReadOnly() const;
     // The column layout for formatRow, starting at column `layout`; ends with
     // a width of 0. Base: an empty table (its first width is 0). The table
     // lives as long as the list; the window changes widths and the sort flags

@@ -10,8 +10,10 @@
 // keeps it. A file saved as UTF-8 in place of its ANSI code page has its
 // copied stretches converted on the way.
 // The new file gets the first free numbered extension (.000, .100, ...) in
-// the source's directory; the backup is the same name with ".BAK", or
-// ".$RK" when the source itself is the ".BAK" file.
+// the source's directory and is created new, so no file or link that takes
+// the name meanwhile is written through; it is flushed to the disk with the
+// source's mode before anything is renamed. Backup names and the replacing
+// itself belong to SaveSession.
 #include "engine/MergedFile.h"
 
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <new>
 
 #include "engine/PairList.h"
+#include "engine/SaveSession.h"
 #include "engine/TextContent.h"
 #include "engine/TextEncoding.h"
 #include "platform/Platform.h"
@@ -27,24 +30,36 @@
 
 MergedFile::MergedFile(const char* pathText) : stream(pathText) {}
 
-MergedFile::~MergedFile() = default;  // the stream's destructor closes it
+MergedFile::~MergedFile() {
+    (void)stream.closeFile();
+    if (!created_) return;
+    // Only the file made here: another program may have put its own under
+    // the name since.
+    platform::FileIdentity now;
+    if (platform::os().fileIdentity(sourcePath(), now) && hasIdentity_ && !platform::sameFile(now, identity_))
+        return;
+    (void)platform::os().removeFile(sourcePath());
+}
 
 const char* MergedFile::sourcePath() const { return stream.path.str(); }
+
+int MergedFile::create() {
+    if (stream.openFile(platform::kOpenCreateNew) != 0) return 1;
+    created_ = true;
+    hasIdentity_ = platform::os().handleIdentity(stream.handle, identity_);
+    return 0;
+}
+
+int MergedFile::finish(const char* source) {
+    platform::Platform& os = platform::os();
+    const bool ready = os.copyOwnerAndMode(source, stream.handle) && os.flushFile(stream.handle);
+    if (stream.closeFile() != 0 || !ready) return 1;
+    return 0;
+}
 
 namespace {
 
 bool isLineEnd(uint32_t c) { return c == '\r' || c == '\n' || c == 0x1A || c == 0; }
-
-bool sameIgnoringCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a);
-        unsigned char y = static_cast<unsigned char>(*b);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
 
 // Writes the merged file: copied runs of source lines and inserted lines.
 //
@@ -195,8 +210,7 @@ std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int si
     if (!saveAsUtf8 && unstorableLine(rows, side) != -1) return nullptr;
     // The line offsets describe the file as it was loaded; a file changed
     // since (even while open) would be copied as garbage.
-    const ChangeState state = reader.path.checkChanged();
-    if (state == ChangeState::Missing || state == ChangeState::Modified) return nullptr;
+    if (changedSinceLoad() != 0) return nullptr;
     if (reopen() != 0) return nullptr;
     // Writing moves the source's handle (its size, the copied stretches)
     // behind the reader's back; whatever happens, the reader starts again
@@ -208,12 +222,10 @@ std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int si
     FilePath mergedPath(sourcePath());
     if (mergedPath.makeUniqueExt() != 0) return nullptr;
 
+    // A name taken after all (another program, a link planted there, or a
+    // failed existence check) is left alone rather than written into.
     std::unique_ptr<MergedFile> merged(new (std::nothrow) MergedFile(mergedPath.str()));
-    if (!merged || merged->stream.openFile(platform::kOpenReadWrite) != 0) return nullptr;
-    // Opening creates the file when it is missing but never truncates one
-    // that exists: a name taken after all (another program, or a failed
-    // existence check) is left alone rather than written into.
-    if (merged->stream.fileSize() != 0) return nullptr;
+    if (!merged || merged->create() != 0) return nullptr;
 
     MergedWriter out(*this, merged->stream);
     if (!out.prepare()) return nullptr;
@@ -235,32 +247,35 @@ std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int si
         }
     }
     if (!previousChanged && out.copyRun(true) != 0) return nullptr;
-    if (merged->stream.closeFile() != 0) return nullptr;
+    if (merged->finish(sourcePath()) != 0) return nullptr;
     return merged;
 }
 
 int TextContent::replaceSource(LineList& written) {
+    SaveSession session;
+    session.keep(*this);
+    return replaceSource(written, session);
+}
+
+int TextContent::replaceSource(LineList& written, SaveSession& session) {
     const char* source = sourcePath();
     const char* mergedName = written.sourcePath();
+    session.startSide();
     if (!source || !*source || !mergedName || !*mergedName) return 1;
 
     // Never replace a file that is no longer the one the rows were made
-    // from (saving both sides of one file, or another program's write):
-    // its text would be pushed out of the backup.
-    const ChangeState state = reader.path.checkChanged();
-    if (state == ChangeState::Missing || state == ChangeState::Modified) return 1;
-
-    FilePath backup(mergedName);
-    backup.setExt(".BAK");
-    // File names compare without letter case on the system, so "old.bak"
-    // is the file "old.BAK" too: deleting the old backup would delete it.
+    // from (another program's write, or the other side of a comparison of
+    // one file saved first): its text would be pushed out of the backup.
+    platform::FileIdentity current;
+    if (changedSinceLoad() != 0 || !platform::os().fileIdentity(source, current) ||
+        session.alreadySaved(current)) {
+        session.noteChanged();
+        return 1;
+    }
     const DynString sourceText(source);
-    if (sameIgnoringCase(backup.str(), sourceText.str())) backup.setExt(".$RK");
-
-    if (FilePath::isExistingFile(backup.str()) && backup.removeFile() != 0) return 1;
     (void)closeSource();
-    if (backup.renameFrom(sourceText.str()) != 0) return 1;
-    backup.parse(sourceText.str());
-    if (backup.renameFrom(mergedName) != 0) return 1;
+    session.closeKeptSources();
+    if (session.replace(sourceText.str(), mergedName, current) != 0) return 1;
+    if (MergedFile* file = dynamic_cast<MergedFile*>(&written)) file->handOver();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "engine/EntryList.h"
 #include "engine/FileStream.h"
 #include "engine/TextEncoding.h"
+#include "platform/Platform.h"
 #include "strings/DynString.h"
 
 class Settings;
@@ -49,10 +50,17 @@ public:
     // nothing needed doing, else the load's status.
     [[nodiscard]] int hashLike(const FileLineList& other, ProgressMonitor* monitor);
 
-    // 0 when the reader is open. Otherwise -1 without a snapshot, 1 when the
-    // file is gone, 2 when its date, time or size changed; else the result of
-    // opening it again for reading (0 on success).
+    // 0 when the reader is open. Otherwise changedSinceLoad() when nonzero;
+    // else the result of opening the file again for reading (0 on success,
+    // 2 when the file opened is not the one checked a moment before).
     [[nodiscard]] int reopen() override;
+    // Whether the file at the path is still the one loaded, looked up by the
+    // exact name: -1 when nothing was loaded, 1 when nothing is there, 2 when
+    // it is another file (device and inode, or volume and file index) or its
+    // size or last-write time (at full resolution) differ; else 0.
+    [[nodiscard]] int changedSinceLoad() const;
+    // The file at the path is read-only or not writable by this process.
+    bool sourceReadOnly() const override;
     // Closes the reader: 0, or 1 when it was not open or the close failed.
     int closeSource() override;
     // Line i read back from the file, or none (i < 0, out of range, the file
@@ -70,6 +78,8 @@ public:
     FileEncoding textEncoding() const override;
 
     LineReader reader;     // the file, its path and snapshot, position and line state
+    platform::FileIdentity loaded;  // the file as it was opened for loading
+    bool hasLoaded = false;         // loaded holds a file
     uint32_t options = 0;  // Options bits in force at load time
     int32_t tabSize = 8;   // Tabsize in force at load time
 
@@ -168,7 +178,9 @@ public:
     int32_t unstorableLine(const PairBlock* rows, int side) const;
     // Saving (defined with the merged file).
     std::unique_ptr<LineList> writeMerged(const PairBlock* rows, int side) override;
+    // Alone, the session knows only this side's file.
     [[nodiscard]] int replaceSource(LineList& written) override;
+    [[nodiscard]] int replaceSource(LineList& written, SaveSession& session) override;
 
     std::unique_ptr<InsertedLineStore> insertedLines;  // none until the first insert
 };

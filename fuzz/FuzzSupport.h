@@ -84,8 +84,28 @@ public:
     }
     bool findNext(long, platform::FoundItem&) override { return false; }
     void findClose(long) override {}
+    // A stored file's identity: the address of its bytes names it.
+    bool fileIdentity(const char* path, platform::FileIdentity& identity) override {
+        auto it = files_.find(path);
+        if (it == files_.end()) return false;
+        identity = identityOf(it->second);
+        return true;
+    }
+    bool handleIdentity(int handle, platform::FileIdentity& identity) override {
+        auto it = open_.find(handle);
+        if (it == open_.end()) return false;
+        identity = identityOf(*it->second.data);
+        return true;
+    }
 
 private:
+    static platform::FileIdentity identityOf(const std::vector<uint8_t>& data) {
+        platform::FileIdentity identity;
+        identity.device = 1;
+        identity.index = reinterpret_cast<uintptr_t>(&data);
+        identity.size = data.size();
+        return identity;
+    }
     struct Open {
         std::vector<uint8_t>* data;
         size_t position;

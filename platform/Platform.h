@@ -45,7 +45,39 @@ enum OpenMode : int {
     kOpenRead = 0,       // read only; the file must exist
     kOpenReadWrite = 1,  // read and write; created when missing, never truncated
     kOpenAppend = 2,     // read and write, every write at the end; must exist
+    // Read and write, always a new file: fails when anything at all has the
+    // name (a file, a folder, a symbolic link, also a dangling one), so no
+    // link planted there is followed. On POSIX the file starts readable and
+    // writable by its owner only.
+    kOpenCreateNew = 3,
+    // Read and write an existing file from the start, truncated to nothing;
+    // a symbolic link is followed to its target. For saving in place.
+    kOpenRewrite = 4,
 };
+
+// What the system knows about one file, for telling whether it is still the
+// file that was loaded and for saving it without breaking its links.
+struct FileIdentity {
+    uint64_t device = 0;          // POSIX st_dev; Windows volume serial number
+    uint64_t index = 0;           // POSIX inode; Windows file index
+    uint64_t size = 0;
+    int64_t modified = 0;         // last write at the system's full resolution:
+                                  // ns since 1970 (POSIX), 100 ns FILETIME units (Windows)
+    uint32_t links = 1;           // names (hard links) of the file
+    bool isSymbolicLink = false;  // the name itself is a symbolic link (a reparse point)
+    bool isDirectory = false;
+    bool readOnly = false;        // POSIX: no write bit, or this process may not write it;
+                                  // Windows: the read-only attribute
+};
+
+// The same file: device and index agree.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.index == b.index;
+}
+// The same file, unchanged: also its size and last-write time agree.
+inline bool sameContent(const FileIdentity& a, const FileIdentity& b) {
+    return sameFile(a, b) && a.size == b.size && a.modified == b.modified;
+}
 
 enum SeekOrigin : int { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 
@@ -86,6 +118,32 @@ public:
     virtual bool removeDirectory(const char* path) = 0;
     // The directory for temporary files, ending in a backslash.
     virtual bool temporaryDirectory(char* buffer, unsigned long size) = 0;
+
+    // The identity of the file the path names, looked up by the exact name
+    // (never by a wildcard or letter-case match). A symbolic link is followed
+    // to its target, and isSymbolicLink tells that the name was one. False
+    // when nothing is there or a link dangles.
+    virtual bool fileIdentity(const char* path, FileIdentity& identity) = 0;
+    // The same for an open handle (isSymbolicLink false).
+    virtual bool handleIdentity(int handle, FileIdentity& identity) = 0;
+    // Writes the file's data through to the disk (fsync, FlushFileBuffers).
+    virtual bool flushFile(int handle) = 0;
+    // Writes the folder holding path through to the disk, so that renames in
+    // it survive a power loss (POSIX); true where the system has no such call.
+    virtual bool flushFolderOf(const char* path) = 0;
+    // Gives the open file the mode of the file at `from` and, where the
+    // process may, its owner and group (POSIX; set-id bits are dropped when
+    // the owner cannot be kept). True on Windows, where replaceFile keeps the
+    // attributes. False when the mode cannot be set.
+    virtual bool copyOwnerAndMode(const char* from, int handle) = 0;
+    // Makes `replacement` the file `target` and the old target the file
+    // `backup`, which must not exist. The target's name never names nothing:
+    // it holds the old file until the new one takes its place (POSIX: a hard
+    // link for the backup, then a rename over the target; Windows:
+    // ReplaceFile, keeping the read-only, hidden and system attributes).
+    // False when it failed; the target then still holds the old file and
+    // the replacement keeps its name.
+    virtual bool replaceFile(const char* target, const char* replacement, const char* backup) = 0;
 
     // Handle-based binary file I/O. openFile returns a handle > 0, or a
     // negative value on failure. read/write return the byte count or -1;

@@ -11,6 +11,7 @@
 #include "document/CompareDocument.h"
 #include "engine/LineList.h"
 #include "engine/ProgressMonitor.h"
+#include "engine/SaveSession.h"
 #include "engine/Settings.h"
 #include "engine/TextContent.h"
 #include "engine/TextEncoding.h"
@@ -674,6 +675,11 @@ int MainWindow::askSide(CompareSide& side, int sideBit, std::unique_ptr<LineList
         if (message(convert.str(), MB_YESNO) != IDYES) return kSaveCancelled;
         text->saveAsUtf8 = true;
     }
+    // No keeps the file and the edits: the operation that asked stops.
+    if (side.content->sourceReadOnly()) {
+        DynString readOnly(side.shownName(), " is read-only. Save anyway?");
+        if (message(readOnly.str(), MB_YESNO) != IDYES) return kSaveCancelled;
+    }
     written = side.content->writeMerged(document->pairs.firstBlock.get(), sideBit);
     if (!written) {
         DynString failure(side.shownName(), "\n\nCannot Store Modifications");
@@ -702,13 +708,24 @@ int MainWindow::askToSave() {
 
     // The files written take the sources' names, left first, even when the
     // right side's question was cancelled. A failure there keeps the
-    // document: the user is told, and it counts as Cancel.
-    auto replace = [this](CompareSide& side, std::unique_ptr<LineList>& written, int& result) {
+    // document: the user is told, and it counts as Cancel. Both compared
+    // files survive the save, whatever the sides' backup names; a backup
+    // that had to take another name than the usual one is named.
+    SaveSession session;
+    session.keep(*d.left.content);
+    session.keep(*d.right.content);
+    auto replace = [this, &session](CompareSide& side, std::unique_ptr<LineList>& written, int& result) {
         if (!written) return;
-        if (side.content->replaceSource(*written) != 0) {
-            DynString failure(side.shownName(), "\n\nCannot Store Modifications");
+        if (side.content->replaceSource(*written, session) != 0) {
+            DynString failure(side.shownName(), session.refusedAsChanged()
+                                                    ? "\n\nFile has been modified\n\nCannot Store Modifications"
+                                                    : "\n\nCannot Store Modifications");
             message(failure.str(), MB_OK);
             result = kSaveCancelled;
+        } else if (session.lastBackupPassedOver()) {
+            DynString saved(side.shownName(), "\n\nSaved. The old text is kept as ");
+            saved.append(session.lastBackup());
+            message(saved.str(), MB_OK);
         }
         written.reset();
     };

@@ -54,6 +54,24 @@ void fillItem(const std::string& name, const struct stat& st, FoundItem& item) {
     item.size = item.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
 }
 
+void fillIdentity(const struct stat& st, FileIdentity& identity) {
+    identity.device = static_cast<uint64_t>(st.st_dev);
+    identity.index = static_cast<uint64_t>(st.st_ino);
+    identity.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    identity.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    identity.links = static_cast<uint32_t>(st.st_nlink);
+    identity.isDirectory = S_ISDIR(st.st_mode);
+    identity.readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+int retryOpen(const char* path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }  // namespace
 
 struct PosixPlatform::Search {
@@ -234,20 +252,120 @@ bool PosixPlatform::temporaryDirectory(char* buffer, unsigned long size) {
     return true;
 }
 
+bool PosixPlatform::fileIdentity(const char* path, FileIdentity& identity) {
+    std::string sys;
+    if (!systemPath(path, sys) || sys.empty()) return false;
+    struct stat st;
+    if (lstat(sys.c_str(), &st) != 0) return false;
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && stat(sys.c_str(), &st) != 0) return false;  // a dangling link
+    identity = FileIdentity();
+    fillIdentity(st, identity);
+    identity.isSymbolicLink = link;
+    // The mode bits do not tell what this process may do (root writes a 444
+    // file; another user's 644 file is not ours to write).
+    if (!identity.isDirectory && access(sys.c_str(), W_OK) != 0) identity.readOnly = true;
+    return true;
+}
+
+bool PosixPlatform::handleIdentity(int handle, FileIdentity& identity) {
+    struct stat st;
+    if (fstat(handle, &st) != 0) return false;
+    identity = FileIdentity();
+    fillIdentity(st, identity);
+    return true;
+}
+
+bool PosixPlatform::flushFile(int handle) {
+    int r;
+    do {
+        r = fsync(handle);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+bool PosixPlatform::flushFolderOf(const char* path) {
+    std::string sys;
+    if (!systemPath(path, sys) || sys.empty()) return false;
+    const size_t slash = sys.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : sys.substr(0, slash);
+    const int fd = retryOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    int r;
+    do {
+        r = fsync(fd);
+    } while (r != 0 && errno == EINTR);
+    // Some file systems cannot flush a folder and say so; nothing is lost
+    // there that a flush would have kept.
+    const bool ok = r == 0 || errno == EINVAL || errno == ENOTSUP;
+    close(fd);
+    return ok;
+}
+
+bool PosixPlatform::copyOwnerAndMode(const char* from, int handle) {
+    std::string sys;
+    if (!systemPath(from, sys) || sys.empty()) return false;
+    struct stat source;
+    struct stat target;
+    if (stat(sys.c_str(), &source) != 0 || fstat(handle, &target) != 0) return false;
+    mode_t mode = source.st_mode & 07777;
+    if (source.st_uid != target.st_uid || source.st_gid != target.st_gid) {
+        // Only a privileged process gives a file away; anyone may pass it to
+        // a group they belong to. Either may be refused, which leaves the
+        // saver as the owner.
+        if (fchown(handle, source.st_uid, source.st_gid) != 0) {
+            (void)!fchown(handle, static_cast<uid_t>(-1), source.st_gid);
+            // A set-id program must not become one of the saver's.
+            mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+        }
+    }
+    return fchmod(handle, mode) == 0;
+}
+
+bool PosixPlatform::replaceFile(const char* target, const char* replacement, const char* backup) {
+    std::string t, r, b;
+    if (!systemPath(target, t) || !systemPath(replacement, r) || !systemPath(backup, b) || t.empty() ||
+        r.empty() || b.empty())
+        return false;
+    // The backup becomes a second name of the old file, then the new file is
+    // renamed over the target in one step: at every moment the target's name
+    // holds a complete file, the old one or the new one.
+    if (link(t.c_str(), b.c_str()) == 0) {
+        if (rename(r.c_str(), t.c_str()) == 0) return true;
+        unlink(b.c_str());
+        return false;
+    }
+    if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == ENOSPC || errno == EROFS)
+        return false;
+    // A file system without hard links: two renames, with the old file put
+    // back when the second fails.
+    struct stat st;
+    if (lstat(b.c_str(), &st) == 0) return false;
+    if (rename(t.c_str(), b.c_str()) != 0) return false;
+    if (rename(r.c_str(), t.c_str()) == 0) return true;
+    (void)rename(b.c_str(), t.c_str());
+    return false;
+}
+
 int PosixPlatform::openFile(const char* path, int mode) {
     std::string sys;
     if (!systemPath(path, sys) || sys.empty()) return -1;
     int flags = O_CLOEXEC;
+    mode_t createMode = 0666;
     switch (mode) {
     case kOpenRead: flags |= O_RDONLY; break;
     case kOpenReadWrite: flags |= O_RDWR | O_CREAT; break;
     case kOpenAppend: flags |= O_RDWR | O_APPEND; break;
+    case kOpenCreateNew:
+        // O_EXCL also refuses a symbolic link at the name; O_NOFOLLOW says
+        // so once more for systems that would follow one.
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+        createMode = 0600;
+        break;
+    case kOpenRewrite: flags |= O_RDWR | O_TRUNC; break;
     default: return -1;
     }
-    int fd;
-    do {
-        fd = open(sys.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    int fd = retryOpen(sys.c_str(), flags, createMode);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

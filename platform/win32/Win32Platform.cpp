@@ -40,6 +40,29 @@ void fillItem(const WIN32_FIND_DATAA& data, FoundItem& item) {
     item.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+bool identityOf(HANDLE h, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) return false;
+    identity = FileIdentity();
+    identity.device = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    identity.size = identity.isDirectory
+                        ? 0
+                        : (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    identity.modified = static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                             info.ftLastWriteTime.dwLowDateTime);
+    identity.links = info.nNumberOfLinks;
+    identity.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return true;
+}
+
+HANDLE osHandle(int handle) { return reinterpret_cast<HANDLE>(_get_osfhandle(handle)); }
+
+// The attributes a replaced file keeps.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
 }  // namespace
 
 Win32Platform::Win32Platform() = default;
@@ -135,13 +158,90 @@ bool Win32Platform::temporaryDirectory(char* buffer, unsigned long size) {
     return n > 0 && n < size;
 }
 
+bool Win32Platform::fileIdentity(const char* path, FileIdentity& identity) {
+    if (!path || !*path) return false;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    // Opened for its attributes only, and shared every way, so that no
+    // other program's open is disturbed; a link is followed to its target.
+    HANDLE h = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = identityOf(h, identity);
+    CloseHandle(h);
+    if (ok) identity.isSymbolicLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return ok;
+}
+
+bool Win32Platform::handleIdentity(int handle, FileIdentity& identity) {
+    const HANDLE h = osHandle(handle);
+    return h != INVALID_HANDLE_VALUE && identityOf(h, identity);
+}
+
+bool Win32Platform::flushFile(int handle) {
+    const HANDLE h = osHandle(handle);
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+}
+
+// Windows offers no flush of a folder; its file systems keep renames in
+// their own journal.
+bool Win32Platform::flushFolderOf(const char* path) { return path && *path; }
+
+// ReplaceFile carries the attributes over; there is no POSIX mode here.
+bool Win32Platform::copyOwnerAndMode(const char* from, int handle) {
+    return from && *from && osHandle(handle) != INVALID_HANDLE_VALUE;
+}
+
+bool Win32Platform::replaceFile(const char* target, const char* replacement, const char* backup) {
+    if (!target || !replacement || !backup || !*target || !*replacement || !*backup) return false;
+    const DWORD attributes = GetFileAttributesA(target);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES) return false;
+    // ReplaceFile refuses a read-only target: the attribute is lifted for
+    // the replacement and given back to both files afterwards.
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && !SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+    if (!ReplaceFileA(target, replacement, backup, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) {
+        // A failure after the old file was moved aside leaves the target's
+        // name empty: the old file goes back.
+        if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES &&
+            GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES)
+            (void)MoveFileA(backup, target);
+        if (readOnly) (void)SetFileAttributesA(target, attributes);
+        return false;
+    }
+    const DWORD kept = attributes & kKeptAttributes;
+    (void)SetFileAttributesA(target, kept ? kept : FILE_ATTRIBUTE_NORMAL);
+    if (readOnly) (void)SetFileAttributesA(backup, attributes);
+    return true;
+}
+
 int Win32Platform::openFile(const char* path, int mode) {
     if (!path || !*path) return -1;
+    if (mode == kOpenCreateNew) {
+        // CREATE_NEW fails when anything has the name, a link included.
+        HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return -1;
+        const int created = _open_osfhandle(reinterpret_cast<intptr_t>(h), O_RDWR | O_BINARY);
+        if (created < 0) {
+            CloseHandle(h);
+            DeleteFileA(path);
+            return -1;
+        }
+        if (created == 0) {
+            const int moved = _dup(created);
+            _close(created);
+            return moved;
+        }
+        return created;
+    }
     int flags = O_BINARY;
     switch (mode) {
     case kOpenRead: flags |= O_RDONLY; break;
     case kOpenReadWrite: flags |= O_RDWR | O_CREAT; break;
     case kOpenAppend: flags |= O_RDWR | O_APPEND; break;
+    case kOpenRewrite: flags |= O_RDWR | O_TRUNC; break;
     default: return -1;
     }
     const int fd = _open(path, flags, _S_IREAD | _S_IWRITE);

@@ -26,6 +26,12 @@ public:
     bool makeDirectory(const char* path) override;
     bool removeDirectory(const char* path) override;
     bool temporaryDirectory(char* buffer, unsigned long size) override;
+    bool fileIdentity(const char* path, FileIdentity& identity) override;
+    bool handleIdentity(int handle, FileIdentity& identity) override;
+    bool flushFile(int handle) override;
+    bool flushFolderOf(const char* path) override;
+    bool copyOwnerAndMode(const char* from, int handle) override;
+    bool replaceFile(const char* target, const char* replacement, const char* backup) override;
     int openFile(const char* path, int mode) override;
     int readFile(int handle, void* buffer, unsigned count) override;
     int writeFile(int handle, const void* buffer, unsigned count) override;

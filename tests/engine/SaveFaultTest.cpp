@@ -1,7 +1,8 @@
 // Saving with failures injected at every step through the platform layer:
 // whatever fails, the old text and the new one stay on disk, under the
-// names the failure leaves them (the source untouched; or the old text as
-// the backup and the new under the numbered name).
+// names the failure leaves them (the source untouched, the new text under
+// the numbered name while the merged file lives), and a failed write leaves
+// no partial file behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,7 +98,10 @@ TEST_F(SaveFaultFixture, AFailureWhileWritingLeavesTheSourceUntouched) {
         {"seek", Service::SeekFile, Fault::Error},
         {"close", Service::CloseFile, Fault::Error},
         {"file status", Service::FileStatus, Fault::Error},
-        {"directory search", Service::FindFirst, Fault::Error},
+        {"the change check", Service::FileIdentity, Fault::Error},
+        {"the identity of the new file", Service::HandleIdentity, Fault::Error},
+        {"giving the new file the old mode", Service::CopyOwnerMode, Fault::Error},
+        {"flushing the new file", Service::FlushFile, Fault::Error},
     };
     for (const WriteStep& step : steps) {
         int failedCalls = 0;
@@ -117,8 +121,11 @@ TEST_F(SaveFaultFixture, AFailureWhileWritingLeavesTheSourceUntouched) {
             EXPECT_EQ(read("NOTES.BAK"), oldBackup);
             if (merged) {
                 EXPECT_EQ(TempDir::readAll(merged->sourcePath()), newText);
+            } else {
+                EXPECT_FALSE(exists("NOTES.000")) << "a failed write left its file";
             }
             merged.reset();
+            EXPECT_FALSE(exists("NOTES.000")) << "an abandoned merged file stays";
             content.reset();
             removeLeftovers();
             if (!hit) break;
@@ -163,7 +170,7 @@ TEST_F(SaveFaultFixture, ANumberedNameTakenAfterTheCheckIsNotWrittenInto) {
 // The table of replaceSource failures: each step made to fail, and what is
 // on disk afterwards.
 TEST_F(SaveFaultFixture, AFailureWhileReplacingKeepsBothTexts) {
-    enum Expect { kReplaced, kNothingChanged, kBackupDeleted, kOnlyBackupAndNumbered };
+    enum Expect { kReplaced, kNothingChanged, kBackupDeleted };
     struct Case {
         const char* description;
         Service service;
@@ -173,9 +180,9 @@ TEST_F(SaveFaultFixture, AFailureWhileReplacingKeepsBothTexts) {
     };
     const Case cases[] = {
         {"the old backup cannot be deleted", Service::RemoveFile, ".BAK", 0, kNothingChanged},
-        {"the source cannot become the backup", Service::RenameFile, nullptr, 1, kBackupDeleted},
-        {"the merged file cannot take the source name", Service::RenameFile, nullptr, 2, kOnlyBackupAndNumbered},
-        {"the change check cannot find the source", Service::FindFirst, "NOTES.TXT", 0, kNothingChanged},
+        {"the merged file cannot replace the source", Service::ReplaceFile, nullptr, 1, kBackupDeleted},
+        {"the change check cannot find the source", Service::FileIdentity, "NOTES.TXT", 0, kNothingChanged},
+        {"the folder cannot be flushed", Service::FlushFolder, nullptr, 1, kReplaced},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -198,6 +205,9 @@ TEST_F(SaveFaultFixture, AFailureWhileReplacingKeepsBothTexts) {
         EXPECT_EQ(result, c.expect == kReplaced ? 0 : 1);
         switch (c.expect) {
         case kReplaced:
+            EXPECT_EQ(read("NOTES.TXT"), newText);
+            EXPECT_EQ(read("NOTES.BAK"), oldText);
+            EXPECT_FALSE(exists("NOTES.000"));
             break;
         case kNothingChanged:
             EXPECT_EQ(read("NOTES.TXT"), oldText);
@@ -207,11 +217,6 @@ TEST_F(SaveFaultFixture, AFailureWhileReplacingKeepsBothTexts) {
         case kBackupDeleted:
             EXPECT_EQ(read("NOTES.TXT"), oldText);
             EXPECT_FALSE(exists("NOTES.BAK"));
-            EXPECT_EQ(read("NOTES.000"), newText);
-            break;
-        case kOnlyBackupAndNumbered:
-            EXPECT_FALSE(exists("NOTES.TXT"));
-            EXPECT_EQ(read("NOTES.BAK"), oldText);
             EXPECT_EQ(read("NOTES.000"), newText);
             break;
         }
@@ -224,8 +229,9 @@ TEST_F(SaveFaultFixture, AFailureWhileReplacingKeepsBothTexts) {
 // Every call replacing makes, failed in turn: the result is success or
 // failure, never a state where the old or the new text is gone.
 TEST_F(SaveFaultFixture, NoFailureWhileReplacingLosesText) {
-    const Service services[] = {Service::FileStatus, Service::FindFirst, Service::RemoveFile,
-                                Service::RenameFile, Service::CloseFile};
+    const Service services[] = {Service::FileStatus,   Service::FindFirst,    Service::RemoveFile,
+                                Service::RenameFile,   Service::CloseFile,    Service::FileIdentity,
+                                Service::ReplaceFile,  Service::FlushFolder,  Service::OpenFile};
     for (Service service : services) {
         for (int nth = 1; nth < 50; ++nth) {
             SCOPED_TRACE("service " + std::to_string(static_cast<int>(service)) + " call " + std::to_string(nth));

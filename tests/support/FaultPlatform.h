@@ -48,6 +48,12 @@ enum class Service {
     WriteProfile,
     VersionInfo,
     LanguageName,
+    FileIdentity,
+    HandleIdentity,
+    FlushFile,
+    FlushFolder,
+    CopyOwnerMode,
+    ReplaceFile,
     kCount
 };
 
@@ -67,8 +73,8 @@ public:
         p.failCount = times;
         p.fault = fault;
     }
-    // Every call of service whose path (either path, for renameFile; the file,
-    // for the profile services) contains fragment fails.
+    // Every call of service whose path (any of its paths, for renameFile and
+    // replaceFile; the file, for the profile services) contains fragment fails.
     void failMatching(Service service, const std::string& fragment,
                       Fault fault = Fault::Error) {
         Plan& p = plans_[index(service)];
@@ -133,6 +139,30 @@ public:
     bool temporaryDirectory(char* buffer, unsigned long size) override {
         if (hit(Service::TemporaryDirectory, nullptr)) return false;
         return sys().temporaryDirectory(buffer, size);
+    }
+    bool fileIdentity(const char* path, platform::FileIdentity& identity) override {
+        if (hit(Service::FileIdentity, path)) return false;
+        return sys().fileIdentity(path, identity);
+    }
+    bool handleIdentity(int handle, platform::FileIdentity& identity) override {
+        if (hit(Service::HandleIdentity, nullptr)) return false;
+        return sys().handleIdentity(handle, identity);
+    }
+    bool flushFile(int handle) override {
+        if (hit(Service::FlushFile, nullptr)) return false;
+        return sys().flushFile(handle);
+    }
+    bool flushFolderOf(const char* path) override {
+        if (hit(Service::FlushFolder, path)) return false;
+        return sys().flushFolderOf(path);
+    }
+    bool copyOwnerAndMode(const char* from, int handle) override {
+        if (hit(Service::CopyOwnerMode, from)) return false;
+        return sys().copyOwnerAndMode(from, handle);
+    }
+    bool replaceFile(const char* target, const char* replacement, const char* backup) override {
+        if (hit(Service::ReplaceFile, target, replacement, backup)) return false;
+        return sys().replaceFile(target, replacement, backup);
     }
     int openFile(const char* path, int mode) override {
         if (hit(Service::OpenFile, path)) return -1;
@@ -211,7 +241,8 @@ private:
     }
 
     // Counts the call and tells whether it is to fail.
-    bool hit(Service service, const char* path, const char* path2 = nullptr) {
+    bool hit(Service service, const char* path, const char* path2 = nullptr,
+             const char* path3 = nullptr) {
         Plan& p = plans_[index(service)];
         ++p.calls;
         bool fail = false;
@@ -219,7 +250,7 @@ private:
             (p.failCount <= 0 || p.calls < p.failFrom + p.failCount))
             fail = true;
         for (const std::string& f : p.fragments)
-            if (contains(path, f) || contains(path2, f)) fail = true;
+            if (contains(path, f) || contains(path2, f) || contains(path3, f)) fail = true;
         if (fail) {
             ++p.failed;
             lastFault_ = p.fault;

@@ -406,7 +406,7 @@ TEST_F(SavingTest, AFailedSaveSaysSoAndKeepsTheDocument) {
         const char* match;
     } cases[] = {
         {"the new file cannot be made", testsupport::Service::OpenFile, "LEFT.000"},
-        {"the backup cannot be made", testsupport::Service::RenameFile, "LEFT.BAK"},
+        {"the backup cannot be made", testsupport::Service::ReplaceFile, "LEFT.BAK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -427,6 +427,78 @@ TEST_F(SavingTest, AFailedSaveSaysSoAndKeepsTheDocument) {
         closeWindow();
         std::remove(dir.file("LEFT.000").c_str());
     }
+}
+
+// A read-only file asks before it is replaced; No leaves the file and the
+// edits as they are and stops the operation.
+TEST_F(SavingTest, AReadOnlyFileAsksFirst) {
+    struct Case {
+        const char* description;
+        int answer;
+        bool saved;
+    } cases[] = {
+        {"No keeps everything", IDNO, false},
+        {"Yes saves, and the file stays read-only", IDYES, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        Prompts::reset();
+        openEdited();
+        const std::string left = dir.file("LEFT.TXT");
+        ASSERT_TRUE(SetFileAttributesA(left.c_str(), FILE_ATTRIBUTE_READONLY));
+        Prompts::answers() = {IDYES, c.answer, IDNO};
+        send(WM_CLOSE);
+        ASSERT_GE(Prompts::boxes().size(), 2u);
+        EXPECT_EQ(Prompts::boxes()[1].text, left + " is read-only. Save anyway?");
+        EXPECT_EQ(Prompts::boxes()[1].type & 0x0F, static_cast<UINT>(MB_YESNO));
+        EXPECT_EQ(readFile(left), c.saved ? "a\r\nc\r\n" : "a\r\nb\r\nc\r\n");
+        EXPECT_EQ(IsWindow(hwnd()) != FALSE, !c.saved);
+        if (!c.saved) EXPECT_TRUE(doc().pairs.anyFlag(kPairLeftEdited));
+        EXPECT_NE(GetFileAttributesA(left.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+        closeWindow();
+        SetFileAttributesA(left.c_str(), FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesA(dir.file("LEFT.BAK").c_str(), FILE_ATTRIBUTE_NORMAL);
+        std::remove(dir.file("LEFT.BAK").c_str());
+    }
+}
+
+// X.TXT compared with X.BAK: saving X.TXT keeps X.BAK and says where the
+// old text went.
+TEST_F(SavingTest, ABackupNameTakenByTheOtherSideIsPassedOverAndNamed) {
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("X.TXT"), "a\r\nb\r\n"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("X.BAK"), "a\r\nB\r\n"));
+    open("X.TXT", "X.BAK");
+    markPair(1, 1);
+    command(kCmdClear);
+    Prompts::answers() = {IDYES, IDOK};
+    command(kCmdSaveModifications);
+    EXPECT_EQ(readFile(dir.file("X.TXT")), "a\r\n");
+    EXPECT_EQ(readFile(dir.file("X.BAK")), "a\r\nB\r\n");
+    EXPECT_EQ(readFile(dir.file("X.$RK")), "a\r\nb\r\n");
+    ASSERT_EQ(Prompts::boxes().size(), 2u);
+    EXPECT_EQ(Prompts::boxes()[1].text,
+              dir.file("X.TXT") + "\n\nSaved. The old text is kept as " + dir.file("X.$RK"));
+}
+
+// A file compared with itself, both sides edited and saved: the first save
+// wins, the second finds the file changed and says so; the original stays
+// in the backup.
+TEST_F(SavingTest, BothSidesOfOneFileSaveOnceAndKeepTheOriginal) {
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("SAME.TXT"), "a\r\nb\r\nc\r\n"));
+    open("SAME.TXT", "SAME.TXT");
+    markPair(1, 1);
+    command(kCmdClear);
+    markPair(2, 2);
+    command(kCmdClear);
+    Prompts::answers() = {IDYES, IDYES, IDOK};
+    command(kCmdSaveModifications);
+    EXPECT_EQ(readFile(dir.file("SAME.TXT")), "a\r\nc\r\n");
+    EXPECT_EQ(readFile(dir.file("SAME.BAK")), "a\r\nb\r\nc\r\n");
+    bool told = false;
+    for (const Prompts::Box& b : Prompts::boxes())
+        told |= b.text == dir.file("SAME.TXT") + "\n\nFile has been modified\n\nCannot Store Modifications";
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(doc().pairs.anyFlag(kPairRightEdited));
 }
 
 class StackTest : public CommandsTest {
