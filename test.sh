@@ -51,6 +51,19 @@ mkdir -p "$top/build/win32"
 if scripts/wine-prefix.sh "$winprefix" null; then
   WINEPREFIX=$winprefix WINEARCH=win32 wineserver -p 2>/dev/null
   suite win32 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake"
+  # A sample of corrupted program files through talve-cli.exe; the full run
+  # is fuzz/corrupt_programs.py with --count 0 (docs/fuzz.md).
+  versions=$top/build/win32/tests/sides/versions
+  if [ -x build/win32/cli/talve-cli.exe ] && [ -f "$versions/nt.dll" ]; then
+    echo "== corrupted program files under Wine"
+    if WINEPREFIX=$winprefix WINEARCH=win32 python3 fuzz/corrupt_programs.py --cli build/win32/cli/talve-cli.exe \
+        --wine --count 40 "$versions/nt.dll" "$versions/german.exe" "$versions/flags-all.exe" \
+        "$versions/driver-3.drv" >build/corrupt.log 2>&1; then
+      summary+=("corrupted programs: $(tail -1 build/corrupt.log)")
+    else
+      tail -20 build/corrupt.log; summary+=("corrupted programs: FAILED (build/corrupt.log)"); status=1
+    fi
+  fi
   WINEPREFIX=$winprefix wineserver -k 2>/dev/null
 else
   summary+=("win32: making the Wine prefix FAILED"); status=1
@@ -66,6 +79,14 @@ if [ -x scripts/e2e-mergetool.sh ]; then
   if scripts/e2e-mergetool.sh >build/e2e-mergetool.log 2>&1; then summary+=("mergetool: passed"); else
     tail -40 build/e2e-mergetool.log; summary+=("mergetool: FAILED (build/e2e-mergetool.log)"); status=1; fi
 fi
+# git difftool with each configuration of the README, and the Windows
+# package unpacked and run in a fresh prefix.
+for check in e2e-difftool package-test; do
+  [ -x scripts/$check.sh ] || continue
+  echo "== $check"
+  if scripts/$check.sh >build/$check.log 2>&1; then summary+=("$check: passed"); else
+    tail -40 build/$check.log; summary+=("$check: FAILED (build/$check.log)"); status=1; fi
+done
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzz corpus replay"
   if scripts/fuzz.sh --replay >build/fuzz.log 2>&1; then summary+=("fuzz: replay passed"); else

@@ -22,6 +22,9 @@ enum class Kind {
     Output,      // -o FILE, --output FILE
     Diff3,       // --diff3
     Label,       // --label-left/-base/-right NAME (field: which one, by value)
+    Unified,     // --unified[=N], -u
+    Brief,       // --brief, -q
+    Html,        // --html FILE
     Help,
     Version,
 };
@@ -66,6 +69,9 @@ const OptionSpec kOptions[] = {
     {"label-left", 0, Kind::Label, Field::Options, Action::Assign, 0, 0, 0},
     {"label-base", 0, Kind::Label, Field::Options, Action::Assign, 1, 0, 0},
     {"label-right", 0, Kind::Label, Field::Options, Action::Assign, 2, 0, 0},
+    {"unified", 'u', Kind::Unified, Field::Options, Action::Assign, 0, 0, kInt32Max},
+    {"brief", 'q', Kind::Brief, Field::Options, Action::Assign, 0, 0, 0},
+    {"html", 0, Kind::Html, Field::Options, Action::Assign, 0, 0, 0},
     {"help", 'h', Kind::Help, Field::Options, Action::Assign, 0, 0, 0},
     {"version", 0, Kind::Version, Field::Options, Action::Assign, 0, 0, 0},
 };
@@ -89,7 +95,24 @@ bool endsParsing(CliOptions::Request request) {
 
 bool takesValue(Kind kind) {
     return kind == Kind::Number || kind == Kind::Sort || kind == Kind::Width ||
-           kind == Kind::Open || kind == Kind::Ini || kind == Kind::Output || kind == Kind::Label;
+           kind == Kind::Open || kind == Kind::Ini || kind == Kind::Output || kind == Kind::Label ||
+           kind == Kind::Html;
+}
+
+// Options whose value may only follow an '=' ("--unified=5").
+bool takesOptionalValue(Kind kind) {
+    return kind == Kind::Unified;
+}
+
+// --unified and --brief each choose what standard output gets.
+int chooseFormat(CliOptions::Format format, CliOptions& options, std::string& error) {
+    using Format = CliOptions::Format;
+    if (options.format != Format::Rows && options.format != format) {
+        error = "talve-cli: --unified and --brief cannot be combined";
+        return kParseError;
+    }
+    options.format = format;
+    return kParseOk;
 }
 
 const OptionSpec* findLong(const char* name, size_t length) {
@@ -130,6 +153,7 @@ int apply(const OptionSpec& spec, const char* value, CliOptions& options, std::s
         }
         if (spec.kind == Kind::Width) {
             options.width = static_cast<int32_t>(number);
+            options.widthGiven = true;
         } else {
             options.edits.push_back({spec.field, spec.action, static_cast<int32_t>(number)});
         }
@@ -176,6 +200,26 @@ int apply(const OptionSpec& spec, const char* value, CliOptions& options, std::s
         *labels[spec.value] = value;
         return kParseOk;
     }
+    case Kind::Unified:
+        if (value != nullptr) {
+            uint32_t number = 0;
+            if (!parseNumber(value, spec.maxValue, number)) {
+                error = "talve-cli: --unified: '" + std::string(value) +
+                        "' is not a number of context lines";
+                return kParseError;
+            }
+            options.unifiedContext = static_cast<int32_t>(number);
+        }
+        return chooseFormat(CliOptions::Format::Unified, options, error);
+    case Kind::Brief:
+        return chooseFormat(CliOptions::Format::Brief, options, error);
+    case Kind::Html:
+        if (value[0] == 0) {
+            error = "talve-cli: --html needs a file name";
+            return kParseError;
+        }
+        options.htmlFile = value;
+        return kParseOk;
     case Kind::Help:
         options.request = CliOptions::Request::Help;
         return kParseOk;
@@ -199,6 +243,10 @@ bool addPath(const char* text, std::vector<std::string>& paths, std::string& err
 
 int assignPaths(const std::vector<std::string>& paths, CliOptions& options, std::string& error) {
     if (options.request == CliOptions::Request::Merge) {
+        if (options.format != CliOptions::Format::Rows || !options.htmlFile.empty()) {
+            error = "talve-cli: --merge cannot be combined with --unified, --brief or --html";
+            return kParseError;
+        }
         if (paths.size() != 3) {
             error = "talve-cli: --merge needs three paths (usage: talve-cli --merge [OPTIONS] BASE LEFT RIGHT)";
             return kParseError;
@@ -214,6 +262,9 @@ int assignPaths(const std::vector<std::string>& paths, CliOptions& options, std:
     }
     if (!paths.empty()) options.left = paths[0];
     if (paths.size() > 1) options.right = paths[1];
+    if (!options.htmlFile.empty() && options.format == CliOptions::Format::Rows) {
+        options.format = CliOptions::Format::None;
+    }
     if (options.right.empty()) {
         error = options.left.empty() ? "talve-cli: no paths given (usage: talve-cli [OPTIONS] LEFT RIGHT)"
                                      : "talve-cli: the right path is missing (usage: talve-cli [OPTIONS] LEFT RIGHT)";
@@ -294,6 +345,8 @@ int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std
                     error = "talve-cli: " + optionLabel(*spec) + " needs a value";
                     return kParseError;
                 }
+            } else if (equals != nullptr && takesOptionalValue(spec->kind)) {
+                value = equals + 1;
             } else if (equals != nullptr) {
                 error = "talve-cli: " + optionLabel(*spec) + " takes no value";
                 return kParseError;
@@ -374,6 +427,15 @@ const char* usageText() {
            "  --long-names           list long file names (0x10)\n"
            "  --open NAME            open the row named NAME and print that comparison;\n"
            "                         repeat to go deeper (--open SUB --open A.TXT)\n"
+           "\n"
+           "Reports:\n"
+           "  -u, --unified[=N]      print a unified diff with N lines of context (default 3);\n"
+           "                         exact unless -i, -w, --trailing-blanks, --expand-tabs,\n"
+           "                         --options or --ini ask otherwise\n"
+           "  -q, --brief            print only whether the sides differ\n"
+           "  --html FILE            write the comparison as an HTML page to FILE\n"
+           "  --label-left NAME, --label-right NAME\n"
+           "                         show NAME instead of the path of that side\n"
            "\n"
            "Three-way merge:\n"
            "  --merge                merge the changes from BASE to LEFT and from BASE to\n"

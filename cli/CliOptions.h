@@ -31,11 +31,19 @@ struct MergeArguments {
 
 struct CliOptions {
     enum class Request { Compare, Merge, Help, Version };
+    // What a comparison writes to standard output.
+    enum class Format {
+        Rows,     // the side-by-side rows (the Copy text)
+        Unified,  // a unified diff
+        Brief,    // one line saying whether the sides differ
+        None,     // nothing (--html alone)
+    };
 
     Request request = Request::Compare;
     std::string iniFile;                // settings to start from; empty: built-in defaults
     std::vector<SettingEdit> edits;     // applied in command-line order after iniFile
     int32_t width = 0;                  // report width, 0 for no limit
+    bool widthGiven = false;            // --width was on the command line
     std::vector<std::string> opens;     // row names to open, outermost first
     std::string left;
     std::string right;
@@ -44,6 +52,11 @@ struct CliOptions {
     std::string labelBase;
     std::string labelRight;
     MergeArguments merge;  // filled when request is Merge
+
+    // Reports of a comparison.
+    Format format = Format::Rows;
+    int32_t unifiedContext = 3;  // --unified=N
+    std::string htmlFile;        // --html FILE; empty for no HTML report
 };
 
 // Status values of parseCommandLine.

@@ -155,6 +155,11 @@ int CliSession::loadSettings(const std::string& iniFile) {
 }
 
 std::string CliSession::failedSide(CompareDocument& document) {
+    // A failure past the sides (memory for the comparison) has its own
+    // message; the sides are closed by then.
+    if (document.failedSide == 0 && !document.errorText.equals("")) {
+        return document.errorText.str();
+    }
     CompareSide* sides[] = {&document.left, &document.right};
     for (CompareSide* side : sides) {
         FilePath probe(side->path.str());
@@ -162,16 +167,17 @@ std::string CliSession::failedSide(CompareDocument& document) {
             return quoted(side->shownName()) + ": no such file, directory or pattern";
         }
     }
-    // Both name something: the left side is opened first, so it failed when
-    // it does not open on its own now.
-    CompareSide& culprit = document.left.open(settings_, nullptr) != CompareSide::kOk
-                               ? document.left
-                               : document.right;
-    std::string text = "cannot open " + quoted(culprit.shownName());
-    if (!culprit.errorText.equals("")) {
-        text += ": ";
-        text += culprit.errorText.str();
+    // The refresh tells which side did not open and why.
+    if (document.failedSide == 0) {
+        return "the comparison failed";
     }
+    CompareSide& culprit = document.failedSide == 1 ? document.left : document.right;
+    std::string text = "cannot open " + quoted(culprit.shownName());
+    std::string reason = document.errorText.str();
+    // The side's message leads with its name, which the line has already.
+    const std::string named = std::string(culprit.shownName()) + "\n\n";
+    if (reason.compare(0, named.size(), named) == 0) reason.erase(0, named.size());
+    if (!reason.empty()) text += ": " + reason;
     return text;
 }
 
@@ -213,6 +219,9 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
     CompareDocument& first = *documents_.back();
     first.setSidePath(0, options.left.c_str());
     first.setSidePath(1, options.right.c_str());
+    // A label replaces the name the side shows, nothing else.
+    if (!options.labelLeft.empty()) first.left.displayName.assign(options.labelLeft.c_str());
+    if (!options.labelRight.empty()) first.right.displayName.assign(options.labelRight.c_str());
     int status = refresh(first, useMonitor);
 
     for (const std::string& name : options.opens) {
@@ -227,6 +236,12 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
         if (row < 0) {
             return trouble("--open " + quoted(name.c_str()) + ": no row has that name");
         }
+        std::array<std::string, 2> items;
+        for (int side = 0; side < 2; ++side) {
+            DynStringPtr item = current.itemNameOf(row, side);
+            if (item) items[static_cast<size_t>(side)] = item->text();
+        }
+        openedItems_.push_back(items);
         // A double-click first marks the row on both sides of a directory
         // comparison, so openPair takes the entries of both sides.
         current.markSides = 3;
@@ -259,14 +274,15 @@ DynStringPtr CliSession::report(int32_t width) {
     return shown->textOfRows(width);
 }
 
-int CliSession::writeReport(int32_t width, ConsoleWriter& writer) {
+int CliSession::writeReport(int32_t width, ConsoleWriter& writer, int32_t columnLimit) {
     CompareDocument* shown = top();
     if (shown == nullptr) {
         return trouble("nothing was compared");
     }
     writer.setUtf8(shown->textIsUtf8());
     const int built = shown->textOfRows(
-        width, [&writer](const char* bytes, size_t count) { return writer.write(bytes, count); });
+        width, [&writer](const char* bytes, size_t count) { return writer.write(bytes, count); },
+        columnLimit);
     if (built == 0 && writer.finish()) {
         return kExitSame;
     }

@@ -4,6 +4,7 @@
 // double-click opens it), and the report of the document on top.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,11 +55,18 @@ public:
     // CR LF line ends) fitted to width (0: no limit); none when there is no
     // document or memory ran out.
     DynStringPtr report(int32_t width);
-    // The same text streamed through writer, never held whole. kExitSame
-    // when all of it was written (finish included); kExitTrouble with
-    // errorLine() when the writer failed (a write error or an interrupt)
-    // or the text could not be built.
-    [[nodiscard]] int writeReport(int32_t width, ConsoleWriter& writer);
+    // The same text streamed through writer, never held whole, each side's
+    // part of a line cut to columnLimit characters when that is above 0
+    // (see CompareDocument::textOfRows). kExitSame when all of it was
+    // written (finish included); kExitTrouble with errorLine() when the
+    // writer failed (a write error or an interrupt) or the text could not
+    // be built.
+    [[nodiscard]] int writeReport(int32_t width, ConsoleWriter& writer, int32_t columnLimit = 0);
+
+    // The column limit of a report when no --width is given: a line as wide
+    // as a minified script or a binary file read as text would otherwise pad
+    // every row of its side to its width.
+    static constexpr int32_t kDefaultColumnLimit = 1024;
 
     // The row of document whose left or right item is name, or -1. An exact
     // match of the item wins; then a match that ignores a trailing slash or
@@ -73,13 +81,17 @@ public:
     // The document on top, or none before compare.
     CompareDocument* top() { return documents_.empty() ? nullptr : documents_.back().get(); }
     size_t depth() const { return documents_.size(); }
+    // The item names (left, right; empty where the row has none) of the row
+    // each --open took, outermost first.
+    const std::vector<std::array<std::string, 2>>& openedItems() const { return openedItems_; }
 
 private:
     // Loads and compares document's sides; kExitSame/kExitDiffers, or
     // kExitTrouble with the failing side named in errorLine_.
     int refresh(CompareDocument& document, bool useMonitor);
     // Why a refresh of document failed: a side that names nothing, else the
-    // first side that does not open on its own.
+    // side that the refresh could not open with its reason, else the
+    // document's own message (memory ran out).
     std::string failedSide(CompareDocument& document);
     int trouble(const std::string& text);
     // The monitor for one operation, or none.
@@ -89,4 +101,5 @@ private:
     Settings* previousSettings_ = nullptr;
     std::vector<std::unique_ptr<CompareDocument>> documents_;  // bottom first
     std::string errorLine_;
+    std::vector<std::array<std::string, 2>> openedItems_;
 };

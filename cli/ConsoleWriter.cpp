@@ -14,9 +14,67 @@ const char kLineEnd[] = "\n";
 #endif
 constexpr size_t kLineEndLength = sizeof kLineEnd - 1;
 
+bool isEscaped(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+// The escape of one control character into out; returns its length.
+size_t escapeOf(unsigned char c, char* out) {
+    out[0] = '\\';
+    if (c == '\n' || c == '\r') {
+        out[1] = c == '\n' ? 'n' : 'r';
+        return 2;
+    }
+    static const char kHex[] = "0123456789abcdef";
+    out[1] = 'x';
+    out[2] = kHex[c >> 4];
+    out[3] = kHex[c & 15];
+    return 4;
+}
+
 }  // namespace
 
-ConsoleWriter::ConsoleWriter(std::FILE* out) : out_(out), buffer_(new char[kBufferSize]) {}
+std::string escapedControls(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        char escape[4];
+        if (isEscaped(static_cast<unsigned char>(c)))
+            out.append(escape, escapeOf(static_cast<unsigned char>(c), escape));
+        else
+            out += c;
+    }
+    return out;
+}
+
+ConsoleWriter::ConsoleWriter(std::FILE* out, bool convertLineEnds, bool escapeControls)
+    : out_(out), buffer_(new char[kBufferSize]), convert_(convertLineEnds), escape_(escapeControls) {}
+
+bool ConsoleWriter::writeEscaped(const char* bytes, size_t count) {
+    const char* end = bytes + count;
+    while (bytes < end) {
+        if (pendingCr_) {
+            // A CR held back: a line end with the LF behind it, else escaped.
+            pendingCr_ = false;
+            if (*bytes == '\n') {
+                ++bytes;
+                if (!put(kLineEnd, kLineEndLength)) return false;
+                continue;
+            }
+            if (!put("\\r", 2)) return false;
+        }
+        const char* run = bytes;
+        while (bytes < end && !isEscaped(static_cast<unsigned char>(*bytes))) ++bytes;
+        if (bytes > run && !put(run, static_cast<size_t>(bytes - run))) return false;
+        if (bytes == end) break;
+        const unsigned char c = static_cast<unsigned char>(*bytes++);
+        if (c == '\r') {
+            pendingCr_ = true;
+            continue;
+        }
+        char escape[4];
+        if (!put(escape, escapeOf(c, escape))) return false;
+    }
+    return true;
+}
 
 bool ConsoleWriter::put(const char* bytes, size_t count) {
     while (count > 0) {
@@ -33,7 +91,7 @@ bool ConsoleWriter::put(const char* bytes, size_t count) {
 bool ConsoleWriter::flush(bool all) {
     // A UTF-8 sequence cut by the buffer's end waits for its other bytes.
     size_t keep = 0;
-    if (utf8_ && !all) {
+    if (utf8_ && decoded_ && convert_ && !all) {
         const auto* p = reinterpret_cast<const unsigned char*>(buffer_.get());
         size_t start = used_;
         while (start > 0 && used_ - start < 3 && (p[start - 1] & 0xC0) == 0x80) --start;
@@ -43,7 +101,11 @@ bool ConsoleWriter::flush(bool all) {
             if (used_ - (start - 1) < length) keep = used_ - (start - 1);
         }
     }
-    if (used_ - keep > 0 && !writeConsoleBytes(out_, buffer_.get(), used_ - keep, utf8_)) {
+    const size_t ready = used_ - keep;
+    // Raw output (a patch) keeps its bytes; text goes out in the system's form.
+    const bool written = !convert_ || !decoded_ ? std::fwrite(buffer_.get(), 1, ready, out_) == ready
+                                                : writeConsoleBytes(out_, buffer_.get(), ready, utf8_);
+    if (ready > 0 && !written) {
         failed_ = true;
     }
     if (keep > 0) std::memmove(buffer_.get(), buffer_.get() + used_ - keep, keep);
@@ -57,6 +119,8 @@ bool ConsoleWriter::flush(bool all) {
 
 bool ConsoleWriter::write(const char* bytes, size_t count) {
     if (failed_) return false;
+    if (!convert_) return put(bytes, count);
+    if (escape_) return writeEscaped(bytes, count);
     while (count > 0) {
         const char* lineEnd = static_cast<const char*>(std::memchr(bytes, '\n', count));
         if (lineEnd == nullptr) {
@@ -85,7 +149,7 @@ bool ConsoleWriter::finish() {
     if (failed_) return false;
     if (pendingCr_) {
         pendingCr_ = false;
-        if (!put("\r", 1)) return false;
+        if (!(escape_ ? put("\\r", 2) : put("\r", 1))) return false;
     }
     if (!flush(true)) return false;
     if (std::fflush(out_) != 0 || std::ferror(out_)) {

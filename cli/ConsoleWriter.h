@@ -1,16 +1,25 @@
 // Everything talve-cli prints goes through a ConsoleWriter: it turns each
 // line end (CR LF, as the engine writes, or a lone LF) into the system's own
 // (LF on POSIX, CR LF on Windows) and writes 64 KB at a time, so a report of
-// any size streams through a fixed buffer.
+// any size streams through a fixed buffer. A writer made for names and lines
+// read from files also escapes the control characters in them, so that no
+// file name or line can move the cursor, recolour or split the output.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 class ConsoleWriter {
 public:
-    explicit ConsoleWriter(std::FILE* out);
+    // With convertLineEnds false every byte is written as given: a patch
+    // keeps the line ends of the files it holds. With escapeControls (and
+    // converted line ends), only CR LF is a line end; every other byte below
+    // 0x20 but tab, and 0x7F, is written escaped: "\n" for LF, "\r" for CR,
+    // "\xHH" (two lower-case hex digits) for the rest, so ESC [ 3 1 m comes
+    // out as the six characters \x1b[31m.
+    explicit ConsoleWriter(std::FILE* out, bool convertLineEnds = true, bool escapeControls = false);
     ConsoleWriter(const ConsoleWriter&) = delete;
     ConsoleWriter& operator=(const ConsoleWriter&) = delete;
 
@@ -23,11 +32,17 @@ public:
     [[nodiscard]] bool finish();
     // True after a write failed or an interrupt stopped the output.
     bool failed() const { return failed_; }
-    // The text given is UTF-8 (else ANSI); see writeConsoleBytes.
-    void setUtf8(bool utf8) { utf8_ = utf8; }
+    // The text given is UTF-8, else ANSI; see writeConsoleBytes. Until this
+    // is called the bytes go out as given (the program's own texts, names),
+    // and a writer without converted line ends writes them as given always.
+    void setUtf8(bool utf8) {
+        utf8_ = utf8;
+        decoded_ = true;
+    }
 
 private:
     bool put(const char* bytes, size_t count);
+    bool writeEscaped(const char* bytes, size_t count);
     // Writes the buffer; without all, a UTF-8 sequence cut at its end stays.
     bool flush(bool all = false);
 
@@ -38,7 +53,14 @@ private:
     bool pendingCr_ = false;   // the last byte given was a CR not written yet
     bool failed_ = false;
     bool utf8_ = false;        // the text is UTF-8: a sequence is never split between writes
+    bool decoded_ = false;     // setUtf8 was called: the text goes out in the system's form
+    bool convert_ = true;      // convertLineEnds; without it the bytes go out untouched
+    bool escape_ = false;      // escapeControls
 };
+
+// text with its control characters escaped as an escaping ConsoleWriter
+// writes them (CR LF included: the text is one line).
+std::string escapedControls(const std::string& text);
 
 // The whole text through a ConsoleWriter; false when writing failed or was
 // interrupted. The program's own texts are ASCII.

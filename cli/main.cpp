@@ -2,18 +2,25 @@
 // as the text Copy builds when nothing is marked, or merges three files
 // (--merge). See docs/cli.md and docs/merge.md.
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "cli/CliOptions.h"
+#include "cli/CliReports.h"
 #include "cli/CliSession.h"
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
 #include "cli/MergeCommand.h"
+#include "engine/Settings.h"
+#include "sides/TemporaryFiles.h"
 
 namespace {
 
 int fail(const std::string& line) {
-    (void)writeText((line + "\n").c_str(), stderr);
+    // The line may quote names and texts from files.
+    (void)writeText((escapedControls(line) + "\n").c_str(), stderr);
     return kExitTrouble;
 }
 
@@ -24,13 +31,46 @@ int run(const CliOptions& options) {
     if (!options.iniFile.empty() && session.loadSettings(options.iniFile) != kExitSame) {
         return fail(session.errorLine());
     }
+    using Format = CliOptions::Format;
+    // A patch is exact unless the user asks for an ignore option: the
+    // built-in defaults that ignore trailing blanks and expand tabs are
+    // left out for it (an INI file or the command line can set them).
+    if (options.format == Format::Unified && options.iniFile.empty()) {
+        session.settings().Options &= ~(kOptIgnoreTrailing | kOptExpandTabs);
+    }
+    std::string error;
+    if (options.format == Format::Brief && options.htmlFile.empty() && briefByReading(options)) {
+        applyEdits(options.edits, session.settings());
+        ConsoleWriter writer(stdout);
+        const int answer = writeQuickBrief(options, session, writer, error);
+        return answer == kExitTrouble ? fail(error) : answer;
+    }
     int status = session.compare(options, true);
     if (status == kExitTrouble) {
         return fail(session.errorLine());
     }
-    ConsoleWriter writer(stdout);
-    if (session.writeReport(options.width, writer) != kExitSame) {
-        return fail(session.errorLine());
+    if (!options.htmlFile.empty() && writeHtml(session, options, error) != kExitSame) {
+        return fail(error);
+    }
+    // The side-by-side rows quote names and lines from files: their control
+    // characters are escaped. A patch keeps every byte as the files hold it.
+    ConsoleWriter writer(stdout, options.format != Format::Unified, options.format == Format::Rows);
+    switch (options.format) {
+    case Format::Rows: {
+        const int32_t columnLimit = options.widthGiven ? 0 : CliSession::kDefaultColumnLimit;
+        if (session.writeReport(options.width, writer, columnLimit) != kExitSame) {
+            return fail(session.errorLine());
+        }
+        break;
+    }
+    case Format::Unified:
+        if (writeUnified(session, options, writer, error) != kExitSame) return fail(error);
+        break;
+    case Format::Brief:
+        if (writeBrief(session, status, writer, error) != kExitSame) return fail(error);
+        break;
+    case Format::None:
+        break;
     }
     return status;
 }
@@ -42,14 +82,21 @@ int runMerge(const CliOptions& options) {
         return fail(command.errorLine());
     }
     if (!command.noteLine().empty()) {
-        (void)writeText((command.noteLine() + "\n").c_str(), stderr);
+        (void)writeText((escapedControls(command.noteLine()) + "\n").c_str(), stderr);
     }
     return status;
+}
+
+// An exception that no handler takes ends here.
+[[noreturn]] void onTerminate() {
+    TemporaryFiles::removeAll();
+    std::abort();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_terminate(onTerminate);
     prepareConsole();
     CliOptions options;
     std::string error;
@@ -62,8 +109,19 @@ int main(int argc, char** argv) {
     if (options.request == CliOptions::Request::Version) {
         return writeText((std::string(versionText()) + "\n").c_str(), stdout) ? 0 : kExitTrouble;
     }
-    if (options.request == CliOptions::Request::Merge) {
-        return runMerge(options);
+    // Nothing is meant to escape run(); should anything still, the documents
+    // have been unwound by the time it is caught, and what is left of the
+    // temporary files goes too.
+    try {
+        if (options.request == CliOptions::Request::Merge) {
+            return runMerge(options);
+        }
+        return run(options);
+    } catch (const std::bad_alloc&) {
+        TemporaryFiles::removeAll();
+        return fail("talve-cli: Not enough memory to compare " + options.left + " and " + options.right);
+    } catch (...) {
+        TemporaryFiles::removeAll();
+        return fail("talve-cli: internal error");
     }
-    return run(options);
 }

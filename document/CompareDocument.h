@@ -42,10 +42,16 @@ public:
     // its display name.
     void takePathsFromSettings(const Settings& record);
     // Loads both sides and compares them (defined with the sides). Discards
-    // the undo state first. 0 done, -1 a side failed or the user cancelled.
+    // the undo state first. 0 done, -1 a side failed or the user cancelled:
+    // failedSide then names the side that did not open (0 for a cancel or
+    // a failed comparison) and errorText holds its reason, empty when none
+    // is known. When memory runs out on the way, the rows are emptied, both
+    // sides closed (their temporary files deleted) and errorText is "Not
+    // enough memory to compare LEFT and RIGHT"; the result is -1.
     [[nodiscard]] int reloadAndCompare(ProgressMonitor* monitor);
     // Compares the loaded contents again, or reloads when a side has none
-    // (defined with the sides). Discards the undo state first. 0 or -1.
+    // (defined with the sides). Discards the undo state first. 0 or -1,
+    // running out of memory as reloadAndCompare does.
     [[nodiscard]] int compareAgain();
     // Exchanges the sides (path, archive folder, display name; each side's
     // content released) and the two base paths. The caller refreshes.
@@ -221,7 +227,14 @@ public:
     // CR LF pair. An empty text makes no call. 0 when the whole text was
     // handed over; -1 when the sink returned false (no further call follows)
     // the piece buffer could not be allocated or sink is empty (no call).
-    [[nodiscard]] int textOfRows(int32_t width, const TextSink& sink);
+    // A columnLimit above 0 also cuts each side's part of a two-column line
+    // (its number and text) to at most that many characters, the last two
+    // of a cut part replaced by ".."; the left part, which every row pads
+    // to the column, also to 8 times the mean left part when that is less
+    // (but never below 80). So no line is wider than twice the limit and a
+    // few characters, and padding adds at most 8 times the left parts'
+    // bytes and 80 bytes a row.
+    [[nodiscard]] int textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit = 0);
     static constexpr size_t kTextPiece = 65536;
 
     // --- fields ---
@@ -239,7 +252,8 @@ public:
     int16_t splitMode = 0;           // 0 both panes, 1 left only, 2 right only
     int32_t markAnchor = -1;         // pair where the mark began, -1 for no mark
     int32_t markEnd = -1;            // pair where the mark ends
-    DynString errorText;             // message of the last failed openPair
+    DynString errorText;             // message of the last failed openPair or refresh
+    int16_t failedSide = 0;          // after a failed refresh: 1 left, 2 right did not open
 
     // One edit step: a window of rows and what it held on the other side of
     // the step. Undoing (or redoing) puts `rows` over the `count` rows from
@@ -254,6 +268,9 @@ public:
 
 private:
     CompareSide& sideOf(int side) { return side == 1 ? left : right; }
+    // reloadAndCompare's steps, and its answer to memory running out.
+    int loadAndCompare(ProgressMonitor* monitor);
+    int outOfMemory();
     // Set by applyRows: whether memory ran short, and how many of the new
     // rows went into the document.
     bool editStopped_ = false;

@@ -256,9 +256,18 @@ void fitColumns(int64_t& left, int64_t& right, int64_t width) {
     left -= std::min(excess, left);
 }
 
+// The existing cut marker of row formatting: the last two shown characters
+// of a cut text become dots.
+constexpr char kCutMarker[] = "..";
+// The column limit's rule for the padded left column (see writeRows).
+constexpr uint64_t kPaddingFactor = 8;
+constexpr uint64_t kNarrowestLimit = 80;
+
 // Writes the text of document's rows to output: 0 done, -1 stopped by the
-// output or without memory for the piece buffer.
-int writeRows(CompareDocument& document, int32_t width, TextOutput& output) {
+// output or without memory for the piece buffer. A columnLimit above 0 cuts
+// each side's part of a two-column line to that many characters, marking
+// the cut.
+int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int32_t columnLimit = 0) {
     PieceWriter out(output);
     if (!out.ready()) return -1;
     const bool marked = document.markAnchor >= 0 && (document.markSides & 3) != 0;
@@ -324,6 +333,7 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output) {
     uint64_t widestLeft = nameLength(leftName);
     uint64_t widestRight = nameLength(rightName);
     uint64_t rightTotal = 0;  // the right parts' lengths, uncut
+    uint64_t leftTotal = 0;   // the left parts' lengths, uncut
     uint64_t rows = 0;
     forEachRow([&](const AlignedPair& pair) {
         left->load(document.left, pair.left, tabSize, true);
@@ -331,6 +341,7 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output) {
         widestLeft = std::max(widestLeft, left->length());
         widestRight = std::max(widestRight, right->length());
         rightTotal += right->length();
+        leftTotal += left->length();
         ++rows;
         return true;
     });
@@ -338,8 +349,22 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output) {
     int64_t fittedLeft = static_cast<int64_t>(widestLeft);
     int64_t fittedRight = static_cast<int64_t>(widestRight);
     fitColumns(fittedLeft, fittedRight, width);
+    if (columnLimit > 0) {
+        // Every row pads its left part to the left column: a few wide lines
+        // among many short ones would multiply the text. The left column
+        // stays within kPaddingFactor times the mean left part (and at
+        // least kNarrowestLimit), so padding adds at most that multiple of
+        // the left parts' bytes, plus a line's worth per row.
+        const uint64_t mean = rows > 0 ? leftTotal / rows : 0;
+        const int64_t leftLimit = static_cast<int64_t>(
+            std::min<uint64_t>(columnLimit, std::max<uint64_t>(kNarrowestLimit, mean * kPaddingFactor)));
+        fittedLeft = std::min<int64_t>(fittedLeft, leftLimit);
+        fittedRight = std::min<int64_t>(fittedRight, columnLimit);
+    }
     const uint64_t columnLeft = static_cast<uint64_t>(fittedLeft);
     const uint64_t columnRight = static_cast<uint64_t>(fittedRight);
+    // Only the column limit marks its cuts: a width keeps its plain cut.
+    const bool markCuts = columnLimit > 0 && static_cast<uint64_t>(columnLimit) >= sizeof kCutMarker;
 
     if (output.wantsSize()) {
         if (columnRight < widestRight) {
@@ -385,9 +410,19 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output) {
     forEachRow([&](const AlignedPair& pair) {
         left->load(document.left, pair.left, tabSize, false);
         right->load(document.right, pair.right, tabSize, false);
-        writeLine([&](uint64_t limit) { left->write(out, limit); }, left->length(),
-                  (pair.flags & kPairShownMask) ? "+" : "|",
-                  [&](uint64_t limit) { right->write(out, limit); }, right->length());
+        auto partWriter = [&](const LinePart& part) {
+            return [&out, &part, markCuts](uint64_t limit) {
+                if (markCuts && part.length() > limit) {
+                    const uint64_t marker = sizeof kCutMarker - 1;
+                    part.write(out, limit - marker);
+                    out.put(kCutMarker, marker);
+                } else {
+                    part.write(out, limit);
+                }
+            };
+        };
+        writeLine(partWriter(*left), left->length(), (pair.flags & kPairShownMask) ? "+" : "|",
+                  partWriter(*right), right->length());
         return !out.failed();
     });
     return out.finish() ? 0 : -1;
@@ -474,8 +509,8 @@ DynStringPtr CompareDocument::textOfRows(int32_t width) {
     return output.take();
 }
 
-int CompareDocument::textOfRows(int32_t width, const TextSink& sink) {
+int CompareDocument::textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit) {
     if (!sink) return -1;
     SinkOutput output(sink);
-    return writeRows(*this, width, output);
+    return writeRows(*this, width, output, columnLimit);
 }

@@ -2,14 +2,18 @@
 // loading and comparing, opening the pair of a row as a new document, and
 // the questions the view asks of the side contents.
 #include <memory>
+#include <new>
+#include <string>
 
 #include "engine/RowLayout.h"
 #include "document/CompareDocument.h"
 #include "document/DocumentOwner.h"
 #include "engine/LineList.h"
+#include "engine/LineMatcher.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
 #include "sides/CompareSide.h"
+#include "sides/SideLoading.h"
 
 namespace {
 
@@ -24,33 +28,59 @@ const Settings& currentSettings() {
 }  // namespace
 
 int CompareDocument::reloadAndCompare(ProgressMonitor* monitor) {
+    errorText.assign("");
+    failedSide = 0;
+    try {
+        return loadAndCompare(monitor);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+int CompareDocument::loadAndCompare(ProgressMonitor* monitor) {
     // The undo rows describe the old comparison, and their inserted lines
     // live in the old contents.
     discardUndo();
     const Settings& record = currentSettings();
-    if (monitor) {
-        monitor->expectStages(3);
-        monitor->setCaption("Reading left side");
-    }
+    if (monitor) monitor->expectStages(3);
     // A side that fails to open may have let its content go: the rows of
     // the last comparison would then name lines that are no longer there.
-    if (left.open(record, monitor) != CompareSide::kOk) {
+    if (const int failed = openSides(left, right, record, monitor); failed != 0) {
+        CompareSide& side = failed == 1 ? left : right;
         pairs.clear();
+        failedSide = static_cast<int16_t>(failed);
+        errorText.assign(side.errorText.str());
         return -1;
     }
-    if (monitor) monitor->setCaption("Reading right side");
-    if (right.open(record, monitor) != CompareSide::kOk) {
-        pairs.clear();
-        return -1;
-    }
-    return compareSides(left, right, pairs, record, monitor);
+    // The matcher says so when its indexes did not fit: the same message as
+    // memory that ran out anywhere else.
+    const int compared = compareSides(left, right, pairs, record, monitor);
+    return compared == kMatchNoMemory ? outOfMemory() : compared;
+}
+
+int CompareDocument::outOfMemory() {
+    // Whatever was built is let go, temporary files included, so that the
+    // process has its memory back; the comparison is left empty.
+    pairs.clear();
+    discardUndo();
+    closeSides();
+    const std::string text = std::string("Not enough memory to compare ") + left.shownName() + " and " +
+                             right.shownName();
+    errorText.assign(text.c_str());
+    return -1;
 }
 
 int CompareDocument::compareAgain() {
     discardUndo();
     if (!left.content || !right.content) return reloadAndCompare(nullptr);
-    std::unique_ptr<ProgressMonitor> monitor = owner ? owner->makeProgressMonitor(1) : nullptr;
-    return compareSides(left, right, pairs, currentSettings(), monitor.get());
+    errorText.assign("");
+    try {
+        std::unique_ptr<ProgressMonitor> monitor = owner ? owner->makeProgressMonitor(1) : nullptr;
+        const int compared = compareSides(left, right, pairs, currentSettings(), monitor.get());
+        return compared == kMatchNoMemory ? outOfMemory() : compared;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
 }
 
 void CompareDocument::closeSides() {

@@ -1,7 +1,8 @@
 // Loading a text file into line entries, and reading line texts back on
 // demand. The file is read once, front to back, in chunks of 8 KB through a
-// buffer shared by every list; per line only its offset, width and the two
-// checksums of its normalised text are kept.
+// buffer of the load's own (so that two lists can load at the same time);
+// per line only its offset, width and the two checksums of its normalised
+// text are kept.
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,18 +14,9 @@
 #include "engine/TextContent.h"
 #include "platform/Platform.h"
 
-int16_t FileLineList::instances_ = 0;
-std::unique_ptr<char[]> FileLineList::readBuffer_;
+FileLineList::FileLineList() = default;
 
-FileLineList::FileLineList() {
-    if (instances_++ == 0) readBuffer_.reset(new (std::nothrow) char[kLoadChunk + 1]);
-}
-
-FileLineList::~FileLineList() {
-    if (--instances_ == 0) readBuffer_.reset();
-}
-
-char* FileLineList::readBuffer() { return readBuffer_.get(); }
+FileLineList::~FileLineList() = default;
 
 int FileLineList::loadFile(const char* path, const Settings& settings, ProgressMonitor* monitor) {
     return loadFile(path, static_cast<uint32_t>(settings.Options), settings.Tabsize, monitor);
@@ -34,6 +26,7 @@ namespace {
 
 // Offsets are signed 32-bit: a file must stay below 2 GiB.
 constexpr int64_t kLargestFile = 0x7FFFFFFF;
+constexpr const char* kTooLarge = "The file is 2 GiB or larger and cannot be compared";
 
 // First byte at or after p that ends a line (CR, LF, Ctrl-Z, NUL), or end;
 // `control` tells whether a tab or another control byte came before it, and
@@ -83,6 +76,7 @@ const char* findLineEnd(const char* p, const char* end, bool& control, bool& hig
 
 int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, ProgressMonitor* monitor) {
     clearEntries();
+    reader.errorText.assign("");
     options = opts;
     tabSize = tabs < 1 ? 1 : tabs;  // a tab always advances at least one column
     encoding = FileEncoding{};
@@ -97,10 +91,15 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
     const DirEntry* snapshot = reader.path.takeSnapshot();
     if (!snapshot) return kLoadFailed;
     platform::FileStatus status;
-    if (!platform::os().fileStatus(reader.path.str(), status) || status.isDirectory ||
-        status.size > static_cast<uint64_t>(kLargestFile))
+    if (!platform::os().fileStatus(reader.path.str(), status) || status.isDirectory)
         return kLoadFailed;
-    char* buffer = readBuffer();
+    if (status.size > static_cast<uint64_t>(kLargestFile)) {
+        reader.errorText.assign(kTooLarge);
+        return kLoadFailed;
+    }
+    // Each load has a buffer of its own: the two sides load at the same time.
+    const std::unique_ptr<char[]> bufferStore(new (std::nothrow) char[kLoadChunk + 1]);
+    char* const buffer = bufferStore.get();
     if (!buffer || reader.openFile(0) != 0) return kLoadFailed;
     // The identity of what is read, not of what the name named a moment
     // before: the change checks compare with it.
@@ -117,6 +116,7 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
         std::unique_ptr<unsigned char[]> head(new (std::nothrow) unsigned char[kDetectionWindow]);
         if (!head) {
             reader.closeFile();
+            reader.errorText.assign(kNoMemoryText);
             return kLoadFailed;
         }
         const int32_t want = static_cast<int32_t>(kDetectionWindow);
@@ -142,8 +142,8 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
         return kLoadFailed;
     }
     reader.lineIndex = -1;  // the first lineText seeks
-    const int result = encoding.isUtf16() ? loadUtf16(start, total, monitor)
-                                          : loadBytes(start, total, detection.asciiOnly, monitor);
+    const int result = encoding.isUtf16() ? loadUtf16(buffer, start, total, monitor)
+                                          : loadBytes(buffer, start, total, detection.asciiOnly, monitor);
     reader.encoding = encoding.encoding;
     return result;
 }
@@ -153,8 +153,8 @@ void FileLineList::noteLineEnd(const char* text) {
     lineEndSeen_ = true;
 }
 
-int FileLineList::loadBytes(int32_t startOffset, int32_t total, bool undecided, ProgressMonitor* monitor) {
-    char* buffer = readBuffer();
+int FileLineList::loadBytes(char* buffer, int32_t startOffset, int32_t total, bool undecided,
+                            ProgressMonitor* monitor) {
     lineEndSeen_ = false;
     LineHasher hasher(options, tabSize);
     bool utf8 = encoding.encoding == TextEncoding::Utf8;
@@ -166,21 +166,31 @@ int FileLineList::loadBytes(int32_t startOffset, int32_t total, bool undecided, 
     bool lineOpen = false;      // bytes of a line without terminator seen
     bool afterCr = false;       // skipping the CRs and one LF behind a CR
     int64_t reported = 0;       // bytes consumed at the last progress step
-    auto failed = [&]() {
+    auto failed = [&](const char* reason) {
         clearEntries();
         reader.closeFile();
+        if (reason) reader.errorText.assign(reason);
         return kLoadFailed;
     };
+    const char* reason = nullptr;  // why the last endLine refused
     auto endLine = [&]() {
+        if (entryCount >= kMaxLines) {
+            reason = kTooManyLinesText;
+            return false;
+        }
         if (utf8 || ansiAsUnicode) hasher.finishUtf8();
-        return appendEntry(static_cast<int32_t>(lineStart), hasher.width(), hasher.crc16(),
-                           hasher.crc32()) == 0;
+        if (appendEntry(static_cast<int32_t>(lineStart), hasher.width(), hasher.crc16(),
+                        hasher.crc32()) != 0) {
+            reason = kNoMemoryText;
+            return false;
+        }
+        return true;
     };
     for (;;) {
         const int32_t n = reader.readBytes(buffer, kLoadChunk, -1);
-        if (n < 0) return failed();  // a read error is no end of file
+        if (n < 0) return failed(nullptr);  // a read error is no end of file
         if (n == 0) break;
-        if (chunkStart + n > kLargestFile) return failed();  // grew while loading
+        if (chunkStart + n > kLargestFile) return failed(kTooLarge);  // grew while loading
         buffer[n] = '\0';
         const char* p = buffer;
         const char* end = buffer + n;
@@ -238,7 +248,7 @@ int FileLineList::loadBytes(int32_t startOffset, int32_t total, bool undecided, 
             else hasher.feedPlain(p, length);
             p = stop;
             if (stop < end) {
-                if (!endLine()) return failed();
+                if (!endLine()) return failed(reason);
                 lineOpen = false;
                 afterCr = *stop == '\r';
                 if (*stop == '\n') noteLineEnd("\n");
@@ -260,17 +270,16 @@ int FileLineList::loadBytes(int32_t startOffset, int32_t total, bool undecided, 
         if (n < kLoadChunk) break;
     }
     if (afterCr) noteLineEnd("\r");
-    if (lineOpen && !endLine()) return failed();
+    if (lineOpen && !endLine()) return failed(reason);
     return kLoaded;
 }
 
-int FileLineList::loadUtf16(int32_t startOffset, int32_t total, ProgressMonitor* monitor) {
+int FileLineList::loadUtf16(char* buffer, int32_t startOffset, int32_t total, ProgressMonitor* monitor) {
     // Format notes: UTF-16 code units of two bytes in the BOM's order; a
     // high surrogate (D800..DBFF) followed by a low one (DC00..DFFF) is one
     // character above U+FFFF; a lone surrogate, and a last byte without its
     // partner, count as U+FFFD. Line ends are the units CR, LF, Ctrl-Z and
     // NUL with the rules of a byte file.
-    char* buffer = readBuffer();
     lineEndSeen_ = false;
     LineHasher hasher(options, tabSize);
     const bool little = encoding.encoding == TextEncoding::Utf16Le;
@@ -295,17 +304,27 @@ int FileLineList::loadUtf16(int32_t startOffset, int32_t total, ProgressMonitor*
         flushStaged();
         hasher.feedCodePoint(cp);
     };
-    auto failed = [&]() {
+    auto failed = [&](const char* reason) {
         clearEntries();
         reader.closeFile();
+        if (reason) reader.errorText.assign(reason);
         return kLoadFailed;
     };
+    const char* reason = nullptr;  // why the last endLine refused
     auto endLine = [&]() {
+        if (entryCount >= kMaxLines) {
+            reason = kTooManyLinesText;
+            return false;
+        }
         if (high) feed(kReplacementChar);
         high = 0;
         flushStaged();
-        return appendEntry(static_cast<int32_t>(lineStart), hasher.width(), hasher.crc16(),
-                           hasher.crc32()) == 0;
+        if (appendEntry(static_cast<int32_t>(lineStart), hasher.width(), hasher.crc16(),
+                        hasher.crc32()) != 0) {
+            reason = kNoMemoryText;
+            return false;
+        }
+        return true;
     };
     // One code unit at file offset `at`; false when the line list is full.
     auto unit = [&](uint32_t u, int64_t at) {
@@ -346,20 +365,20 @@ int FileLineList::loadUtf16(int32_t startOffset, int32_t total, ProgressMonitor*
     };
     for (;;) {
         const int32_t n = reader.readBytes(buffer, kLoadChunk, -1);
-        if (n < 0) return failed();
+        if (n < 0) return failed(nullptr);  // a read error is no end of file
         if (n == 0) break;
-        if (chunkStart + n > kLargestFile) return failed();
+        if (chunkStart + n > kLargestFile) return failed(kTooLarge);  // grew while loading
         const auto* b = reinterpret_cast<const unsigned char*>(buffer);
         int32_t i = 0;
         if (carry >= 0) {
             const uint32_t u = little ? (static_cast<uint32_t>(carry) | (b[0] << 8)) : ((carry << 8) | b[0]);
-            if (!unit(u, chunkStart - 1)) return failed();
+            if (!unit(u, chunkStart - 1)) return failed(reason);
             carry = -1;
             i = 1;
         }
         for (; i + 1 < n; i += 2) {
             const uint32_t u = little ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]);
-            if (!unit(u, chunkStart + i)) return failed();
+            if (!unit(u, chunkStart + i)) return failed(reason);
         }
         if (i < n) carry = b[i];
         chunkStart += n;
@@ -380,7 +399,7 @@ int FileLineList::loadUtf16(int32_t startOffset, int32_t total, ProgressMonitor*
         }
     }
     if (afterCr) noteLineEnd("\r");
-    if (lineOpen && !endLine()) return failed();
+    if (lineOpen && !endLine()) return failed(reason);
     return kLoaded;
 }
 

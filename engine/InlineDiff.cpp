@@ -59,6 +59,24 @@ TokenList::TokenList(int32_t tabSize, uint32_t opts, const char* lineText, int32
 TokenList::TokenList(int32_t tabSize, uint32_t opts, const char* lineText, int32_t startColumn, bool isUtf8)
     : options(opts), utf8(isUtf8) {
     text.adopt(textFromColumn(tabSize, lineText, startColumn, utf8));
+    // No display shows more columns than this from the scroll column on; a
+    // line of megabytes would otherwise cost its whole length at every paint.
+    // A UTF-8 text is cut after that many characters, never inside one.
+    if (text.text() && text.length() > kInlineColumns) {
+        size_t cut = static_cast<size_t>(kInlineColumns);
+        if (utf8) {
+            const auto* p = reinterpret_cast<const unsigned char*>(text.str());
+            const size_t n = static_cast<size_t>(text.length());
+            size_t i = 0;
+            for (int32_t count = 0; i < n && count < kInlineColumns; ++count) {
+                size_t used;
+                decodeUtf8(p + i, n - i, used);
+                i += used;
+            }
+            cut = i;
+        }
+        if (cut < static_cast<size_t>(text.length())) text.text()[cut] = '\0';
+    }
     decode();
 }
 
@@ -173,7 +191,10 @@ int TokenList::rehash(int32_t low, int32_t high, int round) {
 void TokenList::startMatching() { (void)tokenise(); }
 
 int compareTokens(TokenList& left, TokenList& right, PairList& pairs, int rounds) {
-    if (left.tokenise() != 0 || right.tokenise() != 0) return -1;
+    if (left.tokenise() != 0 || right.tokenise() != 0) {
+        pairs.clear();
+        return kMatchNoMemory;
+    }
     return compareLists(left, right, pairs, nullptr, rounds);
 }
 

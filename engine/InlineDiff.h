@@ -14,11 +14,16 @@ class Settings;
 class PairList;
 class PairCursor;
 
+// The most characters of a display text that inline differences compare,
+// from the start column on: wider than any screen.
+constexpr int32_t kInlineColumns = 8192;
+
 // One display text as a list of character entries.
 class TokenList : public EntryList {
 public:
-    // text = textFromColumn(tabSize, lineText, startColumn); nothing hashed
-    // yet. Case folding follows Options bit 0x08.
+    // text = textFromColumn(tabSize, lineText, startColumn), cut after
+    // kInlineColumns characters; nothing hashed yet. Case folding follows
+    // Options bit 0x08.
     TokenList(const Settings& settings, const char* lineText, int32_t startColumn);
     TokenList(int32_t tabSize, uint32_t options, const char* lineText, int32_t startColumn);
     // With utf8 the line is UTF-8 text: one entry per character (code
@@ -56,8 +61,9 @@ private:
 
 // Tokenises both lists and aligns them into pairs (a new, empty PairList)
 // without monitor, trying up to `rounds` rounds: 3 for a file comparison's
-// row, 2 for a directory comparison's. Returns 0, or -1 when a row could not
-// be stored.
+// row, 2 for a directory comparison's. Returns 0, or kMatchNoMemory (with
+// pairs empty) when the tokens, the matcher's indexes or a row could not be
+// allocated.
 [[nodiscard]] int compareTokens(TokenList& left, TokenList& right, PairList& pairs, int rounds);
 
 // From the cursor on, the character index on `side` (1 left, 2 right) of the

@@ -16,13 +16,16 @@
 // its own: uniqueness is counted within the gap, so lines that repeat in the
 // whole file can anchor a gap. The occurrence tables therefore belong to one
 // range at a time and are rebuilt for every gap. A range with no anchor at
-// all is matched greedily: each left line with the first identical line ahead
-// on the right.
+// all (text of a few repeated lines: closing braces, blank lines, records of
+// a log) is aligned by the minimal-difference step (MinimalDiff.h), which
+// pairs as many lines as can be paired. Where pairing each left line with the
+// first identical line ahead on the right already pairs as many, that greedy
+// pairing is kept.
 //
 // Gaps nest, and the nesting can be as deep as the file is long, so the
 // recursion into gaps runs on an explicit stack rather than the call stack.
-// The searches of the anchor step and of the greedy step are literal walks on
-// small ranges; on large ranges they are answered by indexes (the position of
+// The searches of the anchor step and of the greedy pairing are literal walks
+// on small ranges; on large ranges they are answered by indexes (the position of
 // each unique-common checksum, a minimum index over candidate costs, chains of
 // identical lines) that give exactly what the walks would find, so that two
 // unrelated or shuffled files still match in O(n log n).
@@ -33,6 +36,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/MinimalDiff.h"
 #include "engine/OccurrenceCount.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/UpperWordSort.h"
@@ -41,6 +45,9 @@ namespace {
 
 // Ranges with both sides up to this long use the literal walks.
 int32_t gIndexThreshold = 48;
+
+// Ranges without anchors try the minimal-difference step (test seam).
+bool gMinimalStep = true;
 
 // Ranges longer than this on a side count uniqueness on whole lines when
 // no CRC-16 value is unique-common.
@@ -58,7 +65,8 @@ struct Range {
     int32_t aLo, bLo, aHi, bHi;
 };
 
-// A range waiting in step 9 while the gap it found is matched.
+// A range whose anchored walk is done, waiting while the gaps it left are
+// matched one after the other.
 struct Level {
     Range range;
     int32_t gapA = -1, gapB = -1, gapEndA = -1, gapEndB = -1;
@@ -68,6 +76,7 @@ struct Level {
 constexpr int kLevelDone = 0;
 constexpr int kLevelCancelled = -1;
 constexpr int kLevelGap = 2;
+constexpr int kLevelNoMemory = -2;
 
 // Minimum over B positions of the candidate cost v + u (v the A partner of
 // the unique-common B line u), smallest position first on ties. Two levels
@@ -212,30 +221,37 @@ public:
     Matcher(EntryList& a, EntryList& b, int rounds, ProgressMonitor* monitor)
         : a_(a), b_(b), rounds_(rounds), monitor_(monitor) {}
 
+    // 0 done, -1 cancelled, -2 out of memory (the keys written so far stay).
     int run(const Range& range) {
-        std::vector<Level> stack;
-        Level first;
-        first.range = range;
-        int r = level(first);
-        if (r == kLevelCancelled) return -1;
-        if (r == kLevelGap) stack.push_back(first);
-        while (!stack.empty()) {
-            Range child;
-            if (!nextGap(stack.back(), child)) {
-                stack.pop_back();
-                continue;
+        try {
+            std::vector<Level> stack;
+            Level first;
+            first.range = range;
+            int r = level(first);
+            if (r == kLevelCancelled || r == kLevelNoMemory) return r;
+            if (r == kLevelGap) stack.push_back(first);
+            while (!stack.empty()) {
+                Range child;
+                if (!nextGap(stack.back(), child)) {
+                    stack.pop_back();
+                    continue;
+                }
+                Level inner;
+                inner.range = child;
+                r = level(inner);
+                if (r == kLevelCancelled || r == kLevelNoMemory) return r;
+                if (r == kLevelGap) stack.push_back(inner);
             }
-            Level inner;
-            inner.range = child;
-            r = level(inner);
-            if (r == kLevelCancelled) return -1;
-            if (r == kLevelGap) stack.push_back(inner);
+        } catch (const std::bad_alloc&) {
+            // Every index of a range lives in a vector that is released as
+            // the exception passes; the lists keep what was matched.
+            return kLevelNoMemory;
         }
         return 0;
     }
 
 private:
-    // Step 2: the rounds of rehashing, until some line is unique-common.
+    // The rounds of rehashing, until some line is unique-common.
     // A large range also notes where its unique-common lines are.
     int32_t countRounds(const Range& r) {
         int32_t n = 0;
@@ -271,6 +287,12 @@ private:
 
     bool isUniqueCommon(const LineEntry& e) const { return table_->get(crc16OfKey(e.key)) == 1; }
 
+    // Asks the monitor between the passes over a long range that pair
+    // nothing, so that a cancel is not held up by them.
+    bool cancelledBetweenPasses() {
+        return monitor_ && monitor_->step(monitor_->stepTotal, monitor_->stepCount) != 0;
+    }
+
     // Writes the partners into both keys and counts a progress step.
     bool matchCancelled(EntryCursor& ca, EntryCursor& cb) {
         ca.entry->key = cb.index;
@@ -278,7 +300,8 @@ private:
         return monitor_ && monitor_->countStep() != 0;
     }
 
-    // Steps 1 to 9 of one range; kLevelGap leaves the first gap in lv.
+    // The anchored walk of one range: kLevelGap leaves the first gap in lv;
+    // a range without anchors goes to the minimal-difference step.
     int level(Level& lv) {
         const Range& r = lv.range;
         if (r.aLo >= r.aHi || r.bLo >= r.bHi) return kLevelDone;
@@ -294,13 +317,15 @@ private:
             ~Release() { m.releaseWholeLineIndex(); }
         } release{*this};
         if (n <= 0 && surveyed_ && (r.aHi - r.aLo > kWholeLineRange || r.bHi - r.bLo > kWholeLineRange)) {
+            if (cancelledBetweenPasses()) return kLevelCancelled;
             n = buildWholeLineIndex(r);
             whole_ = n > 0;
+            if (cancelledBetweenPasses()) return kLevelCancelled;
         }
         if (n <= 0 || !table_) return fallback(r, sa, sb);
         indexed_ = prepareIndex(r);
         for (;;) {
-            // Step 4, forward.
+            // Forward: pair identical lines while both sides agree.
             while (ca.valid() && cb.valid() && sameLine(*ca.entry, *cb.entry)) {
                 if (matchCancelled(ca, cb)) return kLevelCancelled;
                 ca.next();
@@ -311,14 +336,15 @@ private:
                 sb = cb;
                 break;
             }
-            // Step 5, a difference.
+            // A difference: the unmatched stretch starts here, and the first
+            // gap with it.
             sa = ca;
             sb = cb;
             if (gapA == -1) {
                 gapA = ca.index;
                 gapB = cb.index;
             }
-            // Steps 6 and 7.
+            // The nearest anchor; without one, the common tail from the end.
             if (!(indexed_ ? findAnchorIndexed(r, ca, cb, sa, sb) : findAnchorLiteral(r, ca, cb, sa, sb))) {
                 if (r.aHi - 1 <= sa.index) break;
                 ca.seek(r.aHi - 1);
@@ -328,14 +354,15 @@ private:
                     break;
                 }
             }
-            // Step 8.
+            // Backward from the anchor over identical lines.
             growBackward(ca, cb, sa, sb);
             if (gapEndA == -1) {
                 gapEndA = ca.index;
                 gapEndB = cb.index;
             }
         }
-        // Step 9 begins, or step 10 when no gap was found.
+        // The gaps are matched next, or, when no gap was found, what is left
+        // is aligned without anchors.
         if (gapA == -1) return fallback(r, sa, sb);
         lv.gapA = gapA;
         lv.gapB = gapB;
@@ -345,7 +372,7 @@ private:
         return kLevelGap;
     }
 
-    // Step 8: from the anchor back over identical lines, but not past the
+    // From the anchor back over identical lines, but not past the
     // nearest non-empty line unless only empty lines lie before it.
     void growBackward(EntryCursor& ca, EntryCursor& cb, const EntryCursor& sa, const EntryCursor& sb) {
         bool haveBest = false;
@@ -369,7 +396,7 @@ private:
         }
     }
 
-    // Step 9: the next gap of lv to match, false when none is left.
+    // The next gap of lv to match, false when none is left.
     bool nextGap(Level& lv, Range& child) {
         const Range& r = lv.range;
         for (;;) {
@@ -414,13 +441,72 @@ private:
         }
     }
 
-    // Step 10: greedy matching of what is left from sa, sb.
+    // A range without anchors, from sa, sb to its end: the greedy pairing
+    // (each left line with the first identical line ahead on the right)
+    // where it already pairs as many lines as can be paired, else the
+    // longest common subsequence of the minimal-difference step (nearly
+    // longest on huge ranges with many differences), whichever leaves fewer
+    // differing rows once the pair builder has done its late matches.
     int fallback(const Range& r, EntryCursor sa, EntryCursor sb) {
         // Both lists are asked, whatever the first answers. The occurrence
         // tables are not recounted: nothing below reads them.
         (void)a_.rehash(r.aLo, r.aHi, rounds_);
         (void)b_.rehash(r.bLo, r.bHi, rounds_);
         if (!sa.valid() || !sb.valid()) return kLevelDone;
+        const int32_t loA = sa.index, loB = sb.index;
+        const int32_t nA = r.aHi - loA, nB = r.bHi - loB;
+        std::vector<uint64_t> linesA(static_cast<size_t>(nA)), linesB(static_cast<size_t>(nB));
+        for (EntryCursor c = sa; c.valid(); c.next()) linesA[static_cast<size_t>(c.index - loA)] = lineValue(*c.entry);
+        for (EntryCursor c = sb; c.valid(); c.next()) linesB[static_cast<size_t>(c.index - loB)] = lineValue(*c.entry);
+        std::vector<int32_t> commonA;
+        int32_t common = 0;
+        if (cancelledBetweenPasses()) return kLevelCancelled;
+        if (gMinimalStep) {
+            commonA.resize(static_cast<size_t>(nA));
+            const int status = findCommonLines(linesA.data(), nA, linesB.data(), nB, commonA.data(), monitor_);
+            if (status == kCommonCancelled) return kLevelCancelled;
+            if (status != kCommonDone) return kLevelNoMemory;
+            for (int32_t y : commonA) common += y >= 0;
+            // No line of one side is on the other: nothing can pair, late
+            // matches included.
+            if (common == 0) return kLevelDone;
+        }
+        std::vector<int32_t> pairedA(static_cast<size_t>(nA), -1), pairedB(static_cast<size_t>(nB), -1);
+        if (cancelledBetweenPasses()) return kLevelCancelled;
+        greedyPairs(r, sa, sb, pairedA.data(), pairedB.data());
+        if (cancelledBetweenPasses()) return kLevelCancelled;
+        const int64_t greedyEqual = equalRowsAfterBuilding(pairedA.data(), pairedB.data(), linesA.data(), nA,
+                                                           linesB.data(), nB);
+        if (gMinimalStep && greedyEqual < std::min(nA, nB)) {
+            std::vector<int32_t>& commonB = pairedB;
+            std::fill(commonB.begin(), commonB.end(), -1);
+            for (int32_t x = 0; x < nA; ++x)
+                if (commonA[static_cast<size_t>(x)] >= 0) commonB[static_cast<size_t>(commonA[static_cast<size_t>(x)])] = x;
+            if (equalRowsAfterBuilding(commonA.data(), commonB.data(), linesA.data(), nA, linesB.data(), nB) >
+                greedyEqual)
+                pairedA.swap(commonA);
+        }
+        std::vector<uint64_t>().swap(linesA);
+        std::vector<uint64_t>().swap(linesB);
+        for (; sa.valid(); sa.next()) {
+            const int32_t y = pairedA[static_cast<size_t>(sa.index - loA)];
+            if (y < 0) continue;
+            if (sb.index != loB + y) sb.seek(loB + y);
+            if (matchCancelled(sa, sb)) return kLevelCancelled;
+        }
+        return kLevelDone;
+    }
+
+    static uint64_t lineValue(const LineEntry& e) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(e.key)) << 32 | e.lineCrc;
+    }
+
+    // The greedy pairing from sa, sb, written as partners relative to their
+    // starts (the keys stay as they are): a left line that is not empty is
+    // paired with the first identical right line ahead, and the run of
+    // identical lines from there is paired too.
+    void greedyPairs(const Range& r, EntryCursor sa, EntryCursor sb, int32_t* pairedA, int32_t* pairedB) {
+        const int32_t loA = sa.index, loB = sb.index;
         const bool large = r.aHi - sa.index > gIndexThreshold && r.bHi - sb.index > gIndexThreshold;
         SameLineIndex same;
         if (large) same.build(b_, sb.index, r.bHi);
@@ -443,15 +529,45 @@ private:
             }
             sb.seek(at);
             while (sa.valid() && sb.valid() && sameLine(*sa.entry, *sb.entry)) {
-                if (matchCancelled(sa, sb)) return kLevelCancelled;
+                pairedA[sa.index - loA] = sb.index - loB;
+                pairedB[sb.index - loB] = sa.index - loA;
                 sa.next();
                 sb.next();
             }
         }
-        return kLevelDone;
     }
 
-    // Step 6 as written: walks of A and B.
+    // The number of equal rows the pair builder makes of a range whose
+    // lines are paired as given (partners relative to the starts, -1 for
+    // none): its walk enters the range at both starts, pairs unpaired
+    // neighbours that are the same line, and leaves at both ends.
+    static int64_t equalRowsAfterBuilding(const int32_t* pairedA, const int32_t* pairedB, const uint64_t* linesA,
+                                          int32_t nA, const uint64_t* linesB, int32_t nB) {
+        int64_t equal = 0;
+        int32_t i = 0, j = 0;
+        while (i < nA && j < nB) {
+            const int32_t kA = pairedA[i], kB = pairedB[j];
+            if ((kA < 0 && kB < 0 && linesA[i] == linesB[j]) || kA == j) {
+                ++equal;
+                ++i;
+                ++j;
+            } else if (j > kA && kB < i) {
+                ++i;
+                ++j;
+            } else if (j > kA) {
+                ++i;
+            } else if (kB < i) {
+                ++j;
+            } else if (kA - j <= kB - i) {
+                j = kA;
+            } else {
+                i = kB;
+            }
+        }
+        return equal;
+    }
+
+    // The anchor search as literal walks of A and B.
     bool findAnchorLiteral(const Range& r, EntryCursor& ca, EntryCursor& cb, const EntryCursor& sa,
                            const EntryCursor& sb) {
         for (EntryCursor x = ca; x.valid(); x.next()) {
@@ -495,8 +611,8 @@ private:
         return false;
     }
 
-    // The indexes of step 6 serve a large range in which every line counts;
-    // the counting noted the unique-common positions.
+    // The indexes of the anchor search serve a large range in which every
+    // line counts; the counting noted the unique-common positions.
     bool prepareIndex(const Range&) {
         candidates_.reset();
         nextUnique_ = -1;
@@ -533,7 +649,8 @@ private:
         return nextUnique_;
     }
 
-    // Step 6 answered by the indexes; the same anchor as the walks.
+    // The anchor search answered by the indexes; the same anchor as the
+    // walks.
     bool findAnchorIndexed(const Range& r, EntryCursor& ca, EntryCursor& cb, const EntryCursor& sa,
                            const EntryCursor& sb) {
         for (int32_t x = ca.index; x < r.aHi; ++x) {
@@ -720,6 +837,8 @@ private:
 }  // namespace
 
 void setMatcherIndexThreshold(int32_t lines) { gIndexThreshold = lines < 0 ? 0 : lines; }
+
+void setMatcherMinimalStep(bool on) { gMinimalStep = on; }
 
 int matchRange(EntryList& a, EntryList& b, int32_t aLo, int32_t bLo, int32_t aHi, int32_t bHi, int rounds,
                ProgressMonitor* monitor) {

@@ -11,6 +11,11 @@
 class PairList;
 class ProgressMonitor;
 
+// Status codes of matchRange and compareLists.
+constexpr int kMatchDone = 0;
+constexpr int kMatchCancelled = -1;  // the monitor asked to stop
+constexpr int kMatchNoMemory = -2;   // an index or a row could not be allocated
+
 // Fills the list's occurrence table with, per CRC-16, 0 (absent from the
 // counted lines low..high-1), 1 (once) or 2 (more often) and returns it;
 // none when the table cannot be allocated.
@@ -28,9 +33,11 @@ int32_t countUniqueCommon(EntryList& list, int32_t low, int32_t high,
 // bLo..bHi-1, nested gaps included: unique common lines anchor the matching,
 // matches grow forwards and backwards from them, the gaps between are matched
 // again with uniqueness counted within the gap, and a range without anchors
-// is matched greedily. Matched entries get their partner's index as key;
-// matches never cross. rounds: the most rehash rounds to try (0 = as many as
-// the lists offer). Returns 0, or -1 when the monitor cancelled (the keys
+// is matched by the minimal-difference step (or greedily, where that pairs
+// as many lines). Matched entries get their partner's index as key; matches
+// never cross. rounds: the most rehash rounds to try (0 = as many as the
+// lists offer). Returns kMatchDone, kMatchCancelled when the monitor
+// cancelled or kMatchNoMemory when memory ran out (in both cases the keys
 // written so far stay).
 [[nodiscard]] int matchRange(EntryList& a, EntryList& b, int32_t aLo, int32_t bLo,
                              int32_t aHi, int32_t bHi, int rounds, ProgressMonitor* monitor);
@@ -39,8 +46,9 @@ int32_t countUniqueCommon(EntryList& list, int32_t low, int32_t high,
 // and fills rows with the aligned result: equal rows for matched lines,
 // differing rows for the rest, paired where a left and a right line fall
 // between the same matches. Raises rows.maxWidth to the lists' widths.
-// Returns 0, or -1 when the monitor cancelled (the rows are then empty) or
-// a row could not be stored (the rows are then incomplete).
+// Returns kMatchDone; kMatchCancelled when the monitor cancelled, or
+// kMatchNoMemory when the matcher's indexes or a row could not be
+// allocated (in both cases the rows are then empty).
 [[nodiscard]] int compareLists(EntryList& left, EntryList& right, PairList& rows,
                                ProgressMonitor* monitor, int rounds);
 
@@ -48,3 +56,7 @@ int32_t countUniqueCommon(EntryList& list, int32_t low, int32_t high,
 // searched by the literal walks, longer ones through indexes (the results
 // are the same). Default 48; 0 indexes every range.
 void setMatcherIndexThreshold(int32_t lines);
+
+// Test seam: false leaves ranges without anchors to the greedy pairing alone,
+// the reference the minimal-difference step is checked against. Default true.
+void setMatcherMinimalStep(bool on);

@@ -81,6 +81,8 @@ void Settings::load() {
     if (Tabsize < 1) Tabsize = kDefaultTabsize;
     SortMode = readInt("SortMode", SortMode);
     DirOptions = static_cast<uint16_t>(readInt("DirOptions", DirOptions) & 0xFFFF);
+    ExtractLimit = readInt("ExtractLimit", ExtractLimit);
+    if (ExtractLimit < 1) ExtractLimit = kDefaultExtractLimit;
     xLeft = readInt("xLeft", xLeft);
     yTop = readInt("yTop", yTop);
     cxWidth = readInt("cxWidth", cxWidth);

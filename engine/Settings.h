@@ -35,6 +35,11 @@ constexpr uint16_t kDirSortRight = 0x20;
 
 constexpr int32_t kDefaultTabsize = 8;
 
+// Megabytes that one extracted archive member may have at most (key
+// "ExtractLimit"); a larger member is refused, so that a small archive
+// claiming or unpacking to gigabytes cannot fill the disk.
+constexpr int32_t kDefaultExtractLimit = 1024;
+
 // The font record, laid out exactly as Win32's LOGFONTA so that the window
 // layer can copy it to and from the GDI structure with memcpy (it is a
 // trivial type for that reason: defaults come from kDefaultFont).
@@ -98,6 +103,7 @@ public:
     int32_t Options = kDefaultOptions;
     int32_t SortMode = kSortDate;
     uint16_t DirOptions = 0;
+    int32_t ExtractLimit = kDefaultExtractLimit;  // read from the INI file only, never written
     // Win32 colour values: red in the low byte, then green, then blue.
     uint32_t NormForeground = 0x000000;
     uint32_t NormBackground = 0xFFFFFF;

@@ -17,7 +17,8 @@
 class Settings;
 class ProgressMonitor;
 
-// Size of the read buffer shared by every FileLineList (a NUL behind 8192).
+// Bytes read at a time by a load, into a buffer of its own (with a NUL
+// behind them).
 constexpr int kLoadChunk = 8192;
 
 // A list of lines that live in a file.
@@ -26,18 +27,31 @@ public:
     FileLineList();
     ~FileLineList() override;
 
+    // The most lines a list takes. Each line costs 12 bytes here and about
+    // as much again in the matcher's tables, for each side: 2^24 lines keep
+    // a comparison of two such files well inside the 2 GB a 32-bit process
+    // can address.
+    static constexpr int32_t kMaxLines = 16777216;
+    static constexpr const char* kTooManyLinesText =
+        "The file has more than 16,777,216 lines and cannot be compared";
+    static constexpr const char* kNoMemoryText = "Not enough memory to load the file";
+
     // Load status values.
     static constexpr int kLoaded = 0;
-    static constexpr int kLoadFailed = -1;   // missing, unreadable, 2 GiB or more,
-                                             // or the old file could not be closed
+    static constexpr int kLoadFailed = -1;   // missing, unreadable, 2 GiB or more, more
+                                             // than kMaxLines lines, or the old file
+                                             // could not be closed
     static constexpr int kLoadCancelled = 1; // the monitor cancelled; lines so far kept
 
-    // Reads the file once through the shared 8 KB buffer into entries,
+    // Reads the file once through an 8 KB buffer of its own into entries,
     // normalising each line by the Options bits and Tabsize of the settings
     // (0x08 case, 0x10 spaces, 0x20 trailing blanks, 0x40 tabs) and hashing
     // it. Reports step(file size, bytes consumed) to the monitor. Returns
-    // kLoaded, kLoadFailed (the list is empty) or kLoadCancelled. After a
-    // load the file stays open in the reader. A Tabsize below 1 counts as 1.
+    // kLoaded, kLoadFailed (the list is empty; reader.errorText says why
+    // when the file was found and opened: 2 GiB or larger, more than
+    // kMaxLines lines, out of memory; empty otherwise) or kLoadCancelled.
+    // After a load the file stays open in the reader. A Tabsize below 1
+    // counts as 1.
     [[nodiscard]] int loadFile(const char* path, const Settings& settings,
                                ProgressMonitor* monitor);
     // The same with the options and tab size given directly.
@@ -104,18 +118,14 @@ public:
     // unstorableLine prompts. Cleared by a load.
     bool saveAsUtf8 = false;
 
-    // The buffer shared by all live FileLineLists (kLoadChunk + 1 bytes), or
-    // none while no FileLineList exists.
-    static char* readBuffer();
-
 private:
-    int loadBytes(int32_t startOffset, int32_t total, bool undecided, ProgressMonitor* monitor);
-    int loadUtf16(int32_t startOffset, int32_t total, ProgressMonitor* monitor);
+    // The rest of a load, read through the load's own buffer (kLoadChunk + 1
+    // bytes) from startOffset on.
+    int loadBytes(char* buffer, int32_t startOffset, int32_t total, bool undecided,
+                  ProgressMonitor* monitor);
+    int loadUtf16(char* buffer, int32_t startOffset, int32_t total, ProgressMonitor* monitor);
     void noteLineEnd(const char* text);
     bool lineEndSeen_ = false;
-
-    static int16_t instances_;
-    static std::unique_ptr<char[]> readBuffer_;
 };
 
 // The texts of lines copied into a side by edits. Ids are negative and count

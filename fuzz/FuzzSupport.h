@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/VersionResource.h"
 #include "tests/support/FaultPlatform.h"
 #include "zip/DecoderIo.h"
 
@@ -26,12 +28,61 @@ public:
     }
     size_t bytesWritten() const { return written_; }
 
+    // Optional parts of a whole file system, for the targets that write
+    // files and read them back: writes kept, directories (the temporary
+    // directory "T:\" among them), deletion, and files that read like a
+    // pipe (no size, no seek).
+    void keepWrites() { keep_ = true; }
+    void markSpecial(const std::string& path) { special_.insert(path); }
+    size_t fileCount() const { return files_.size(); }
+    // Files whose path starts with prefix.
+    size_t filesUnder(const std::string& prefix) const {
+        size_t n = 0;
+        for (const auto& file : files_) n += file.first.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+        return n;
+    }
+
     bool fileStatus(const char* path, platform::FileStatus& status) override {
+        if (keep_ && directories_.count(path)) {
+            status = platform::FileStatus{};
+            status.isDirectory = true;
+            return true;
+        }
         auto it = files_.find(path);
         if (it == files_.end()) return false;
         status = platform::FileStatus{};
-        status.size = it->second.size();
+        status.isSpecial = special_.count(path) != 0;
+        status.size = status.isSpecial ? 0 : it->second.size();
         return true;
+    }
+    bool temporaryDirectory(char* buffer, unsigned long size) override {
+        if (!keep_) return FaultPlatform::temporaryDirectory(buffer, size);
+        if (size < 4) return false;
+        std::memcpy(buffer, "T:\\", 4);
+        return true;
+    }
+    bool makeDirectory(const char* path) override {
+        if (!keep_) return FaultPlatform::makeDirectory(path);
+        return directories_.insert(path).second;
+    }
+    bool removeDirectory(const char* path) override {
+        if (!keep_) return FaultPlatform::removeDirectory(path);
+        return directories_.erase(path) != 0;
+    }
+    bool removeFile(const char* path) override {
+        if (!keep_) return FaultPlatform::removeFile(path);
+        return files_.erase(path) != 0;
+    }
+    // The version block as the platforms read it: our reader over the bytes.
+    bool versionInfo(const char* path, std::vector<uint8_t>& block) override {
+        block.clear();
+        auto it = files_.find(path);
+        if (it == files_.end()) return false;
+        platform::MemoryByteSource source(it->second.data(), it->second.size());
+        return platform::readVersionBlock(source, block);
+    }
+    unsigned long languageName(unsigned long id, char* buffer, unsigned long size) override {
+        return platform::commonLanguageName(id, buffer, size);
     }
     int openFile(const char* path, int mode) override {
         auto it = files_.find(path);
@@ -40,7 +91,7 @@ public:
             it = files_.emplace(path, std::vector<uint8_t>()).first;
         }
         int handle = nextHandle_++;
-        open_[handle] = Open{&it->second, 0, mode != platform::kOpenRead};
+        open_[handle] = Open{&it->second, 0, mode != platform::kOpenRead, special_.count(path) != 0};
         return handle;
     }
     int readFile(int handle, void* buffer, unsigned count) override {
@@ -53,16 +104,23 @@ public:
         f.position += n;
         return static_cast<int>(n);
     }
-    int writeFile(int handle, const void*, unsigned count) override {
+    int writeFile(int handle, const void* bytes, unsigned count) override {
         auto it = open_.find(handle);
         if (it == open_.end() || !it->second.writable) return -1;
         written_ += count;
+        if (keep_) {
+            Open& f = it->second;
+            if (f.data->size() < f.position + count) f.data->resize(f.position + count);
+            std::memcpy(f.data->data() + f.position, bytes, count);
+            f.position += count;
+        }
         return static_cast<int>(count);
     }
     long seekFile(int handle, long offset, int origin) override {
         auto it = open_.find(handle);
         if (it == open_.end()) return -1;
         Open& f = it->second;
+        if (f.special) return -1;
         long base = origin == platform::kSeekSet ? 0
                     : origin == platform::kSeekCur ? static_cast<long>(f.position)
                                                    : static_cast<long>(f.data->size());
@@ -110,8 +168,12 @@ private:
         std::vector<uint8_t>* data;
         size_t position;
         bool writable;
+        bool special;  // reads like a pipe: no seek
     };
     std::map<std::string, std::vector<uint8_t>> files_;
+    std::set<std::string> directories_;
+    std::set<std::string> special_;
+    bool keep_ = false;
     std::map<int, Open> open_;
     int nextHandle_ = 3;
     size_t written_ = 0;

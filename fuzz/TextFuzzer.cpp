@@ -5,7 +5,10 @@
 // differences do. The rows must hold every line of each side once and in
 // order; an equal row must pair lines (or characters) that are the same.
 // Comparing again, and comparing with every range searched through the
-// indexes, must give the same rows. The halves may be in any encoding (a
+// indexes, must give the same rows. Ranges without anchors never show more
+// differing lines than the greedy pairing alone would, and the same rows
+// where they show as many; the bounded minimal-difference search, cut at a
+// tiny cost limit, still gives valid rows. The halves may be in any encoding (a
 // BOM, UTF-8, ANSI): the lines of a Unicode side must read back as
 // well-formed UTF-8, an ANSI side compared with a Unicode one through the
 // code page, and the inline comparison on code points must pair only
@@ -19,6 +22,7 @@
 #include "engine/InlineDiff.h"
 #include "engine/LineHasher.h"
 #include "engine/LineMatcher.h"
+#include "engine/MinimalDiff.h"
 #include "engine/PairList.h"
 #include "engine/TextContent.h"
 #include "engine/TextEncoding.h"
@@ -47,6 +51,13 @@ struct Row {
     uint8_t flags;
     bool operator==(const Row& o) const { return left == o.left && right == o.right && flags == o.flags; }
 };
+
+int32_t differingLines(const std::vector<Row>& rows) {
+    int32_t n = 0;
+    for (const Row& r : rows)
+        if (r.flags & kPairDiffers) n += (r.left != kNoLine) + (r.right != kNoLine);
+    return n;
+}
 
 std::vector<Row> rowsOf(PairList& rows) {
     std::vector<Row> out;
@@ -100,6 +111,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int status = compareLists(left, right, indexed, nullptr, rounds);
     setMatcherIndexThreshold(48);
     if (status != 0 || !(rowsOf(indexed) == first)) __builtin_trap();
+    setMatcherMinimalStep(false);
+    PairList greedy;
+    const int greedyStatus = compareLists(left, right, greedy, nullptr, rounds);
+    setMatcherMinimalStep(true);
+    if (greedyStatus != 0) __builtin_trap();
+    const std::vector<Row> greedyRows = rowsOf(greedy);
+    if (differingLines(first) > differingLines(greedyRows)) __builtin_trap();
+    if (differingLines(first) == differingLines(greedyRows) && !(first == greedyRows)) __builtin_trap();
+    setCommonLinesCostFloor(2);
+    PairList bounded;
+    const int boundedStatus = compareLists(left, right, bounded, nullptr, rounds);
+    setCommonLinesCostFloor(0);
+    if (boundedStatus != 0) __builtin_trap();
+    checkRows(bounded, left.lineCount(), right.lineCount(), [&](int32_t a, int32_t b) {
+        return left.entryAt(a)->lineCrc == right.entryAt(b)->lineCrc;
+    });
 
     DynStringPtr a = left.lineText(0), b = right.lineText(0);
     if (left.lineCount() > 0 && !a) __builtin_trap();

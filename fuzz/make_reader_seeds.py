@@ -5,7 +5,9 @@ make_reader_seeds.py OUT_DIR
 
 ListingFuzzer gets saved directory listings, VersionFuzzer version blocks in
 both layouts and program files holding them (PE and NE), TextFuzzer pairs of
-texts with option and tab-size bytes in front, ProfileFuzzer INI files behind
+texts with option and tab-size bytes in front, InputFuzzer pairs of texts,
+binary data and program files behind a byte of pipe and name bits,
+ProfileFuzzer INI files behind
 a section, key and value (see the targets' sources for the input layouts).
 """
 import hashlib
@@ -181,6 +183,21 @@ def text_seeds(out):
     save(out, "TextFuzzer", b"\x00\x08" + b"\xff\xfea\x00\x00\xd8b\x00\n\x00" + b"\xff\xfea\x00\n\x00b")
 
 
+# ---- inputs as the program opens them --------------------------------------
+
+def input_seeds(out):
+    text_a = b"one\ntwo\r\nthree\n"
+    text_b = b"one\nTWO\r\nthree\nfour"
+    binary = b"BM" + b"\0" * 40 + bytes(range(256))
+    program = pe_program(version_block(False))
+    pairs = ((text_a, text_b), (binary, binary), (binary, binary[:-1] + b"x"), (text_a, binary),
+             (program, program[:-8]), (b"MZ" + b"\0" * 100, text_b))
+    for mode in (0x0, 0x1, 0x3, 0x4, 0xC, 0x5):
+        for a, b in pairs:
+            n = max(len(a), len(b))
+            save(out, "InputFuzzer", bytes([mode]) + a.ljust(n, b" ") + b.ljust(n, b" "))
+
+
 # ---- INI files -----------------------------------------------------------
 
 def profile_seeds(out):
@@ -196,6 +213,7 @@ def main():
     listing_seeds(out)
     version_seeds(out)
     text_seeds(out)
+    input_seeds(out)
     profile_seeds(out)
 
 

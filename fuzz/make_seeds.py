@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Seed corpora of the ZIP fuzz targets, made from the shared fixture archives.
 
-make_seeds.py FIXTURES_ZIP_DIR OUT_DIR
+make_seeds.py FIXTURES_ZIP_DIR... OUT_DIR
 
 The archive targets get the archives as they are; the decoder targets get
 the compressed bytes of the fixture members of their method, in the input
@@ -35,12 +35,17 @@ def member_data(raw, info):
 
 
 def main():
-    fixtures, out_dir = sys.argv[1], sys.argv[2]
+    out_dir = sys.argv[-1]
+    for fixtures in sys.argv[1:-1]:
+        seed_from(fixtures, out_dir)
+
+
+def seed_from(fixtures, out_dir):
     for top, _, files in os.walk(fixtures):
         if os.sep + "expected" in top:
             continue
         for fn in files:
-            if fn.endswith((".tsv", ".md", ".uu")) or fn in ("COPYING", "LICENSE.txt", "NOTICE.txt"):
+            if fn.endswith((".tsv", ".md", ".uu", ".py")) or fn in ("COPYING", "LICENSE.txt", "NOTICE.txt"):
                 continue
             path = os.path.join(top, fn)
             with open(path, "rb") as f:
@@ -48,6 +53,7 @@ def main():
             if len(raw) <= MAX_SEED:
                 save(out_dir, "ZipListFuzzer", raw)
                 save(out_dir, "ZipExtractFuzzer", raw)
+                save(out_dir, "CentralDirectoryFuzzer", raw)
             try:
                 infos = zipfile.ZipFile(path).infolist()
             except Exception:
@@ -69,6 +75,12 @@ def main():
                 elif method == 6:
                     flags = (info.flag_bits & 6) | (0x80 if info.compress_size > 200000 else 0)
                     save(out_dir, "ExplodeFuzzer", bytes([flags]) + size + data)
+                elif method == 9:
+                    save(out_dir, "Inflate64Fuzzer", data)
+                elif method == 12:
+                    save(out_dir, "BZip2Fuzzer", data)
+                elif method == 14:
+                    save(out_dir, "LzmaFuzzer", struct.pack("<I", info.file_size & 0xFFFFFF)[:3] + data)
 
 
 if __name__ == "__main__":

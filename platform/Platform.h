@@ -25,6 +25,9 @@ struct LocalTime {
 
 struct FileStatus {
     bool isDirectory = false;
+    // A FIFO, a character or block device or a socket: its bytes can be read
+    // once, front to back, but not sought, and size says nothing about them.
+    bool isSpecial = false;
     uint64_t size = 0;
     LocalTime lastWrite;  // local time of the last write
 };
@@ -146,7 +149,10 @@ public:
     virtual bool replaceFile(const char* target, const char* replacement, const char* backup) = 0;
 
     // Handle-based binary file I/O. openFile returns a handle > 0, or a
-    // negative value on failure. read/write return the byte count or -1;
+    // negative value on failure. A signal that arrives while open or read
+    // waits (a FIFO without a writer, a pipe without data) ends the wait and
+    // fails the call, so that an interrupt is never swallowed. read/write
+    // return the byte count or -1;
     // seek returns the new position or -1; close returns 0 or -1.
     virtual int openFile(const char* path, int mode) = 0;
     virtual int readFile(int handle, void* buffer, unsigned count) = 0;
@@ -166,9 +172,10 @@ public:
     virtual bool writeProfileString(const char* section, const char* key, const char* value,
                                     const char* file) = 0;
 
-    // The version-information block of a program file, exactly as the
-    // Windows version API returns it (GetFileVersionInfoA). False when the
-    // file has none.
+    // The version-information block of a program file, laid out exactly as
+    // the Windows version API returns it (GetFileVersionInfoA), read by our
+    // own reader (platform/VersionResource) on every system, so that no file
+    // reaches a system parser. False when the file has none.
     virtual bool versionInfo(const char* path, std::vector<uint8_t>& block) = 0;
     // The name of a language id (VerLanguageNameA); returns its length.
     virtual unsigned long languageName(unsigned long languageId, char* buffer,

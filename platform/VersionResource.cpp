@@ -210,8 +210,11 @@ bool readNeVersionBlock(ByteSource& file, uint32_t neOffset, std::vector<uint8_t
         // rounding does, so at least the block's own length must be there.
         const uint32_t own = le16(lengthWord);
         if (own < 4 || own > stored) return false;
-        std::vector<uint8_t> resource(static_cast<size_t>(stored));
-        if (!file.readAt(dataOffset, resource.data(), static_cast<uint32_t>(stored))) {
+        // A block's length is 16 bits: bytes past that are never looked at,
+        // however large the (shifted) stored length claims the resource is.
+        const uint32_t wanted = static_cast<uint32_t>(std::min<uint64_t>(stored, kMaxVersionResource));
+        std::vector<uint8_t> resource(wanted);
+        if (!file.readAt(dataOffset, resource.data(), wanted)) {
             resource.resize(own);
             if (!file.readAt(dataOffset, resource.data(), own)) return false;
         }

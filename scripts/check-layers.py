@@ -22,6 +22,7 @@ LAYERS = [
     ["sides"],
     ["document"],
     ["merge", "report"],
+    ["mergeview"],
     ["framework", "resources"],
     ["dialogs"],
     ["window"],
@@ -33,7 +34,8 @@ LATERAL = {("zip", "engine")}
 LIBRARIES = {
     "talve_platform": "platform", "talve_strings": "strings", "talve_engine": "engine",
     "talve_zip": "zip", "talve_sides": "sides", "talve_document": "document",
-    "talve_merge": "merge", "talve_report": "report", "talve_framework": "framework",
+    "talve_merge": "merge", "talve_report": "report",
+    "talve_mergeview": "mergeview", "talve_framework": "framework",
     "talve_resources": "resources", "talve_dialogs": "dialogs", "talve_window": "window",
     "talve_startup": "shell", "talve_cli_lib": "cli",
     # The whole portable core, as one name.

@@ -13,7 +13,9 @@
 # The ZIP seeds come from the shared fixture archives when they are present,
 # the others are made by fuzz/make_reader_seeds.py; inputs
 # the fuzzer finds are kept in build-fuzz/corpus/TARGET, crashes in
-# build-fuzz/crashes/TARGET. The exit status is nonzero when a target fails.
+# build-fuzz/crashes/TARGET. Inputs that once found a fault are kept in the
+# repository in fuzz/regressions/TARGET and replayed with the corpus. The exit
+# status is nonzero when a target fails.
 # TALVE_FUZZ_BITS=32 builds 32-bit targets (long and pointers of 32 bits, as in
 # the Windows build; needs the multilib C and C++ libraries) into build-fuzz32/.
 set -euo pipefail
@@ -23,7 +25,8 @@ bits=${TALVE_FUZZ_BITS:-64}
 if [ "$bits" = 32 ]; then work=${TALVE_FUZZ_DIR:-$root/build-fuzz32}; else work=${TALVE_FUZZ_DIR:-$root/build-fuzz}; fi
 fixtures=$root/../shared/fixtures/zip
 all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer
-    ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer MergeFuzzer"
+    Inflate64Fuzzer BZip2Fuzzer LzmaFuzzer CentralDirectoryFuzzer
+    ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer MergeFuzzer InputFuzzer"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
 [ "$bits" = 32 ] && flags+=(-m32)
@@ -46,7 +49,7 @@ mkdir -p "$work/obj"
 # go into one archive, so a target links only the members it uses.
 sources=$(cd "$root" && ls zip/*.cpp engine/*.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp merge/*.cpp \
     sides/ListingReader.cpp sides/VersionInfoContent.cpp sides/DirectoryContent.cpp sides/DirectoryMatch.cpp \
-    sides/CompareSide.cpp sides/TemporaryFiles.cpp)
+    sides/CompareSide.cpp sides/TemporaryFiles.cpp sides/BinaryContent.cpp sides/InputSpool.cpp)
 headers=("$root/zip" "$root/engine" "$root/sides" "$root/strings" "$root/platform" "$root/merge" "$root/tests/support")
 objects=()
 for src in $sources; do
@@ -64,9 +67,10 @@ for t in $targets; do
 done
 
 if [ -d "$fixtures" ] && command -v python3 >/dev/null; then
-    python3 "$root/fuzz/make_seeds.py" "$fixtures" "$work/seeds"
-else
-    echo "fuzz.sh: no fixtures at $fixtures; starting from empty corpora" >&2
+    python3 "$root/fuzz/make_seeds.py" "$fixtures" "$root/tests/zip/fixtures" "$work/seeds"
+elif command -v python3 >/dev/null; then
+    echo "fuzz.sh: no fixtures at $fixtures; ZIP seeds from tests/zip/fixtures only" >&2
+    python3 "$root/fuzz/make_seeds.py" "$root/tests/zip/fixtures" "$work/seeds"
 fi
 if command -v python3 >/dev/null; then
     python3 "$root/fuzz/make_reader_seeds.py" "$work/seeds"
@@ -75,12 +79,14 @@ fi
 status=0
 for t in $targets; do
     mkdir -p "$work/corpus/$t" "$work/crashes/$t" "$work/seeds/$t"
+    saved=("$work/corpus/$t" "$work/seeds/$t")
+    [ -d "$root/fuzz/regressions/$t" ] && saved+=("$root/fuzz/regressions/$t")
     common=(-rss_limit_mb=2048 -timeout=20 -artifact_prefix="$work/crashes/$t/" -print_final_stats=1)
     # Texts longer than the loader's 8 KB chunk, so that lines cross chunks.
     [ "$t" = TextFuzzer ] && common+=(-max_len=40000)
     if [ "$mode" = replay ]; then
         echo "== $t: replaying saved inputs"
-        "$work/$t" "${common[@]}" -runs=0 "$work/corpus/$t" "$work/seeds/$t" >"$work/$t.replay.log" 2>&1 \
+        "$work/$t" "${common[@]}" -runs=0 "${saved[@]}" >"$work/$t.replay.log" 2>&1 \
             || { echo "$t failed on a saved input; see $work/$t.replay.log" >&2; status=1; continue; }
     fi
     echo "== $t: fuzzing ${seconds}s"

@@ -7,6 +7,7 @@
 #include "dialogs/GaugeWindow.h"
 #include "dialogs/HelpClient.h"
 #include "window/MainWindow.h"
+#include "window/MergeWindow.h"
 
 namespace {
 Application* theApplication = nullptr;
@@ -24,7 +25,7 @@ Application::~Application() {
 }
 
 void Application::initFirstInstance() {
-    if (!MainWindow::registerClass(instance)) startupFailure = 1;
+    if (!MainWindow::registerClass(instance) || !MergeWindow::registerClass(instance)) startupFailure = 1;
     GaugeWindow::registerClass(instance);
 }
 
@@ -38,6 +39,9 @@ int Application::initInstance() {
     settingsRecord->load();
     setSettings(settingsRecord.get());
 
+    const MergeCommandLine mergeLine = mergeCommandLine(commandLine);
+    if (mergeLine.isMerge) return startMerge(mergeLine);
+
     // Help knows its contents topic from the main window's construction on.
     setContentsTopic(kContentsTopic);
     window = std::make_unique<MainWindow>(instance, showCommand);
@@ -45,12 +49,53 @@ int Application::initInstance() {
     setAccelerators(LoadAcceleratorsA(instance, kResourceName), window->windowHandle());
 
     const CommandLinePaths paths = commandLinePaths(commandLine);
-    window->start(paths.left ? paths.left->str() : nullptr, paths.right ? paths.right->str() : nullptr,
-                  !settingsRecord->stored());
+    const char* left = paths.left ? paths.left->str() : nullptr;
+    const char* right = paths.right ? paths.right->str() : nullptr;
+    if (left != nullptr && (paths.leftLabel || paths.rightLabel)) {
+        // A path is given, so this is start's plain case; the labels name
+        // the sides between setting the paths and the first refresh.
+        window->setPaths(left, right);
+        applyLabels(*window->document, paths);
+        (void)window->refresh();
+    } else {
+        window->start(left, right, !settingsRecord->stored());
+    }
     return 1;
 }
 
+int Application::startMerge(const MergeCommandLine& line) {
+    if (!line.error.empty()) {
+        MessageBoxA(nullptr, ("talve --merge: " + line.error + "\n\nUsage: talve --merge BASE LEFT RIGHT -o OUTPUT"
+                              " [--label-base NAME] [--label-left NAME] [--label-right NAME]").c_str(),
+                    "Talve", MB_OK | MB_ICONEXCLAMATION);
+        startupFailure = MergeWindow::kExitTrouble;
+        return 0;
+    }
+    MergeRequest request;
+    request.base = line.base;
+    request.left = line.left;
+    request.right = line.right;
+    request.output = line.output;
+    request.baseLabel = line.labelBase;
+    request.leftLabel = line.labelLeft;
+    request.rightLabel = line.labelRight;
+    merge = std::make_unique<MergeWindow>(instance);
+    if (!merge->open(request, showCommand)) {
+        merge.reset();
+        startupFailure = MergeWindow::kExitTrouble;
+        return 0;
+    }
+    setAccelerators(LoadAcceleratorsA(instance, kResourceName), merge->windowHandle());
+    return 1;
+}
+
+int Application::run() {
+    const int status = ApplicationBase::run();
+    return merge ? merge->exitStatus() : status;
+}
+
 void Application::exitInstance() {
+    merge.reset();
     window.reset();
     if (settingsRecord) {
         setSettings(nullptr);

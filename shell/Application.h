@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "shell/ApplicationBase.h"
+#include "shell/CommandLine.h"
 
 class MainWindow;
+class MergeWindow;
 class Settings;
 
 class Application : public ApplicationBase {
@@ -27,6 +29,9 @@ public:
     // (0 when it could not be created: exit status 0); the accelerator table
     // "TALVE" for it; the command line's first two tokens as the left and
     // right path (none: nothing set, one: only the left); the first refresh.
+    // A merge command line (--merge BASE LEFT RIGHT -o OUTPUT) opens the
+    // merge window instead; a faulty one or a merge that cannot be opened is
+    // shown in a message box and ends the process with status 2.
     // Returns 1.
     int initInstance() override;
     // Deletes the main window object, then the settings record (not saved
@@ -34,10 +39,17 @@ public:
     void exitInstance() override;
 
     MainWindow* mainWindow() const { return window.get(); }
+    MergeWindow* mergeWindow() const { return merge.get(); }
+    // The message loop; after a merge its status says whether the output
+    // was saved without conflicts (0), not (1), or could not be made (2).
+    int run() override;
 
 private:
+    int startMerge(const MergeCommandLine& line);
+
     std::unique_ptr<Settings> settingsRecord;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MergeWindow> merge;  // instead of the main window for a merge command line
 };
 
 // The process's application; null before it is constructed.

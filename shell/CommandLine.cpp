@@ -3,8 +3,28 @@
 
 #include <string>
 
+#include "document/CompareDocument.h"
+
 namespace {
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// When token is the option (alone, or followed by '=' and the value), the
+// value: the text after '=' or the next token, which is then used up.
+// False for any other token.
+bool takeOption(const char* option, std::vector<DynString>& tokens, size_t& i, DynStringPtr& value) {
+    const std::string token = tokens[i].str();
+    const std::string name = option;
+    if (token == name) {
+        value.reset();
+        if (i + 1 < tokens.size()) value = std::make_unique<DynString>(std::move(tokens[++i]));
+        return true;
+    }
+    if (token.compare(0, name.size() + 1, name + "=") == 0) {
+        value = std::make_unique<DynString>(token.substr(name.size() + 1).c_str());
+        return true;
+    }
+    return false;
+}
 }  // namespace
 
 std::vector<DynString> splitCommandLine(const char* line) {
@@ -30,7 +50,56 @@ std::vector<DynString> splitCommandLine(const char* line) {
 CommandLinePaths commandLinePaths(const char* line) {
     CommandLinePaths paths;
     std::vector<DynString> tokens = splitCommandLine(line);
-    if (!tokens.empty()) paths.left = std::make_unique<DynString>(std::move(tokens[0]));
-    if (tokens.size() > 1) paths.right = std::make_unique<DynString>(std::move(tokens[1]));
+    std::vector<DynString> pathTokens;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (takeOption("--label-left", tokens, i, paths.leftLabel)) continue;
+        if (takeOption("--label-right", tokens, i, paths.rightLabel)) continue;
+        pathTokens.push_back(std::move(tokens[i]));
+    }
+    if (!pathTokens.empty()) paths.left = std::make_unique<DynString>(std::move(pathTokens[0]));
+    if (pathTokens.size() > 1) paths.right = std::make_unique<DynString>(std::move(pathTokens[1]));
     return paths;
+}
+
+void applyLabels(CompareDocument& document, const CommandLinePaths& paths) {
+    if (paths.leftLabel && !paths.leftLabel->equals("")) document.left.displayName.assign(paths.leftLabel->str());
+    if (paths.rightLabel && !paths.rightLabel->equals("")) document.right.displayName.assign(paths.rightLabel->str());
+}
+
+MergeCommandLine mergeCommandLine(const char* line) {
+    MergeCommandLine merge;
+    const std::vector<DynString> tokens = splitCommandLine(line);
+    if (tokens.empty() || std::string(tokens[0].str()) != "--merge") return merge;
+    merge.isMerge = true;
+    std::vector<std::string> paths;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const std::string token = tokens[i].str();
+        std::string* value = nullptr;
+        if (token == "-o" || token == "--output") value = &merge.output;
+        else if (token == "--label-base") value = &merge.labelBase;
+        else if (token == "--label-left") value = &merge.labelLeft;
+        else if (token == "--label-right") value = &merge.labelRight;
+        if (value != nullptr) {
+            if (i + 1 >= tokens.size()) {
+                merge.error = token + " needs a value";
+                return merge;
+            }
+            *value = tokens[++i].str();
+        } else if (token.size() > 1 && token[0] == '-' && token != "-") {
+            merge.error = "unknown option " + token;
+            return merge;
+        } else {
+            paths.push_back(token);
+        }
+    }
+    if (paths.size() != 3) {
+        merge.error = "--merge needs three paths, BASE LEFT RIGHT";
+    } else if (merge.output.empty()) {
+        merge.error = "--merge needs the output file: -o OUTPUT";
+    } else {
+        merge.base = paths[0];
+        merge.left = paths[1];
+        merge.right = paths[2];
+    }
+    return merge;
 }

@@ -2,9 +2,12 @@
 // Portable: no windows.h, so that it is checked natively too.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "strings/DynString.h"
+
+class CompareDocument;
 
 // The tokens of a command line. Tokens are separated by blanks, tabs,
 // carriage returns and line feeds. A double quote starts or ends a quoted
@@ -18,8 +21,35 @@ std::vector<DynString> splitCommandLine(const char* line);
 // The paths a command line names: the first token is the left path and the
 // second the right path; further tokens are ignored. A path not given is
 // nullptr (no tokens: both; one token: the right one).
+//
+// "--label-left NAME" and "--label-right NAME" (or "--label-left=NAME"),
+// anywhere on the line, are taken out before the paths are counted: NAME is
+// the name the side shows instead of its path (a program such as git
+// compares temporary files under names the user knows). A label without a
+// NAME behind it is nullptr, as is a label not given.
 struct CommandLinePaths {
     DynStringPtr left;
     DynStringPtr right;
+    DynStringPtr leftLabel;
+    DynStringPtr rightLabel;
 };
 CommandLinePaths commandLinePaths(const char* line);
+
+// Gives each side of document that has a label (not empty) that label as
+// its shown name; its path, and so what is compared and remembered, stay.
+// Called after the paths are set, which name the sides anew.
+void applyLabels(CompareDocument& document, const CommandLinePaths& paths);
+
+// A merge command line: "--merge BASE LEFT RIGHT -o OUTPUT" with, anywhere
+// after --merge, "--label-base NAME", "--label-left NAME" and
+// "--label-right NAME" (the names the panes and conflict markers show) and
+// "--output OUTPUT" for "-o OUTPUT". isMerge is false when the first token
+// is not --merge (the line then names the two paths of a comparison); error
+// is set when it is a merge line that lacks something or has too much.
+struct MergeCommandLine {
+    bool isMerge = false;
+    std::string base, left, right, output;
+    std::string labelBase, labelLeft, labelRight;
+    std::string error;
+};
+MergeCommandLine mergeCommandLine(const char* line);

@@ -13,8 +13,10 @@
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
 #include "engine/TextContent.h"
+#include "sides/BinaryContent.h"
 #include "sides/DirectoryContent.h"
 #include "sides/DirectoryMatch.h"
+#include "sides/InputSpool.h"
 #include "sides/TemporaryFiles.h"
 #include "sides/VersionInfoContent.h"
 #include "zip/ZipExtractor.h"
@@ -48,7 +50,10 @@ int checkNamesSomething(CompareSide& side) {
 CompareSide::CompareSide(const char* pathText) : path(pathText ? pathText : "") {}
 
 CompareSide::CompareSide(const CompareSide& other)
-    : path(other.path.str()), displayName(other.displayName), archiveFolder(other.archiveFolder) {}
+    : path(other.path.str()),
+      displayName(other.displayName),
+      archiveFolder(other.archiveFolder),
+      archiveName(other.archiveName) {}
 
 CompareSide::~CompareSide() {
     (void)closeAndRemoveTemporary();
@@ -63,23 +68,85 @@ void CompareSide::assignFrom(const CompareSide& other) {
     }
     path.parse(other.path.str());
     archiveFolder = other.archiveFolder;
+    archiveName = other.archiveName;
     displayName = other.displayName;
     isTemporary = 0;
     releaseContent();
 }
 
+namespace {
+
+// The reason a side did not open, as the window and the console show it: the
+// shown name, a blank line, the reason.
+void reportFailure(CompareSide& side, const char* reason) {
+    side.errorText.assignJoin(side.shownName(), "\n\n", reason);
+}
+
+bool isBinary(const CompareSide& side) { return dynamic_cast<BinaryContent*>(side.content.get()) != nullptr; }
+
+// Whether the side holds a file that can be compared as bytes: binary data,
+// a text file or a program file.
+bool holdsFile(const CompareSide& side) {
+    return isBinary(side) || dynamic_cast<FileLineList*>(side.content.get()) != nullptr;
+}
+
+// Replaces a text side's content by the binary content of the same file.
+void takeAsBinary(CompareSide& side) {
+    if (isBinary(side)) return;
+    auto binary = std::make_unique<BinaryContent>();
+    if (binary->load(side.content->sourcePath()) == 0) side.content = std::move(binary);
+}
+
+// Two sides of which at least one holds binary data: compared byte for byte,
+// one row with the verdict on both sides.
+int compareBinary(CompareSide& left, CompareSide& right, PairList& rows, ProgressMonitor* monitor) {
+    auto* a = static_cast<BinaryContent*>(left.content.get());
+    auto* b = static_cast<BinaryContent*>(right.content.get());
+    std::string verdict;
+    bool differs = true;
+    if (monitor) monitor->setCaption("comparing");
+    if (BinaryContent::compareFiles(a->sourcePath(), b->sourcePath(), verdict, differs, monitor) != 0)
+        return -1;
+    a->setVerdict(verdict);
+    b->setVerdict(verdict);
+    rows.rowKind = differs ? 1 : 0;
+    if (rows.appendPair(0, 0) != 0) return -1;
+    rows.rowKind = 0;
+    rows.maxWidth = std::max<int32_t>(40, static_cast<int32_t>(verdict.size()));
+    return 0;
+}
+
+}  // namespace
+
 int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
     releaseContent();
+    emptyError(errorText);
     if (path.determineKind() == PathKind::Undetermined) return kFailed;
+    if (path.namesFile() && InputSpool::isSpecialFile(path.str())) {
+        // Read once into a file of our own, which this side then compares
+        // and deletes; the side keeps showing what the user named.
+        FilePath spooled;
+        std::string reason;
+        const int status = InputSpool::spool(path.str(), spooled, reason, monitor);
+        if (status != InputSpool::kOk) {
+            if (status == InputSpool::kFailed) reportFailure(*this, reason.c_str());
+            return kFailed;
+        }
+        if (displayName.length() == 0) displayName.assign(path.str());
+        if (isTemporary) (void)closeAndRemoveTemporary();
+        path.parse(spooled.str());
+        isTemporary = 1;
+        if (path.determineKind() == PathKind::Undetermined) return kFailed;
+    }
 
-    if (!path.namesFile() || path.hasExt(".ZIP") || path.hasExt(".DIR")) {
+    if (!path.namesFile() || namesArchive() || path.hasExt(".DIR")) {
         auto directory = std::make_unique<DirectoryContent>();
         DirectoryContent& list = *directory;
         content = std::move(directory);
         if (path.namesDirectory()) path.setNameExt("*.*");
         const bool longNames = (settings.DirOptions & kDirLongNames) != 0;
         if (list.scan(*this, longNames, monitor) < 0) return kFailed;
-        if (archiveFolder.length() > 0) displayName.assignJoin(path.str(), "\\", archiveFolder.str());
+        if (archiveFolder.length() > 0) displayName.assignJoin(archiveShownName(), "\\", archiveFolder.str());
         return kOk;
     }
 
@@ -91,10 +158,26 @@ int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
         content = std::move(listing);
         return loaded == 0 ? kOk : kFailed;
     }
+    // Binary data is told apart before any line is read.
+    if (BinaryContent::isBinaryFile(path.str())) {
+        auto binary = std::make_unique<BinaryContent>();
+        const int loaded = binary->load(path.str());
+        content = std::move(binary);
+        return loaded == 0 ? kOk : kFailed;
+    }
     auto text = std::make_unique<TextContent>();
     const int loaded = text->loadFile(path.str(), settings, monitor);
+    if (loaded == FileLineList::kLoadFailed && text->reader.errorText.length() > 0)
+        reportFailure(*this, text->reader.errorText.str());
     content = std::move(text);
     return loaded == FileLineList::kLoaded ? kOk : kFailed;
+}
+
+bool CompareSide::opensAsText() {
+    if (path.determineKind() == PathKind::Undetermined) return false;
+    if (!path.namesFile() || path.hasExt(".ZIP") || path.hasExt(".DIR")) return false;
+    const FilePath judged(isTemporary ? shownName() : path.str());
+    return !(judged.hasExt(".DLL") || judged.hasExt(".EXE") || judged.hasExt(".DRV"));
 }
 
 int CompareSide::openEntry(DynStringPtr entryName, CompareSide& parent, ProgressMonitor* monitor) {
@@ -113,11 +196,12 @@ int CompareSide::openEntry(DynStringPtr entryName, CompareSide& parent, Progress
     } else if (std::strchr(name, '\\')) {
         // A folder inside the archive or listing.
         path.parse(parent.path.str());
+        archiveName = parent.archiveName;
         const FilePath folder(parent.archiveFolder.str());
         const std::string inner = std::string(folder.driveText()) + folder.dir.str() + name;
         archiveFolder.assign(inner.c_str());
-        displayName.assignJoin(path.str(), "\\", archiveFolder.str());
-    } else if (!parent.path.namesZip()) {
+        displayName.assignJoin(archiveShownName(), "\\", archiveFolder.str());
+    } else if (!parent.namesArchive()) {
         // A listing's files have no content: the entry is compared with the
         // whole listing.
         assignFrom(parent);
@@ -157,6 +241,7 @@ int CompareSide::extractToTemporary(const char* memberName, CompareSide& target,
     bool extracted;
     {
         ZipExtractor extractor(path.str());
+        if (const Settings* s = settings()) extractor.setSizeLimit(uint64_t(s->ExtractLimit) << 20);
         extracted = extractor.extractMember(monitor, member.c_str(), temporary.str()) == 0;
         if (!extracted) errorText.assign(extractor.errorText.str());
     }
@@ -171,10 +256,14 @@ int CompareSide::extractToTemporary(const char* memberName, CompareSide& target,
     // The target may own an earlier temporary file; it would be lost once
     // the target points elsewhere.
     if (target.isTemporary) (void)target.closeAndRemoveTemporary();
-    const std::string shown = std::string(path.str()) + "\\" + member;
+    const std::string shown = std::string(archiveShownName()) + "\\" + member;
     target.path.parse(temporary.str());
     target.displayName.assign(shown.c_str());
     target.isTemporary = 1;
+    // An archive inside the archive is shown as a directory of its own
+    // members; its temporary copy goes with the side that owns it.
+    target.archiveFolder.assign("");
+    target.archiveName.assign(FilePath(member.c_str()).hasExt(".ZIP") ? shown.c_str() : "");
     return kOk;
 }
 
@@ -227,6 +316,13 @@ int compareSides(CompareSide& left, CompareSide& right, PairList& rows, const Se
 
     if (leftDirectory && rightDirectory)
         return compareDirectories(*leftDirectory, *rightDirectory, rows, settings, monitor);
+    // A file of binary data is compared as bytes, also with a text file.
+    if ((isBinary(left) || isBinary(right)) && holdsFile(left) && holdsFile(right)) {
+        takeAsBinary(left);
+        takeAsBinary(right);
+        if (isBinary(left) && isBinary(right)) return compareBinary(left, right, rows, monitor);
+        return -1;  // the text side's file is gone
+    }
     if (leftText && rightText) {
         // An ANSI text against a Unicode one compares through the code page.
         auto* leftFile = dynamic_cast<FileLineList*>(leftText);

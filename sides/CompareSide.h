@@ -40,11 +40,18 @@ public:
     // Builds the content from the path: a DirectoryContent for a directory,
     // a wildcard pattern, a .ZIP or a .DIR file (a directory's path becomes
     // its "*.*" pattern); a VersionInfoContent for .DLL, .EXE and .DRV; a
-    // TextContent for any other file. A temporary file is judged by its
-    // shown name. Returns kOk, or kFailed when the path names nothing, the
-    // scan or load failed, or the monitor cancelled (the partial content
-    // stays).
+    // BinaryContent for any other file with a NUL byte among its first 8000
+    // bytes; a TextContent for any other file. A temporary file is judged by
+    // its shown name. A path that is not a regular file (a pipe, a FIFO, a
+    // device) is first copied to a temporary file that this side then owns,
+    // showing the path as its name. Returns kOk, or kFailed when the path
+    // names nothing, the scan or load failed, or the monitor cancelled (the
+    // partial content stays); errorText then holds the reason when one is
+    // known (shown name, a blank line, the reason), else it is empty.
     [[nodiscard]] int open(const Settings& settings, ProgressMonitor* monitor);
+    // Whether open would build a TextContent: the path names a file that is
+    // no archive, listing or program file.
+    bool opensAsText();
 
     // Makes this side the entry of one row of the parent's directory-style
     // comparison. entryName is the parent content's itemName of the row (a
@@ -97,13 +104,24 @@ public:
     DynString displayName;     // name to show when it is not simply the path
     DynString archiveFolder;   // archive/listing side: the folder shown, empty for
                                // the top level, else relative and ending in '\'
+    DynString archiveName;     // an archive extracted from another archive: its shown
+                               // name (path is then its temporary copy); else empty
+
+    // True when the side shows an archive: a .ZIP file, or an archive
+    // member extracted from another archive.
+    bool namesArchive() { return archiveName.length() > 0 || path.namesZip(); }
+    // The name an archive side's folders and members are shown under.
+    const char* archiveShownName() const { return archiveName.length() > 0 ? archiveName.str() : path.str(); }
     std::unique_ptr<LineList> content;  // built by open, or none
-    DynString errorText;       // message of the last failed openEntry or extraction
+    DynString errorText;       // message of the last failed open, openEntry or extraction
 };
 
 // Fills rows with the aligned rows of two opened sides: two text lists
-// through the line matcher, two directory lists by entry name, and a text
+// through the line matcher, two directory lists by entry name, a binary file
+// against a binary, text or program file as bytes (one row, differing unless the
+// bytes are the same, whose text on both sides is the verdict), and a text
 // against a directory list row by row (every row differing). Returns 0 done,
-// -1 cancelled (the rows appended so far stay).
+// -1 cancelled (the rows appended so far stay), kMatchNoMemory (-2) when the
+// matcher's memory ran out (the rows are empty).
 [[nodiscard]] int compareSides(CompareSide& left, CompareSide& right, PairList& rows,
                                const Settings& settings, ProgressMonitor* monitor);

@@ -80,7 +80,7 @@ int DirectoryContent::scan(CompareSide& side, bool longNames, ProgressMonitor* m
     path.parse(side.path.str());
     int result = 0;
     if (path.namesPattern()) result = scanPattern(longNames, monitor);
-    else if (path.namesZip()) result = scanArchive(side, monitor);
+    else if (side.namesArchive()) result = scanArchive(side, monitor);
     else if (path.hasExt(".DIR")) result = scanListing(side, monitor);
     sortMode = -1;
     return result < 0 ? kScanFailed : entryCount;

@@ -83,3 +83,23 @@ void TemporaryFiles::fileRemoved(const FilePath& path) {
     // Fails, as it should, while other temporary files are in it.
     if (platform::os().removeDirectory(own.substr(0, own.size() - 1).c_str())) ownDirectory().clear();
 }
+
+void TemporaryFiles::removeAll() {
+    const std::string own = ownDirectory();
+    if (own.empty()) return;
+    platform::Platform& os = platform::os();
+    platform::FoundItem item;
+    // Deleting while searching may skip entries on some systems: search
+    // again until a search finds nothing left to delete.
+    for (int round = 0; round < 8; ++round) {
+        const long search = os.findFirst((own + "*.*").c_str(), item);
+        if (search < 0) break;
+        bool removed = false;
+        do {
+            if (!item.isDirectory && os.removeFile((own + item.name).c_str())) removed = true;
+        } while (os.findNext(search, item));
+        os.findClose(search);
+        if (!removed) break;
+    }
+    if (os.removeDirectory(own.substr(0, own.size() - 1).c_str())) ownDirectory().clear();
+}

@@ -31,6 +31,11 @@ public:
     // when it is now empty and path lay in it. Never fails visibly.
     static void fileRemoved(const FilePath& path);
 
+    // Deletes every file left in the process's directory and the directory
+    // itself: the last resort of a program that is ending on an error that
+    // skipped the sides' own clean-up. Never fails visibly.
+    static void removeAll();
+
     // The process's directory (ending in a backslash), made on first use and
     // again when it has gone; empty when it cannot be made.
     static std::string directory();

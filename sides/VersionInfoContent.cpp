@@ -7,10 +7,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include <memory>
+
+#include "engine/LineHasher.h"
 #include "platform/Platform.h"
 #include "platform/VersionResource.h"
-#include "engine/LineHasher.h"
+#include "zip/Crc32.h"
 
 namespace {
 
@@ -61,6 +65,28 @@ const char* subtypeName(uint32_t type, uint32_t subtype) {
     return nullptr;
 }
 
+// The size and CRC-32 of the whole file, read front to back; false when it
+// cannot be opened or read.
+bool measureFile(const char* path, uint64_t& size, uint32_t& crc) {
+    platform::Platform& os = platform::os();
+    const int handle = os.openFile(path, platform::kOpenRead);
+    if (handle <= 0) return false;
+    constexpr unsigned kChunk = 65536;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    size = 0;
+    crc = 0;
+    bool ok = buffer != nullptr;
+    while (ok) {
+        const int n = os.readFile(handle, buffer.get(), kChunk);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        crc = Crc32::update(crc, buffer.get(), static_cast<size_t>(n));
+        size += static_cast<uint64_t>(n);
+    }
+    os.closeFile(handle);
+    return ok;
+}
+
 }  // namespace
 
 VersionInfoContent::VersionInfoContent() = default;
@@ -78,7 +104,20 @@ int VersionInfoContent::loadVersionInfo(const char* path) {
     if (!reader.path.takeSnapshot()) return -1;
     std::vector<uint8_t> block;
     if (platform::os().versionInfo(reader.path.str(), block)) printListing(block);
+    if (entryCount == 0) describeBytes();
     return 0;
+}
+
+void VersionInfoContent::describeBytes() {
+    uint64_t size = 0;
+    uint32_t crc = 0;
+    char line[96];
+    if (measureFile(reader.path.str(), size, crc))
+        std::snprintf(line, sizeof line, "NO VERSION INFORMATION %llu bytes, CRC-32 %08X",
+                      static_cast<unsigned long long>(size), static_cast<unsigned>(crc));
+    else
+        std::snprintf(line, sizeof line, "NO VERSION INFORMATION (the file cannot be read)");
+    addLine(line);
 }
 
 bool VersionInfoContent::addLine(const char* text) {

@@ -18,9 +18,12 @@ public:
     VersionInfoContent();
     ~VersionInfoContent() override;
 
-    // Lists the version resource of the file at path: 0 done (an empty
-    // listing when the file has no version information or it cannot be
-    // read), -1 when the file is not found.
+    // Lists the version resource of the file at path: 0 done, -1 when the
+    // file is not found. A file without version information (or whose
+    // resource cannot be read) gets the one line "NO VERSION INFORMATION n
+    // bytes, CRC-32 XXXXXXXX" (the ZIP format's CRC-32 of the whole file),
+    // so that two such files compare equal only when their bytes very
+    // likely are.
     [[nodiscard]] int loadVersionInfo(const char* path);
 
     // Appends the listing lines of a version block (as the platform's
@@ -44,5 +47,7 @@ public:
 private:
     // Stores and hashes one line; false when it could not be appended.
     bool addLine(const char* text);
+    // Adds the line that stands for a listing without version information.
+    void describeBytes();
     void clearLines();
 };

@@ -211,6 +211,8 @@ void MainWindow::start(const char* left, const char* right, bool firstStart) {
 }
 
 DynString MainWindow::loadFailureText() {
+    // A side that could not be read, or a comparison without memory, says why.
+    if (document->errorText.length() > 0) return DynString(document->errorText.str());
     for (CompareSide* side : {&document->left, &document->right}) {
         FilePath probe(side->path);
         if (probe.determineKind() == PathKind::Undetermined) return DynString(side->shownName(), "\n\nFile not found");

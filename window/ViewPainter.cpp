@@ -24,6 +24,11 @@ LineList* contentOf(CompareDocument& doc, int side) {
     return side == 1 ? doc.left.content.get() : doc.right.content.get();
 }
 
+// The placeholder as a character of a wide text (the currency sign).
+constexpr uint32_t kControlPlaceholderChar = 0xA4;
+
+bool isControlCharacter(uint32_t c) { return c < 0x20 || c == 0x7F; }
+
 // A display text of a Unicode line as the wide GDI functions take it: its
 // UTF-16 units with one advance each (the character's display columns
 // times the pitch on its first unit, 0 on a low surrogate and for a
@@ -40,9 +45,10 @@ struct WideLine {
         size_t i = 0;
         while (i < n) {
             size_t used;
-            const uint32_t cp = decodeUtf8(p + i, n - i, used);
+            uint32_t cp = decodeUtf8(p + i, n - i, used);
             i += used;
             columnOf.push_back(columns);
+            if (isControlCharacter(cp)) cp = kControlPlaceholderChar;
             const int width = displayWidth(cp);
             if (cp >= 0x10000) {
                 units += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
@@ -70,6 +76,10 @@ std::wstring bandName(const char* name, const LineList* content) {
     const std::string text = name ? name : "";
     const std::string utf8 = isValidUtf8(text.data(), text.size()) ? text : ansiToUtf8(text.data(), text.size());
     std::u16string units = utf8ToUtf16(utf8.data(), utf8.size());
+    // The name's control characters are shown as the placeholder, after the
+    // conversion: a byte put in their place would spoil a UTF-8 name.
+    for (char16_t& u : units)
+        if (isControlCharacter(u)) u = static_cast<char16_t>(kControlPlaceholderChar);
     const char* encoding = content ? encodingName(content->textEncoding()) : nullptr;
     if (encoding) {
         units += u"  [";
@@ -188,6 +198,14 @@ void ViewPainter::paintBands() {
     } else {
         hline(kShadowPen, 0, w_.rowsTop - 2, W_);
         hline(kBlackPen, 0, w_.rowsTop - 1, W_);
+    }
+}
+
+void showControlCharacters(char* text) {
+    if (!text) return;
+    for (; *text; ++text) {
+        const unsigned char c = static_cast<unsigned char>(*text);
+        if (c < 0x20 || c == 0x7F) *text = kControlPlaceholder;
     }
 }
 
@@ -378,6 +396,11 @@ int ViewPainter::paintRows() {
                              unicodeRow);
                 segments = compareTokens(lt, rt, tokens, directory_ ? 2 : 3) == 0 && tokens.pairCount > 0;
             }
+
+            // The inline comparison saw the real characters; the painted
+            // text shows the control characters among them.
+            for (int k = 1; k <= 2; ++k)
+                if (display[k] && !utf8[k]) showControlCharacters(display[k]->text());
 
             // Row separators.
             bool lined[3] = {false, false, false};

@@ -15,6 +15,15 @@ class Settings;
 class LineList;
 struct ColumnSpec;
 
+// Control characters in names and lines (ESC, BEL, CR, LF, ...; tabs are
+// expanded before this) would draw as nothing or as glyphs the font happens
+// to hold: each is painted as this visible placeholder, the currency sign
+// of the ANSI code page, one column wide like the character it stands for.
+constexpr char kControlPlaceholder = '\xA4';
+// Replaces every byte below 0x20 and 0x7F of the NUL-terminated text in
+// place by kControlPlaceholder.
+void showControlCharacters(char* text);
+
 class ViewPainter {
 public:
     ViewPainter(MainWindow& window, PaintContext& context, const RECT& update);

@@ -1,6 +1,10 @@
 // Buffers, byte reader, bit fill and output flushing of DecoderIo.
 #include "zip/DecoderIo.h"
 
+#include "zip/Crc32.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -18,11 +22,11 @@ bool DecoderIo::allocate() {
     return true;
 }
 
-void DecoderIo::beginMember(uint32_t compressedSize, uint32_t uncompressedSize) {
+void DecoderIo::beginMember(uint64_t compressedSize, uint64_t uncompressedSize) {
     readPointer_ = input_.get();
     available_ = 0;
-    toDeliver_ = static_cast<int32_t>(compressedSize);
-    toRead_ = toDeliver_ > 0 ? toDeliver_ : 0;
+    toDeliver_ = compressedSize <= uint64_t(INT64_MAX) ? static_cast<int64_t>(compressedSize) : INT64_MAX;
+    toRead_ = toDeliver_;
     lastByte_ = 0;
     writePointer_ = output_.get();
     outputCount_ = 0;
@@ -31,8 +35,11 @@ void DecoderIo::beginMember(uint32_t compressedSize, uint32_t uncompressedSize) 
     bitCount_ = 0;
     endOfInput_ = false;
     overran_ = false;
-    uncompressedLeft_ = static_cast<int32_t>(uncompressedSize);
-    if (uncompressedLeft_ < 0) uncompressedLeft_ = 0;
+    uncompressedLeft_ =
+        uncompressedSize <= uint64_t(INT64_MAX) ? static_cast<int64_t>(uncompressedSize) : INT64_MAX;
+    limitReached_ = false;
+    written_ = 0;
+    crc_ = 0;
 }
 
 bool DecoderIo::refill() {
@@ -76,8 +83,34 @@ void DecoderIo::putBytes(const uint8_t* p, size_t n) {
 }
 
 void DecoderIo::flushOutput() {
-    if (outputCount_ > 0 && !outputFailed_ && !writeOutput(output_.get(), outputCount_))
-        outputFailed_ = true;
+    if (outputCount_ > 0 && !outputFailed_) {
+        uint64_t count = static_cast<uint64_t>(outputCount_);
+        if (count > outputLimit_ - written_) {
+            count = outputLimit_ - written_;
+            limitReached_ = true;
+        }
+        const int32_t n = static_cast<int32_t>(count);
+        if (n > 0 && !writeOutput(output_.get(), n)) {
+            outputFailed_ = true;
+        } else {
+            crc_ = Crc32::update(crc_, output_.get(), static_cast<size_t>(n));
+            written_ += count;
+        }
+        if (limitReached_) outputFailed_ = true;
+    }
     writePointer_ = output_.get();
     outputCount_ = 0;
+}
+
+bool DecoderIo::copyThrough() {
+    while (toDeliver_ > 0 && !outputFailed_) {
+        if (available_ <= 0 && !refill()) return false;
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(available_, toDeliver_));
+        putBytes(readPointer_, static_cast<size_t>(n));
+        readPointer_ += n;
+        available_ -= n;
+        toDeliver_ -= n;
+    }
+    flushOutput();
+    return toDeliver_ == 0 && !outputFailed_;
 }

@@ -25,13 +25,15 @@ struct ReduceTables {
 };
 
 // One member's scratch memory. A decoder uses exactly one of the layouts
-// for the whole member; Deflate and Implode use the 32 KB window.
+// for the whole member; Deflate and Implode use the 32 KB window, Deflate64
+// the 64 KB one. BZip2 and LZMA allocate their own, larger state.
 union WorkArea {
     uint8_t window[32768];
+    uint8_t window64[65536];
     ShrinkTables shrink;
     ReduceTables reduce;
 };
-static_assert(sizeof(WorkArea) <= 32792, "the work area holds the largest window and tables");
+static_assert(sizeof(WorkArea) == 65536, "the work area holds the largest window and tables");
 
 class DecoderIo {
 public:
@@ -47,11 +49,11 @@ public:
     // false when any of them cannot be allocated; nothing else changes then.
     [[nodiscard]] bool allocate();
 
-    // Prepares for one member: compressedSize bytes may be delivered (a size
-    // of 2 GB or more, read as a negative signed count, delivers none), the
-    // uncompressed size is the count that Reduce and Implode work down, and
-    // the buffers, the bit state and the failure flag start empty.
-    void beginMember(uint32_t compressedSize, uint32_t uncompressedSize);
+    // Prepares for one member: compressedSize bytes may be delivered (sizes
+    // are 64-bit, as zip64 archives give them), the uncompressed size is the
+    // count that Reduce and Implode work down, and the buffers, the bit state
+    // and the failure flag start empty.
+    void beginMember(uint64_t compressedSize, uint64_t uncompressedSize);
 
     // Byte reader: the next compressed byte (0..255), or -1 when the
     // member's compressed bytes are used up or the source gives no more.
@@ -94,13 +96,13 @@ public:
     bool overran() const { return overran_; }
 
     // Compressed bytes of the member not yet delivered.
-    int32_t compressedLeft() const { return toDeliver_; }
+    int64_t compressedLeft() const { return toDeliver_; }
     // The byte most recently delivered by the byte reader.
     uint32_t lastByte() const { return lastByte_; }
 
     // Uncompressed bytes that Reduce and Implode still have to produce.
-    int32_t uncompressedLeft() const { return uncompressedLeft_; }
-    void countOutput(int32_t n) { uncompressedLeft_ = n < uncompressedLeft_ ? uncompressedLeft_ - n : 0; }
+    int64_t uncompressedLeft() const { return uncompressedLeft_; }
+    void countOutput(int64_t n) { uncompressedLeft_ = n < uncompressedLeft_ ? uncompressedLeft_ - n : 0; }
 
     // Output: bytes go into the output buffer; each time it holds 16000
     // bytes it is written out and emptied. After a failed write the rest of
@@ -113,6 +115,19 @@ public:
     // Writes out what the output buffer holds (the final flush).
     void flushOutput();
     bool outputFailed() const { return outputFailed_; }
+
+    // At most limit bytes are written for the member (the default is no
+    // limit): output beyond it is dropped, limitReached() becomes true and
+    // the output counts as failed, which stops every decoder.
+    void setOutputLimit(uint64_t limit) { outputLimit_ = limit; }
+    bool limitReached() const { return limitReached_; }
+    // Bytes written for the member so far, and their CRC-32.
+    uint64_t outputCount() const { return written_; }
+    uint32_t outputCrc() const { return crc_; }
+
+    // Moves the member's compressed bytes unchanged to the output (a
+    // stored member). True when all of them came and were written.
+    [[nodiscard]] bool copyThrough();
 
     // The work area; valid after a successful allocate().
     WorkArea& work() { return *work_; }
@@ -135,7 +150,7 @@ private:
 
     const uint8_t* readPointer_ = nullptr;  // next byte to deliver, within input_
     int32_t available_ = 0;                 // bytes of input_ not yet delivered
-    int32_t toDeliver_ = 0;                 // compressed bytes the decoders may still take
+    int64_t toDeliver_ = 0;                 // compressed bytes the decoders may still take
     int64_t toRead_ = 0;                    // compressed bytes not yet read from the source
     uint32_t lastByte_ = 0;
 
@@ -148,5 +163,10 @@ private:
     bool endOfInput_ = false;
     bool overran_ = false;
 
-    int32_t uncompressedLeft_ = 0;
+    int64_t uncompressedLeft_ = 0;
+
+    uint64_t outputLimit_ = UINT64_MAX;
+    bool limitReached_ = false;
+    uint64_t written_ = 0;  // bytes written since beginMember
+    uint32_t crc_ = 0;      // CRC-32 of those bytes
 };

@@ -130,8 +130,8 @@ int Explode::decodeData(const HuffmanTable* literals, const HuffmanTable& length
         uint32_t length = e->value + extra;
 
         // A match never runs past the member's uncompressed size.
-        uint32_t left = static_cast<uint32_t>(io_.uncompressedLeft());
-        if (length > left) length = left;
+        if (int64_t(length) > io_.uncompressedLeft())
+            length = static_cast<uint32_t>(io_.uncompressedLeft());
         window_.copy(distance, length);
         io_.countOutput(static_cast<int32_t>(length));
     }

@@ -1,4 +1,7 @@
-// Deflate decoding (RFC 1951, 3.2). A stream is a sequence of blocks, each
+// Deflate decoding (RFC 1951, 3.2), and its 64 KB variant Deflate64
+// (method 9): a 65536-byte window, distance codes 30 and 31 (bases 32769
+// and 49153, 14 extra bits) and length code 285 meaning a base of 3 with 16
+// extra bits instead of the fixed length 258. A stream is a sequence of blocks, each
 // starting with a final-block bit and a 2-bit type: stored, fixed codes or
 // dynamic codes. Coded blocks are literal bytes and (length, distance) pairs
 // that copy earlier output, ended by the end-of-block symbol 256. Decoding
@@ -17,22 +20,39 @@ constexpr uint16_t kLengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  
 constexpr uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,         2,        2,
                                       3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, kOpInvalid, kOpInvalid};
 
-// Distance codes 0..29: base distance and extra bits.
-constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+// Deflate64's length code 285: the table entry's op 14 stands for its 16
+// extra bits (op 16 is taken by literals; no Deflate length has 14).
+constexpr uint8_t kOpLength16 = 14;
+constexpr uint16_t kLengthBase64[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3, 0,
+                                        0};
+constexpr uint8_t kLengthExtra64[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                        3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, kOpLength16, kOpInvalid, kOpInvalid};
+
+// Distance codes 0..29 (0..31 in Deflate64): base distance and extra bits.
+constexpr uint16_t kDistanceBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
+                                        49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
+                                        2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+constexpr uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6, 6,
+                                        7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
 
 // Order in which the code length code lengths are sent (3.2.7).
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 constexpr int kMaxLengthCodes = 286;
 constexpr int kMaxDistanceCodes = 30;
+constexpr int kMaxDistanceCodes64 = 32;
 
 }  // namespace
 
-Inflate::Inflate(DecoderIo& io) : io_(io), in_(io), window_(io.work().window, 32768, io) {}
+const uint16_t* Inflate::lengthBase() const { return deflate64_ ? kLengthBase64 : kLengthBase; }
+const uint8_t* Inflate::lengthExtra() const { return deflate64_ ? kLengthExtra64 : kLengthExtra; }
+
+Inflate::Inflate(DecoderIo& io, bool deflate64)
+    : io_(io),
+      in_(io),
+      window_(deflate64 ? io.work().window64 : io.work().window, deflate64 ? 65536 : 32768, io),
+      deflate64_(deflate64) {}
 
 int Inflate::inflateMember() {
     int status = kInflateOk;
@@ -78,12 +98,14 @@ int Inflate::fixed() {
     uint8_t lengths[288];
     for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
     HuffmanTable lengthCodes;
-    int status = lengthCodes.build(lengths, 288, 257, kLengthBase, kLengthExtra, 7);
+    int status = lengthCodes.build(lengths, 288, 257, lengthBase(), lengthExtra(), 7);
     if (status != kHuffmanComplete) return status;
 
-    for (int s = 0; s < 30; ++s) lengths[s] = 5;
+    // Deflate64 assigns all 32 five-bit distance codes.
+    const int distances = deflate64_ ? 32 : 30;
+    for (int s = 0; s < distances; ++s) lengths[s] = 5;
     HuffmanTable distanceCodes;
-    status = distanceCodes.build(lengths, 30, 0, kDistanceBase, kDistanceExtra, 5);
+    status = distanceCodes.build(lengths, distances, 0, kDistanceBase, kDistanceExtra, 5);
     if (status > kHuffmanIncomplete) return status;
     return codes(lengthCodes, distanceCodes);
 }
@@ -100,9 +122,10 @@ int Inflate::dynamic() {
     nlen += 257;
     ndist += 1;
     ncode += 4;
-    if (nlen > kMaxLengthCodes || ndist > kMaxDistanceCodes) return kInflateBadData;
+    if (nlen > kMaxLengthCodes || ndist > uint32_t(deflate64_ ? kMaxDistanceCodes64 : kMaxDistanceCodes))
+        return kInflateBadData;
 
-    uint8_t lengths[kMaxLengthCodes + kMaxDistanceCodes] = {};
+    uint8_t lengths[kMaxLengthCodes + kMaxDistanceCodes64] = {};
     for (uint32_t i = 0; i < ncode; ++i) {
         uint32_t len = 0;
         if (!in_.take(3, len)) return kInflateTruncated;
@@ -147,7 +170,7 @@ int Inflate::dynamic() {
     }
 
     HuffmanTable lengthCodes;
-    status = lengthCodes.build(lengths, static_cast<int>(nlen), 257, kLengthBase, kLengthExtra, 9);
+    status = lengthCodes.build(lengths, static_cast<int>(nlen), 257, lengthBase(), lengthExtra(), 9);
     if (status != kHuffmanComplete) return status;
     HuffmanTable distanceCodes;
     status = distanceCodes.build(lengths + nlen, static_cast<int>(ndist), 0, kDistanceBase,
@@ -169,17 +192,17 @@ int Inflate::codes(const HuffmanTable& lengthCodes, const HuffmanTable& distance
             continue;
         }
         if (e->op == kOpEndOfBlock) return io_.outputFailed() ? kInflateOutputFailed : kInflateOk;
-        if (e->op > 13) return kInflateBadData;
+        if (e->op > 13 && e->op != kOpLength16) return kInflateBadData;
 
         uint32_t extra = 0;
-        if (!in_.take(e->op, extra)) return kInflateTruncated;
+        if (!in_.take(e->op == kOpLength16 ? 16 : e->op, extra)) return kInflateTruncated;
         uint32_t length = e->value + extra;
 
         // All distance code lengths 0: the block may hold only literals.
         if (distanceCodes.empty()) return kInflateBadData;
         const HuffmanEntry* d = in_.decode(distanceCodes, 0);
         if (!d) return kInflateTruncated;
-        if (d->op > 13) return kInflateBadData;
+        if (d->op > 14) return kInflateBadData;
         if (!in_.take(d->op, extra)) return kInflateTruncated;
         uint32_t distance = d->value + extra;
         if (window_.reachesBeforeStart(distance)) return kInflateBadData;

@@ -1,6 +1,8 @@
 // Decoder of compression method 8: a raw Deflate stream (RFC 1951), with no
-// zlib or gzip wrapper. Output goes through a 32 KB window in the work area
-// into the DecoderIo's output buffer.
+// zlib or gzip wrapper, and of method 9, Deflate64 (the same format with a
+// 64 KB window, two more distance codes and a length code of 16 extra
+// bits). Output goes through a 32 KB (64 KB) window in the work area into
+// the DecoderIo's output buffer.
 #pragma once
 
 #include "zip/BitStream.h"
@@ -24,8 +26,9 @@ enum InflateStatus : int {
 
 class Inflate {
 public:
-    // io must have been allocated and begun for the member.
-    explicit Inflate(DecoderIo& io);
+    // io must have been allocated and begun for the member. deflate64
+    // selects method 9.
+    explicit Inflate(DecoderIo& io, bool deflate64 = false);
 
     // Decodes blocks until the block marked final, then flushes the window.
     // Returns an InflateStatus: the first failure ends decoding (what was
@@ -38,8 +41,11 @@ private:
     int fixed();
     int dynamic();
     int codes(const HuffmanTable& lengthCodes, const HuffmanTable& distanceCodes);
+    const uint16_t* lengthBase() const;
+    const uint8_t* lengthExtra() const;
 
     DecoderIo& io_;
     BitStream in_;
     SlidingWindow window_;
+    bool deflate64_;
 };

@@ -94,8 +94,8 @@ int Unreduce::unreduceMember() {
             default: {
                 uint32_t distance = ((v >> (8 - factor_)) & distanceMask) * 256 + symbol + 1;
                 uint32_t count = length + 3;
-                uint32_t left = static_cast<uint32_t>(io_.uncompressedLeft());
-                if (count > left) count = left;  // never past the uncompressed size
+                if (int64_t(count) > io_.uncompressedLeft())  // never past the uncompressed size
+                    count = static_cast<uint32_t>(io_.uncompressedLeft());
                 window.copy(distance, count);
                 io_.countOutput(static_cast<int32_t>(count));
                 state = 0;

@@ -1,16 +1,47 @@
-// The walk over local headers. Each header is read with one small read at
-// its offset and the name with one read straight after it; member data is
-// never read while listing.
+// Listing: the central directory's members in order, or, without one, the
+// walk over local headers. Each header of the walk is read with one small
+// read at its offset and the name and extra field with one read straight
+// after it; member data is never read while listing.
 #include "zip/ZipArchive.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "strings/FilePath.h"
+#include "zip/MemberNames.h"
 
 namespace {
 
 constexpr int64_t kMaxOffset = 0x7FFFFFFF;
 constexpr int kOpenReadOnly = 0;  // FileStream::openFile mode
+
+// The directory entry of a member named name (backslashes) in the folder
+// prefix, or nullptr when the member is not listed there.
+std::unique_ptr<DirEntry> entryFor(const std::string& name, const char* prefix, size_t prefixLength,
+                                   DosStamp stamp, uint64_t size) {
+    if (prefixLength > 0) {
+        // The directory part (up to the last backslash) must begin with prefix.
+        const size_t lastSlash = name.rfind('\\');
+        if (lastSlash == std::string::npos || lastSlash + 1 < prefixLength ||
+            name.compare(0, prefixLength, prefix) != 0)
+            return nullptr;
+    }
+    std::string cut = name.substr(prefixLength);
+    if (cut.empty()) return nullptr;  // the shown folder's own entry
+    uint16_t attributes = 0;
+    const size_t slash = cut.find('\\');
+    if (slash != std::string::npos) {
+        attributes = kAttrDirectory;
+        if (slash + 1 < cut.size()) {
+            stamp = DosStamp{};
+            size = 0;
+        }
+        cut.resize(slash);
+    }
+    const uint32_t shown = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+    return std::make_unique<DirEntry>(attributes, stamp, shown, cut.c_str());
+}
 
 }  // namespace
 
@@ -20,6 +51,7 @@ ZipArchive::~ZipArchive() = default;
 
 int ZipArchive::openRead() {
     walkOffset = 0;
+    nextMember_ = 0;
     return openFile(kOpenReadOnly) == 0 ? 0 : 1;
 }
 
@@ -36,56 +68,57 @@ int ZipArchive::readLocalHeader(int32_t offset, DynString& name, int32_t& dataSt
     char* text = name.text();
     if (n > 0 && readExact(text, n, -1) != 0) return 1;
     text[n] = '\0';
+    compressedSize64 = header.compressedSize;
+    uncompressedSize64 = header.uncompressedSize;
+    if ((header.compressedSize == 0xFFFFFFFFu || header.uncompressedSize == 0xFFFFFFFFu) &&
+        header.extraLength > 0) {
+        // The zip64 field of a local header holds both sizes.
+        std::vector<uint8_t> extra(header.extraLength);
+        if (readExact(extra.data(), header.extraLength, -1) == 0) {
+            const membernames::ExtraFields f =
+                membernames::readExtraFields(extra.data(), extra.size(), text, static_cast<size_t>(n),
+                                             true, true, false);
+            if (f.hasUncompressedSize) uncompressedSize64 = f.uncompressedSize;
+            if (f.hasCompressedSize) compressedSize64 = f.compressedSize;
+        }
+    }
     for (char* p = text; *p; ++p)
         if (*p == '/') *p = '\\';
 
     const int64_t data = int64_t(offset) + LocalFileHeader::kSize + n + header.extraLength;
-    int64_t next = data + header.compressedSize;
-    if ((header.flags & LocalFileHeader::kFlagDataDescriptor) && centralDirectory_.load(*this)) {
-        if (const CentralDirectory::Record* r = centralDirectory_.find(offset)) {
-            if (header.compressedSize == 0) {
-                header.compressedSize = r->compressedSize;
-                header.uncompressedSize = r->uncompressedSize;
-                next = data + header.compressedSize;
-            }
-            // The data descriptor lies between the data and the next member.
-            const int64_t listed = centralDirectory_.nextAfter(offset);
-            if (listed > next) next = listed;
-        }
-    }
+    const uint64_t next = uint64_t(data) + compressedSize64;
     dataStart = data <= kMaxOffset ? static_cast<int32_t>(data) : -1;
-    nextOffset = dataStart >= 0 && next <= kMaxOffset ? static_cast<int32_t>(next) : -1;
+    nextOffset = dataStart >= 0 && next <= uint64_t(kMaxOffset) ? static_cast<int32_t>(next) : -1;
     return 0;
 }
 
 std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix) {
     if (!prefix) prefix = "";
     const size_t prefixLength = std::strlen(prefix);
+    if (walkOffset >= 0 && isOpen() && useCentralDirectory()) {
+        const std::vector<ZipMember>& members = centralDirectory_.members();
+        while (nextMember_ < members.size()) {
+            const ZipMember& m = members[nextMember_++];
+            if (auto entry = entryFor(m.name, prefix, prefixLength, m.stamp, m.uncompressedSize))
+                return entry;
+        }
+        walkOffset = -1;
+        return nullptr;
+    }
+
     DynString name;
     while (walkOffset >= 0) {
         int32_t dataStart = 0, nextOffset = 0;
         if (readLocalHeader(walkOffset, name, dataStart, nextOffset) != 0) break;
         walkOffset = nextOffset;
-
-        FilePath parsed(name.str());
-        const char* dir = parsed.dir.str();
-        if (prefixLength > 0 && std::strncmp(dir, prefix, prefixLength) != 0) continue;
-        const char* entryName = name.str() + prefixLength;
-        if (*entryName == '\0') continue;  // the shown folder's own entry
-
-        uint16_t attributes = 0;
-        DosStamp stamp{header.time, header.date};
-        uint32_t size = header.uncompressedSize;
-        DynString cut(entryName);
-        if (char* slash = std::strchr(cut.text(), '\\')) {
-            attributes = kAttrDirectory;
-            if (slash[1] != '\0') {
-                stamp = DosStamp{};
-                size = 0;
-            }
-            *slash = '\0';
-        }
-        return std::make_unique<DirEntry>(attributes, stamp, size, cut.str());
+        // Names of the walk are the stored bytes converted as the central
+        // directory's would be (a local header has no Unicode path field
+        // read here).
+        const std::string shown = membernames::displayName(name.str(), std::strlen(name.str()), header.flags,
+                                                           membernames::ExtraFields());
+        if (auto entry = entryFor(shown, prefix, prefixLength, DosStamp{header.time, header.date},
+                                  uncompressedSize64))
+            return entry;
     }
     walkOffset = -1;
     return nullptr;

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Extraction speed of a deflated member of tens of megabytes: our extractor
-# (zip_bench) against Python's zlib and `unzip -p`, on the same archive.
+# Extraction speed of a member of tens of megabytes: our extractor
+# (zip_bench) against Python's zlib, bz2 and lzma and `unzip -p`, on the same
+# archives (Deflate by Info-ZIP's zip; Deflate64, BZip2 and LZMA by p7zip);
+# then listing speed of an archive of 10,000 members against `unzip -l`.
 #
 #   bench/zip/run.sh [BUILD_DIR]      (default: build-bench, configured Release)
 #
 # The input is made here: 48 MB of text-like lines (words from a small
-# vocabulary with numbers), deflated by Info-ZIP's zip at its default level.
+# vocabulary with numbers).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
@@ -15,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALVE_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target zip_bench -j8 >/dev/null
+cmake --build "$build" --target zip_bench -j6 >/dev/null
 
 python3 - "$work/data.txt" <<'PY'
 import random, sys
@@ -61,3 +63,44 @@ for i in 1 2 3 4 5; do
 done
 size=$(stat -c %s "$work/data.txt")
 echo "unzip -p data.txt: $(echo "scale=1; $size / 1000000" | bc -l) MB, best $(echo "scale=1; $size / 1000000 / $best" | bc -l) MB/s (5 runs)"
+
+# Best of 5 runs of a command, in seconds.
+best_of() {
+    local best= t0 t1 t
+    for i in 1 2 3 4 5; do
+        t0=$(date +%s.%N)
+        "$@" >/dev/null 2>&1
+        t1=$(date +%s.%N)
+        t=$(echo "$t1 - $t0" | bc -l)
+        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+    done
+    echo "$best"
+}
+
+if command -v 7z >/dev/null; then
+    for method in Deflate64 BZip2 LZMA; do
+        (cd "$work" && 7z a -tzip -mm=$method "$method.zip" data.txt >/dev/null)
+        echo "== $method ($(stat -c %s "$work/$method.zip") bytes)"
+        "$build/bench/zip/zip_bench" "$work/$method.zip" data.txt 3
+        if [ "$method" != LZMA ]; then
+            t=$(best_of unzip -p "$work/$method.zip" data.txt)
+            echo "unzip -p data.txt: best $(echo "scale=1; $size / 1000000 / $t" | bc -l) MB/s (5 runs)"
+        fi
+        t=$(best_of 7z e -so "$work/$method.zip" data.txt)
+        echo "7z e -so data.txt: best $(echo "scale=1; $size / 1000000 / $t" | bc -l) MB/s (5 runs)"
+    done
+else
+    echo "bench/zip: 7z not found; Deflate64, BZip2 and LZMA skipped (scripts/install-deps.sh)" >&2
+fi
+
+# Listing: 10,000 members in folders of 100.
+python3 - "$work/many.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for i in range(10000):
+        z.writestr("dir%03d/member%05d.txt" % (i // 100, i), "member %d\n" % i)
+PY
+echo "== listing $(stat -c %s "$work/many.zip") bytes, 10000 members"
+"$build/bench/zip/zip_bench" --list "$work/many.zip" 5
+t=$(best_of unzip -l "$work/many.zip")
+echo "unzip -l: best $(echo "scale=1; $t * 1000" | bc -l) ms (5 runs)"

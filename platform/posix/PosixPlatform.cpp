@@ -107,7 +107,8 @@ bool PosixPlatform::fileStatus(const char* path, FileStatus& status) {
     if (stat(sys.c_str(), &st) != 0) return false;
     status = FileStatus();
     status.isDirectory = S_ISDIR(st.st_mode);
-    status.size = status.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+    status.isSpecial = !status.isDirectory && !S_ISREG(st.st_mode);
+    status.size = status.isDirectory || status.isSpecial ? 0 : static_cast<uint64_t>(st.st_size);
     status.lastWrite = localTimeOf(st.st_mtime);
     return true;
 }
@@ -135,6 +136,7 @@ bool PosixPlatform::nextMatch(Search& search, FoundItem& item) {
 }
 
 long PosixPlatform::findFirst(const char* pattern, FoundItem& item) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     std::string sys;
     if (!systemPath(pattern, sys) || sys.empty()) return -1;
     auto search = std::make_unique<Search>();
@@ -161,18 +163,21 @@ long PosixPlatform::findFirst(const char* pattern, FoundItem& item) {
 }
 
 bool PosixPlatform::findNext(long search, FoundItem& item) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
         return false;
     return nextMatch(*searches_[search], item);
 }
 
 bool PosixPlatform::findFailed(long search) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
         return false;
     return searches_[search]->failed;
 }
 
 void PosixPlatform::findClose(long search) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     if (search < 0 || static_cast<size_t>(search) >= searches_.size()) return;
     searches_[search].reset();
 }
@@ -365,7 +370,9 @@ int PosixPlatform::openFile(const char* path, int mode) {
     case kOpenRewrite: flags |= O_RDWR | O_TRUNC; break;
     default: return -1;
     }
-    int fd = retryOpen(sys.c_str(), flags, createMode);
+    // No retry on EINTR: opening a FIFO waits for a writer, and a signal is
+    // how the user ends that wait.
+    int fd = open(sys.c_str(), flags, createMode);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -382,10 +389,8 @@ int PosixPlatform::openFile(const char* path, int mode) {
 }
 
 int PosixPlatform::readFile(int handle, void* buffer, unsigned count) {
-    ssize_t n;
-    do {
-        n = read(handle, buffer, count);
-    } while (n < 0 && errno == EINTR);
+    // A read of a pipe waits for data; EINTR fails it like openFile.
+    const ssize_t n = read(handle, buffer, count);
     return n < 0 ? -1 : static_cast<int>(n);
 }
 

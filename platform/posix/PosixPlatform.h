@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <mutex>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -63,6 +64,9 @@ private:
     struct Search;
     bool nextMatch(Search& search, FoundItem& item);
     std::vector<std::unique_ptr<Search>> searches_;  // slot = search handle
+    // The two sides of a comparison load on threads of their own, and each
+    // takes a snapshot of its file through a search.
+    std::mutex searchLock_;
 };
 
 }  // namespace platform

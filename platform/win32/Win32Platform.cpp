@@ -86,6 +86,7 @@ bool Win32Platform::fileStatus(const char* path, FileStatus& status) {
 }
 
 long Win32Platform::findFirst(const char* pattern, FoundItem& item) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     if (!pattern || !*pattern) return -1;
     WIN32_FIND_DATAA data;
     HANDLE h = FindFirstFileA(pattern, &data);
@@ -107,6 +108,7 @@ long Win32Platform::findFirst(const char* pattern, FoundItem& item) {
 }
 
 bool Win32Platform::findNext(long search, FoundItem& item) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
         return false;
     WIN32_FIND_DATAA data;
@@ -119,12 +121,14 @@ bool Win32Platform::findNext(long search, FoundItem& item) {
 }
 
 bool Win32Platform::findFailed(long search) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
         return false;
     return failed_[static_cast<size_t>(search)];
 }
 
 void Win32Platform::findClose(long search) {
+    const std::lock_guard<std::mutex> lock(searchLock_);
     if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
         return;
     FindClose(static_cast<HANDLE>(searches_[search]));

@@ -3,6 +3,7 @@
 // windows.h out of its users.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -54,6 +55,9 @@ public:
 private:
     std::vector<void*> searches_;  // search handles by slot; nullptr = free slot
     std::vector<bool> failed_;     // by slot: the last findNext broke off on an error
+    // The two sides of a comparison load on threads of their own, and each
+    // takes a snapshot of its file through a search.
+    std::mutex searchLock_;
 };
 
 }  // namespace platform

@@ -218,6 +218,17 @@ const ErrorCase kErrorCases[] = {
      "talve-cli: --sort: 'Name' is not one of name, ext, date, size"},
     {"empty open name", {"--open=", "A", "B"}, "talve-cli: --open needs the name of a row"},
     {"empty ini name", {"--ini", "", "A", "B"}, "talve-cli: --ini needs a file name"},
+    {"unified and brief", {"-u", "A", "B", "--brief"}, "talve-cli: --unified and --brief cannot be combined"},
+    {"brief and unified grouped", {"-qu", "A", "B"}, "talve-cli: --unified and --brief cannot be combined"},
+    {"unified context not a number", {"--unified=three", "A", "B"},
+     "talve-cli: --unified: 'three' is not a number of context lines"},
+    {"unified context negative", {"--unified=-1", "A", "B"},
+     "talve-cli: --unified: '-1' is not a number of context lines"},
+    {"empty html name", {"--html=", "A", "B"}, "talve-cli: --html needs a file name"},
+    {"label without its name", {"A", "B", "--label-left"}, "talve-cli: --label-left needs a value"},
+    {"brief given a value", {"--brief=1", "A", "B"}, "talve-cli: --brief takes no value"},
+    {"merge with a report", {"--merge", "-u", "A", "B", "C"},
+     "talve-cli: --merge cannot be combined with --unified, --brief or --html"},
     {"merge with two paths", {"--merge", "A", "B"},
      "talve-cli: --merge needs three paths (usage: talve-cli --merge [OPTIONS] BASE LEFT RIGHT)"},
     {"merge with four paths", {"--merge", "A", "B", "C", "D"}, "talve-cli: more than three paths given ('D')"},
@@ -237,6 +248,48 @@ TEST_P(CommandLineError, IsReportedInOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CliOptions, CommandLineError, ::testing::ValuesIn(kErrorCases));
+
+TEST(CliOptions, ReportOptions) {
+    using Format = CliOptions::Format;
+    struct Case {
+        const char* description;
+        std::vector<const char*> args;
+        Format format;
+        int32_t context;
+        const char* html;
+        const char* leftLabel;   // nullptr: not given (empty)
+        const char* rightLabel;
+    };
+    const Case cases[] = {
+        {"no report option", {"A", "B"}, Format::Rows, 3, "", nullptr, nullptr},
+        {"-u", {"-u", "A", "B"}, Format::Unified, 3, "", nullptr, nullptr},
+        {"--unified takes no separate value", {"--unified", "A", "B"}, Format::Unified, 3, "", nullptr, nullptr},
+        {"--unified=0", {"A", "--unified=0", "B"}, Format::Unified, 0, "", nullptr, nullptr},
+        {"--unified=0x10", {"--unified=0x10", "A", "B"}, Format::Unified, 16, "", nullptr, nullptr},
+        {"-u grouped with -w", {"-wu", "A", "B"}, Format::Unified, 3, "", nullptr, nullptr},
+        {"-q", {"-q", "A", "B"}, Format::Brief, 3, "", nullptr, nullptr},
+        {"--html alone prints nothing", {"--html", "r.html", "A", "B"}, Format::None, 3, "r.html", nullptr,
+         nullptr},
+        {"--html with -u", {"--html=r.html", "-u", "A", "B"}, Format::Unified, 3, "r.html", nullptr, nullptr},
+        {"labels", {"--label-left", "a/x.c", "--label-right=b/x.c", "A", "B"}, Format::Rows, 3, "", "a/x.c",
+         "b/x.c"},
+        {"a label that looks like an option", {"--label-left", "-u", "A", "B"}, Format::Rows, 3, "", "-u",
+         nullptr},
+        {"an empty label", {"--label-right", "", "A", "B"}, Format::Rows, 3, "", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        Parsed parsed = parse(c.args);
+        ASSERT_EQ(parsed.status, kParseOk) << parsed.error;
+        EXPECT_EQ(parsed.options.format, c.format);
+        EXPECT_EQ(parsed.options.unifiedContext, c.context);
+        EXPECT_EQ(parsed.options.htmlFile, c.html);
+        EXPECT_EQ(parsed.options.labelLeft, c.leftLabel ? c.leftLabel : "");
+        EXPECT_EQ(parsed.options.labelRight, c.rightLabel ? c.rightLabel : "");
+        EXPECT_EQ(parsed.options.left, "A");
+        EXPECT_EQ(parsed.options.right, "B");
+    }
+}
 
 TEST(CliOptions, NumbersInDecimalAndHex) {
     struct Case {

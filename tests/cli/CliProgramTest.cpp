@@ -6,8 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+#endif
 
 #include "CliFixtures.h"
 #include "ProgramRunner.h"
@@ -679,3 +687,229 @@ TEST(CliProgram, UnicodeFilesArePrintedAsUtf8InDisplayColumns) {
     EXPECT_NE(ansi.out.find("00001 K\xC3\xB6ln| 00001 K\xC3\xB6ln" + kEnd), std::string::npos) << ansi.out;
 #endif
 }
+
+namespace {
+
+// Hostile inputs: binary files, lines of any width, names with control
+// characters, read-once inputs, program files without version information.
+// Each runs with its temporary-file directory inside the fixture, which must
+// be empty afterwards.
+class CliHostileInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        ASSERT_TRUE(dir.makeDir("tmp"));
+    }
+    ProgramResult run(std::vector<std::string> args) {
+        RunSettings settings;
+        settings.workingDirectory = systemPath(dir.path());
+#ifdef _WIN32
+        settings.environment = {{"TMP", dir.file("tmp")}, {"TEMP", dir.file("tmp")}};
+#else
+        settings.environment = {{"TMPDIR", systemPath(dir.file("tmp"))}};
+#endif
+        return runCli(args, settings);
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(TempDir::writeFile(dir.file(name), bytes));
+    }
+    void expectNoTemporaryFiles() {
+        platform::FoundItem item;
+        const long search = platform::native().findFirst(dir.file("tmp\\*").c_str(), item);
+        if (search < 0) return;
+        do {
+            const std::string name = item.name;
+            if (name != "." && name != "..") ADD_FAILURE() << "left behind: " << name;
+        } while (platform::native().findNext(search, item));
+        platform::native().findClose(search);
+    }
+    TempDir dir;
+};
+
+// Something like a bitmap: NUL-ended "lines" of up to 165,000 bytes.
+std::string bitmapLike(char fill) {
+    std::string bytes = "BM";
+    for (int k = 0; k < 40; ++k) bytes += std::string(size_t(k) * 4000 + 10, fill) + '\0';
+    return bytes;
+}
+
+TEST_F(CliHostileInput, BinaryFilesAreOneRowThatSaysWhereTheyDiffer) {
+    std::string changed = bitmapLike('\x7f');
+    changed[123456] = '\x01';
+    write("A.BMP", bitmapLike('\x7f'));
+    write("B.BMP", bitmapLike('\x7f'));
+    write("C.BMP", changed);
+    write("T.TXT", "BM text\r\n");
+    struct Case {
+        const char* left;
+        const char* right;
+        int exitCode;
+        const char* verdict;
+    } cases[] = {
+        {"A.BMP", "B.BMP", 0, "Binary files are identical"},
+        {"A.BMP", "C.BMP", 1, "Binary files differ at byte 123457"},
+        {"C.BMP", "A.BMP", 1, "Binary files differ at byte 123457"},
+        {"T.TXT", "A.BMP", 1, "Binary files differ at byte 3"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = run({c.left, c.right});
+        EXPECT_EQ("", result.err) << c.left << " " << c.right;
+        EXPECT_EQ(c.exitCode, result.exitCode) << c.left << " " << c.right;
+        Report report = parseReport(result.out);
+        ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+        ASSERT_EQ(1u, report.rows.size()) << result.out;
+        EXPECT_EQ(c.verdict, report.rows[0].left.text);
+        EXPECT_EQ(c.verdict, report.rows[0].right.text);
+        EXPECT_EQ(c.exitCode == 0 ? '|' : '+', report.rows[0].marker);
+        EXPECT_LT(result.out.size(), 400u);
+    }
+    expectNoTemporaryFiles();
+}
+
+TEST_F(CliHostileInput, WideLinesAreCutUnlessAWidthIsGiven) {
+    // A minified line among many short ones would pad every row to its width.
+    std::string text, other;
+    for (int k = 0; k < 500; ++k) text += "line " + std::to_string(k) + "\n";
+    other = text;
+    const std::string wide(30000, 'w');
+    text += wide + "\n";
+    other += wide + "v\n";
+    write("L.JS", text);
+    write("R.JS", other);
+    ProgramResult cut = run({"L.JS", "R.JS"});
+    EXPECT_EQ(1, cut.exitCode) << cut.err;
+    // Each side's part holds at most the limit: lines stay near 2 KB.
+    Report report = parseReport(cut.out, true);
+    ASSERT_TRUE(report.ok) << report.problem;
+    for (const std::string& line : report.lines) EXPECT_LE(line.size(), 2u * 1024 + 2) << line.substr(0, 40);
+    EXPECT_LT(cut.out.size(), 10 * (text.size() + other.size()));
+    const ReportRow& last = report.rows.back();
+    EXPECT_EQ('+', last.marker);
+    ASSERT_GE(last.leftPart.size(), 2u);
+    EXPECT_EQ("..", last.leftPart.substr(last.leftPart.size() - 2));
+    EXPECT_EQ("..", last.rightPart.substr(last.rightPart.size() - 2));
+    // --width 0 asks for every line whole.
+    ProgramResult whole = run({"--width", "0", "L.JS", "R.JS"});
+    EXPECT_EQ(1, whole.exitCode);
+    Report full = parseReport(whole.out);
+    ASSERT_TRUE(full.ok) << full.problem;
+    expectSideReproduces(full, true, [&] {
+        std::vector<std::string> lines;
+        for (int k = 0; k < 500; ++k) lines.push_back("line " + std::to_string(k));
+        lines.push_back(wide);
+        return lines;
+    }());
+}
+
+TEST_F(CliHostileInput, ControlCharactersInNamesAreEscaped) {
+    write("L.ZIP", clitest::makeStoredZip({{"A\x1b[31mB.TXT", "x\n"}, {"C\aD\nE.TXT", "y\n"}}));
+    write("R.ZIP", clitest::makeStoredZip({{"A\x1b[31mB.TXT", "x\n"}}));
+    ProgramResult result = run({"--sort", "name", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, result.exitCode) << result.err;
+    EXPECT_EQ(std::string::npos, result.out.find_first_of(std::string("\x1b\a\x7f", 3))) << result.out;
+    EXPECT_NE(std::string::npos, result.out.find("A\\x1b[31mB")) << result.out;
+    EXPECT_NE(std::string::npos, result.out.find("C\\x07D\\nE")) << result.out;
+    // Header, separator and one line per entry: no name split a line.
+    EXPECT_EQ(4, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
+    // An --open of such a name quotes it escaped on stderr too.
+    ProgramResult missing = run({"--open", "X\x1b[2J", "L.ZIP", "R.ZIP"});
+    expectOneErrorLine(missing, "'X\\x1b[2J'");
+    expectNoTemporaryFiles();
+}
+
+TEST_F(CliHostileInput, ProgramFilesWithoutVersionInformationDifferByTheirBytes) {
+    write("T1.EXE", "first text\n");
+    write("T2.EXE", "second text\n");
+    write("T3.EXE", "first text\n");
+    ProgramResult differ = run({"T1.EXE", "T2.EXE"});
+    EXPECT_EQ(1, differ.exitCode) << differ.err;
+    EXPECT_NE(std::string::npos, differ.out.find("NO VERSION INFORMATION 11 bytes, CRC-32 ")) << differ.out;
+    ProgramResult same = run({"T1.EXE", "T3.EXE"});
+    EXPECT_EQ(0, same.exitCode) << same.err << same.out;
+}
+
+#ifndef _WIN32
+TEST_F(CliHostileInput, FifosAreReadOnceAndComparedByTheirLines) {
+    const std::string fifo = systemPath(dir.file("IN.FIFO"));
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    write("R.TXT", "a\nc\n");
+    std::thread writer([&]() {
+        std::FILE* f = std::fopen(fifo.c_str(), "w");
+        if (!f) return;
+        std::fputs("a\nb\n", f);
+        std::fclose(f);
+    });
+    ProgramResult result = run({"IN.FIFO", "R.TXT"});
+    writer.join();
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(1, result.exitCode);
+    Report report = parseReport(result.out);
+    ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+    EXPECT_EQ("IN.FIFO", report.leftName);
+    expectSideReproduces(report, true, {"a", "b"});
+    expectSideReproduces(report, false, {"a", "c"});
+    expectNoTemporaryFiles();
+}
+
+TEST_F(CliHostileInput, ControlCharactersInFileNamesAreEscaped) {
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    const std::string name = "a\x1b[31m\nb\a";
+    for (const char* side : {"L", "R"}) {
+        const std::string path = systemPath(dir.file(side)) + "/" + name;
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs(side, f);
+        std::fclose(f);
+    }
+    ProgramResult result = run({"--long-names", "L", "R"});
+    EXPECT_EQ(std::string::npos, result.out.find_first_of(std::string("\x1b\a", 2))) << result.out;
+    EXPECT_EQ(3, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
+    EXPECT_NE(std::string::npos, result.out.find("a\\x1b[31m")) << result.out;
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+// A file of size bytes that costs no disk: a hole and one NUL at its end.
+bool writeSparse(const std::string& path, long size) {
+    platform::Platform& os = platform::native();
+    os.removeFile(path.c_str());
+    const int h = os.openFile(path.c_str(), platform::kOpenReadWrite);
+    if (h <= 0) return false;
+    const bool ok = os.seekFile(h, size - 1, platform::kSeekSet) == size - 1 && os.writeFile(h, "", 1) == 1;
+    return os.closeFile(h) == 0 && ok;
+}
+
+// Large inputs that once exhausted memory (60 MB of NULs against itself
+// allocated gigabytes in the matcher) are compared as bytes, in any build.
+TEST_F(CliHostileInput, LargeFilesOfNulsAreComparedAsBytes) {
+    ASSERT_TRUE(writeSparse(dir.file("Z60.DAT"), 60L << 20));
+    ASSERT_TRUE(writeSparse(dir.file("Z1900.DAT"), 1900L << 20));
+    write("T.TXT", "text\n");
+    struct Case {
+        const char* left;
+        const char* right;
+        int exitCode;
+        const char* verdict;
+    } cases[] = {
+        {"Z60.DAT", "Z60.DAT", 0, "Binary files are identical"},
+        {"Z1900.DAT", "T.TXT", 1, "Binary files differ at byte 1"},
+        {"Z60.DAT", "Z1900.DAT", 1, "Binary files differ at byte 62914561"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = run({c.left, c.right});
+        EXPECT_EQ("", result.err) << c.left << " " << c.right;
+        EXPECT_EQ(c.exitCode, result.exitCode) << c.left << " " << c.right;
+        EXPECT_NE(std::string::npos, result.out.find(c.verdict)) << result.out;
+        // Hiding the matching rows leaves the one row only when it differs.
+        ProgramResult hidden = run({"--hide-matching", c.left, c.right});
+        EXPECT_EQ(c.exitCode, hidden.exitCode) << c.left << " " << c.right;
+        EXPECT_EQ(c.exitCode == 1, hidden.out.find(c.verdict) != std::string::npos) << hidden.out;
+    }
+    expectNoTemporaryFiles();
+}
+
+}  // namespace

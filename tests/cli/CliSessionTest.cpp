@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "cli/CliSession.h"
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
+#include "engine/TextContent.h"
+#include "tests/support/FaultPlatform.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -193,3 +196,133 @@ TEST(CliConsole, InterruptStopsWriting) {
 }
 
 }  // namespace
+
+// The escaping writer: control characters from names and lines come out as
+// escapes, in one piece or split anywhere between pieces; CR LF stays the
+// line end.
+TEST(CliConsole, ControlCharactersAreEscaped) {
+    const std::string nl = clitest::lineEnd();
+    struct Case {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"plain\r\n", "plain" + nl},
+        {"\x1b[31mred\r\n", "\\x1b[31mred" + nl},
+        {"bell\a and tab\t\r\n", "bell\\x07 and tab\t" + nl},
+        {"name\nwith LF\r\n", "name\\nwith LF" + nl},
+        {"lone\rCR\r\n", "lone\\rCR" + nl},
+        {"two\r\r\n", "two\\r" + nl},
+        {"ends in CR\r", "ends in CR\\r"},
+        {std::string("nul\0del\x7f", 8) + "\r\n", "nul\\x00del\\x7f" + nl},
+        {"high \xe9\xff bytes stay\r\n", "high \xe9\xff bytes stay" + nl},
+    };
+    for (const Case& c : cases) {
+        for (size_t cut = 0; cut <= c.text.size(); ++cut) {
+            bool ok = false;
+            const std::string out = writtenBy([&](std::FILE* file) {
+                ConsoleWriter writer(file, true, true);
+                const bool first = writer.write(c.text.data(), cut);
+                const bool second = writer.write(c.text.data() + cut, c.text.size() - cut);
+                ok = writer.finish() && first && second;
+            });
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(c.expected, out) << "cut at " << cut << " of '" << c.text << "'";
+        }
+        EXPECT_EQ(escapedControls(c.text).find_first_of(std::string("\x1b\a\n\r\x7f\0", 6)), std::string::npos);
+    }
+}
+
+// A writer told its text's encoding: escaped rows keep their UTF-8
+// sequences whole, wherever a write cuts them; a patch writer keeps every
+// byte, an ANSI one too.
+TEST(CliConsole, DecodedTextIsEscapedAndAPatchKeepsItsBytes) {
+    const std::string nl = clitest::lineEnd();
+    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e\x1b[0m \xE6\x97\xA5\r\n";
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        bool ok = false;
+        const std::string out = writtenBy([&](std::FILE* file) {
+            ConsoleWriter writer(file, true, true);
+            writer.setUtf8(true);
+            const bool first = writer.write(text.data(), cut);
+            const bool second = writer.write(text.data() + cut, text.size() - cut);
+            ok = writer.finish() && first && second;
+        });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e\\x1b[0m \xE6\x97\xA5" + nl, out) << "cut at " << cut;
+    }
+    const std::string patch = "-K\xF6ln\r\n+K\xC3\xB6ln\n\x1b\r";
+    for (const bool utf8 : {false, true}) {
+        bool ok = false;
+        const std::string out = writtenBy([&](std::FILE* file) {
+            ConsoleWriter writer(file, false);
+            writer.setUtf8(utf8);
+            ok = writer.write(patch.data(), patch.size()) && writer.finish();
+        });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(patch, out) << "utf8 " << utf8;
+    }
+}
+
+// Counts the opens of each file and fails those of the paths it is told.
+class OpenCounter : public testsupport::FaultPlatform {
+public:
+    int openFile(const char* path, int mode) override {
+        const std::string name(path);
+        for (const std::string& watched : {std::string("L.TXT"), std::string("R.TXT")})
+            if (name.size() >= watched.size() && name.compare(name.size() - watched.size(), watched.size(), watched) == 0)
+                ++opens[watched];
+        return FaultPlatform::openFile(path, mode);
+    }
+    std::map<std::string, int> opens;
+};
+
+// The side that did not open is named from the refresh itself: neither side
+// is opened a second time to find it.
+TEST(CliSession, FailedSideIsTheOneTheRefreshCouldNotOpen) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), "one\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), "two\n"));
+    // How often a refresh that works opens each file.
+    int leftOnce = 0;
+    {
+        OpenCounter counter;
+        testsupport::ScopedPlatform use(counter);
+        CliSession session;
+        EXPECT_EQ(kExitDiffers, session.compare(pairOf(dir.file("L.TXT"), dir.file("R.TXT")), true));
+        leftOnce = counter.opens["L.TXT"];
+        ASSERT_GT(leftOnce, 0);
+    }
+    struct Case {
+        const char* failing;
+        const char* culprit;
+        int leftOpens;   // -1: any
+        int rightOpens;  // -1: any
+    } cases[] = {
+        {"L.TXT", "L.TXT", -1, 0},
+        {"R.TXT", "R.TXT", leftOnce, -1},
+    };
+    for (const Case& c : cases) {
+        OpenCounter counter;
+        counter.failMatching(testsupport::Service::OpenFile, c.failing);
+        testsupport::ScopedPlatform use(counter);
+        CliSession session;
+        EXPECT_EQ(kExitTrouble, session.compare(pairOf(dir.file("L.TXT"), dir.file("R.TXT")), true));
+        EXPECT_EQ("talve-cli: cannot open '" + dir.file(c.culprit) + "'", session.errorLine()) << c.failing;
+        if (c.leftOpens >= 0) EXPECT_EQ(counter.opens["L.TXT"], c.leftOpens) << c.failing;
+        if (c.rightOpens >= 0) EXPECT_EQ(counter.opens["R.TXT"], c.rightOpens) << c.failing;
+    }
+}
+
+// A side whose loader knows why it failed passes the reason on.
+TEST(CliSession, FailedSideGivesTheReason) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), "one\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), std::string(size_t(FileLineList::kMaxLines) + 1, '\n')));
+    CliSession session;
+    EXPECT_EQ(kExitTrouble, session.compare(pairOf(dir.file("L.TXT"), dir.file("R.TXT")), true));
+    EXPECT_EQ("talve-cli: cannot open '" + dir.file("R.TXT") +
+                  "': The file has more than 16,777,216 lines and cannot be compared",
+              session.errorLine());
+}

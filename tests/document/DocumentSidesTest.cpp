@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "sides/CompareSide.h"
 #include "tests/sides/SidesTestSupport.h"
 #include "sides/TemporaryFiles.h"
+#include "tests/support/FaultPlatform.h"
 
 using namespace sidestest;
 using testsupport::TempDir;
@@ -288,9 +290,9 @@ TEST(DocumentSides, ARowWithNothingToOpenSaysSo) {
 TEST(DocumentSides, ArchiveMemberPairsLiveAsLongAsTheirDocument) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    ASSERT_TRUE(ZipBuilder().add("DOC/README.TXT", "old\r\n").add("BAD.TXT", "x", 0x7000, 0x2C6F, 9)
+    ASSERT_TRUE(ZipBuilder().add("DOC/README.TXT", "old\r\n").add("BAD.TXT", "x", 0x7000, 0x2C6F, 7)
                     .writeTo(dir.file("OLD.ZIP")));
-    ASSERT_TRUE(ZipBuilder().add("DOC/README.TXT", "new\r\n").add("BAD.TXT", "y", 0x7000, 0x2C6F, 9)
+    ASSERT_TRUE(ZipBuilder().add("DOC/README.TXT", "new\r\n").add("BAD.TXT", "y", 0x7000, 0x2C6F, 7)
                     .writeTo(dir.file("NEW.ZIP")));
     CompareDocument parent;
     parent.left.path.parse(dir.file("OLD.ZIP").c_str());
@@ -440,4 +442,90 @@ TEST(DocumentSides, RefreshAndOpeningReportTheirStages) {
     EXPECT_EQ(arithmetic.stageCount, 4);
     EXPECT_EQ(arithmetic.basePercent, 5);
     EXPECT_EQ(arithmetic.stageWidth, 23);
+}
+
+namespace {
+
+// Throws std::bad_alloc from the nth read of a file whose path holds the
+// fragment, as an allocation that depends on the input's size would while
+// the file is loaded.
+class ExhaustingPlatform : public testsupport::FaultPlatform {
+public:
+    ExhaustingPlatform(std::string fragment, int nth) : fragment_(std::move(fragment)), nth_(nth) {}
+    int openFile(const char* path, int mode) override {
+        const int handle = FaultPlatform::openFile(path, mode);
+        if (handle > 0 && std::string(path).find(fragment_) != std::string::npos) watched_ = handle;
+        return handle;
+    }
+    int readFile(int handle, void* buffer, unsigned count) override {
+        if (handle == watched_ && ++reads_ == nth_) throw std::bad_alloc();
+        return FaultPlatform::readFile(handle, buffer, count);
+    }
+
+private:
+    std::string fragment_;
+    int nth_;
+    int watched_ = -1;
+    int reads_ = 0;
+};
+
+}  // namespace
+
+// Memory running out anywhere in a refresh leaves the comparison empty with
+// the reason, both sides closed and their temporary files deleted; the next
+// refresh with memory enough works again.
+TEST(DocumentSides, RunningOutOfMemoryLeavesTheComparisonEmptyWithTheReason) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(ZipBuilder().add("BIG.TXT", std::string(40000, 'l') + "\r\nold\r\n").writeTo(dir.file("OLD.ZIP")));
+    ASSERT_TRUE(ZipBuilder().add("BIG.TXT", std::string(40000, 'l') + "\r\nnew\r\n").writeTo(dir.file("NEW.ZIP")));
+    struct Case {
+        const char* what;
+        const char* fragment;  // whose reads run out
+        int nth;
+    } cases[] = {
+        {"the first read of the left member", "BIG", 1},
+        {"a later read of a member", "BIG", 3},
+    };
+    for (const Case& c : cases) {
+        CompareDocument parent;
+        parent.left.path.parse(dir.file("OLD.ZIP").c_str());
+        parent.right.path.parse(dir.file("NEW.ZIP").c_str());
+        ASSERT_EQ(parent.reloadAndCompare(nullptr), 0) << c.what;
+        std::unique_ptr<ProgressMonitor> monitor;
+        std::unique_ptr<CompareDocument> files = parent.openPair(findRow(parent, "BIG.TXT"), monitor);
+        ASSERT_NE(files, nullptr) << c.what;
+        const std::string leftTemporary = files->left.path.str(), rightTemporary = files->right.path.str();
+        ASSERT_TRUE(TempDir::exists(leftTemporary)) << c.what;
+        {
+            ExhaustingPlatform exhausting(c.fragment, c.nth);
+            testsupport::ScopedPlatform use(exhausting);
+            EXPECT_EQ(files->reloadAndCompare(nullptr), -1) << c.what;
+        }
+        EXPECT_EQ(files->pairs.pairCount, 0) << c.what;
+        EXPECT_EQ(std::string(files->errorText.str()),
+                  "Not enough memory to compare " + dir.file("OLD.ZIP") + "\\BIG.TXT and " + dir.file("NEW.ZIP") +
+                      "\\BIG.TXT")
+            << c.what;
+        EXPECT_FALSE(files->left.content) << c.what;
+        EXPECT_FALSE(TempDir::exists(leftTemporary)) << c.what;
+        EXPECT_FALSE(TempDir::exists(rightTemporary)) << c.what;
+    }
+    // Two texts: the comparison is empty, and a refresh with memory enough
+    // compares again.
+    ASSERT_TRUE(TempDir::writeFile(dir.file("A.TXT"), "a\r\nb\r\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("B.TXT"), "a\r\nc\r\n"));
+    CompareDocument texts;
+    texts.left.path.parse(dir.file("A.TXT").c_str());
+    texts.right.path.parse(dir.file("B.TXT").c_str());
+    {
+        ExhaustingPlatform exhausting("B.TXT", 1);
+        testsupport::ScopedPlatform use(exhausting);
+        EXPECT_EQ(texts.reloadAndCompare(nullptr), -1);
+        EXPECT_EQ(texts.pairs.pairCount, 0);
+    }
+    EXPECT_EQ(texts.reloadAndCompare(nullptr), 0);
+    EXPECT_GE(texts.pairs.pairCount, 2);
+    EXPECT_TRUE(texts.pairs.anyFlag(kPairDiffers));
+    EXPECT_STREQ(texts.errorText.str(), "");
 }

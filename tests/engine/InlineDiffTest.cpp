@@ -168,4 +168,27 @@ TEST(InlineDiff, ComparingAgainRetokenises) {
     EXPECT_EQ(show(rowsOf(second)), show(rowsOf(first)));
 }
 
+TEST(InlineDiff, AHugeLineIsComparedUpToTheWidestDisplay) {
+    // A line of megabytes (a minified file, a dump) compares only what a
+    // display can show from the scroll column on.
+    std::string left(3 << 20, 'a'), right = left;
+    right[100] = 'b';
+    right[kInlineColumns + 100] = 'c';  // beyond what is compared
+    for (int32_t column : {0, 50}) {
+        TokenList a(8, 0, left.c_str(), column), b(8, 0, right.c_str(), column);
+        EXPECT_EQ(a.text.length(), kInlineColumns);
+        PairList pairs;
+        ASSERT_EQ(compareTokens(a, b, pairs, 3), 0);
+        int32_t differing = 0, at = -1;
+        for (int32_t k = 0; k < pairs.pairCount; ++k) {
+            const AlignedPair* p = pairs.getPair(k);
+            if (!(p->flags & kPairDiffers)) continue;
+            differing += (p->left >= 0) + (p->right >= 0);
+            if (p->right >= 0) at = p->right;
+        }
+        EXPECT_EQ(differing, 2) << "column " << column;
+        EXPECT_EQ(at, 100 - column) << "column " << column;
+    }
+}
+
 }  // namespace

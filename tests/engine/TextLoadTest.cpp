@@ -2,6 +2,9 @@
 // options, progress and cancel, failures, and reading lines back.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <thread>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -374,18 +377,39 @@ TEST_F(TextLoad, LineZeroAfterTheHandleMovedRewinds) {
     EXPECT_STREQ(text->str(), "first");
 }
 
-TEST_F(TextLoad, SharedBufferLivesWithTheLists) {
-    {
-        TextContent a;
-        char* buffer = FileLineList::readBuffer();
-        ASSERT_NE(buffer, nullptr);
-        {
-            TextContent b;
-            EXPECT_EQ(FileLineList::readBuffer(), buffer);
-        }
-        EXPECT_EQ(FileLineList::readBuffer(), buffer);
+TEST_F(TextLoad, TwoListsLoadAtTheSameTime) {
+    // Each load reads through a buffer of its own: two loads on two threads
+    // give exactly the entries of two loads one after the other.
+    std::string left, right;
+    for (int k = 0; k < 40000; ++k) {
+        left += "left line " + std::to_string(k * 7) + (k % 5 ? "\r\n" : "\n");
+        right += "\tright " + std::to_string(k) + std::string(static_cast<size_t>(k % 90), 'x') + "\n";
     }
-    EXPECT_EQ(FileLineList::readBuffer(), nullptr);
+    const std::string leftPath = write(left, "L.TXT"), rightPath = write(right, "R.TXT");
+    auto entries = [](const TextContent& c) {
+        std::vector<std::array<int64_t, 3>> out;
+        for (int32_t i = 0; i < c.lineCount(); ++i) {
+            const LineEntry* e = c.entryAt(i);
+            out.push_back({e->key, e->lineCrc, e->offset});
+        }
+        return out;
+    };
+    TextContent oneA, oneB;
+    ASSERT_EQ(oneA.loadFile(leftPath.c_str(), 0x66, 8, nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(oneB.loadFile(rightPath.c_str(), 0x66, 8, nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(oneA.lineCount(), 40000);
+    ASSERT_EQ(oneB.lineCount(), 40000);
+    for (int round = 0; round < 3; ++round) {
+        TextContent a, b;
+        int ra = -1, rb = -1;
+        std::thread t([&] { ra = a.loadFile(leftPath.c_str(), 0x66, 8, nullptr); });
+        rb = b.loadFile(rightPath.c_str(), 0x66, 8, nullptr);
+        t.join();
+        ASSERT_EQ(ra, FileLineList::kLoaded);
+        ASSERT_EQ(rb, FileLineList::kLoaded);
+        EXPECT_EQ(entries(a), entries(oneA)) << "round " << round;
+        EXPECT_EQ(entries(b), entries(oneB)) << "round " << round;
+    }
 }
 
 TEST(InsertedLines, IdsCountDownAndAreNeverReused) {
@@ -416,3 +440,38 @@ TEST(InsertedLines, PlainFileListsKeepNone) {
 }
 
 }  // namespace
+
+// The line bound: a file of line ends costs a line entry per byte, so the
+// number of lines is capped where two such lists still fit the 2 GB of a
+// 32-bit process; a file beyond it is refused with the reason.
+TEST_F(TextLoad, FilesWithMoreLinesThanTheBoundAreRefusedWithTheReason) {
+    const int32_t bound = FileLineList::kMaxLines;
+    const std::string full(static_cast<size_t>(bound), '\n');
+    struct Case {
+        const char* what;
+        std::string tail;  // behind bound - 1 line ends
+        int32_t lines;     // 0: refused
+    } cases[] = {
+        {"one line below the bound, then an open line", "x", bound},
+        {"exactly the bound", "\n", bound},
+        {"the bound and an open line", "\nx", 0},
+        {"one line end past the bound", "\n\n", 0},
+        {"CR LF pairs count once", "\r\n", bound},
+    };
+    for (const Case& c : cases) {
+        const std::string path = write(full.substr(1) + c.tail);
+        TextContent content;
+        const int status = content.loadFile(path.c_str(), 0, 8, nullptr);
+        if (c.lines > 0) {
+            EXPECT_EQ(status, FileLineList::kLoaded) << c.what;
+            EXPECT_EQ(content.lineCount(), c.lines) << c.what;
+            EXPECT_STREQ(content.reader.errorText.str(), "") << c.what;
+        } else {
+            EXPECT_EQ(status, FileLineList::kLoadFailed) << c.what;
+            EXPECT_EQ(content.lineCount(), 0) << c.what;
+            EXPECT_STREQ(content.reader.errorText.str(),
+                         "The file has more than 16,777,216 lines and cannot be compared")
+                << c.what;
+        }
+    }
+}

@@ -1,6 +1,8 @@
 // Splitting of the command line into tokens and the two paths.
 #include "shell/CommandLine.h"
 
+#include "document/CompareDocument.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +80,96 @@ TEST(CommandLine, FirstTokenIsLeftSecondIsRightRestIgnored) {
         } else {
             EXPECT_EQ(paths.right, nullptr);
         }
+    }
+}
+
+struct LabelCase {
+    const char* description;
+    const char* line;
+    const char* left;        // nullptr: not given
+    const char* right;
+    const char* leftLabel;   // nullptr: not given
+    const char* rightLabel;
+};
+
+void expectText(const DynStringPtr& text, const char* want) {
+    if (want) {
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text->str(), want);
+    } else {
+        EXPECT_EQ(text, nullptr);
+    }
+}
+
+TEST(CommandLine, LabelsAreTakenOutBeforeThePaths) {
+    const LabelCase cases[] = {
+        {"no labels", "l r", "l", "r", nullptr, nullptr},
+        {"both labels first", "--label-left a/x.c --label-right b/x.c l r", "l", "r", "a/x.c", "b/x.c"},
+        {"labels between and after the paths", "l --label-right B r --label-left A", "l", "r", "A", "B"},
+        {"with an equals sign", "--label-left=old --label-right=new l r", "l", "r", "old", "new"},
+        {"a quoted label keeps its blanks", "--label-left \"my file.txt\" l r", "l", "r", "my file.txt",
+         nullptr},
+        {"an empty label", "--label-left \"\" l r", "l", "r", "", nullptr},
+        {"a label without its name at the end", "l r --label-left", "l", "r", nullptr, nullptr},
+        {"the later label wins", "--label-left a --label-left b l r", "l", "r", "b", nullptr},
+        {"only one path", "--label-right R l", "l", nullptr, nullptr, "R"},
+        {"a similar option is a path", "--label-leftover r", "--label-leftover", "r", nullptr, nullptr},
+    };
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        const CommandLinePaths paths = commandLinePaths(c.line);
+        expectText(paths.left, c.left);
+        expectText(paths.right, c.right);
+        expectText(paths.leftLabel, c.leftLabel);
+        expectText(paths.rightLabel, c.rightLabel);
+    }
+}
+
+TEST(CommandLine, LabelsReplaceOnlyTheShownNames) {
+    CompareDocument document;
+    const CommandLinePaths paths = commandLinePaths("--label-left a/x.c --label-right \"\" /tmp/1 /tmp/2");
+    document.setSidePath(0, paths.left->str());
+    document.setSidePath(1, paths.right->str());
+    applyLabels(document, paths);
+    EXPECT_STREQ(document.left.shownName(), "a/x.c");
+    EXPECT_STREQ(document.left.path.str(), "/tmp/1");
+    // An empty label keeps the path as the shown name.
+    EXPECT_STREQ(document.right.shownName(), "/tmp/2");
+}
+
+struct MergeLineCase {
+    const char* description;
+    const char* line;
+    bool isMerge;
+    const char* error;  // a part of the error text, nullptr for none
+    std::vector<std::string> fields;  // base, left, right, output, label base, left, right
+};
+
+TEST(CommandLine, MergeLines) {
+    const MergeLineCase cases[] = {
+        {"a comparison is no merge", "a.txt b.txt", false, nullptr, {"", "", "", "", "", "", ""}},
+        {"--merge elsewhere than first is a path", "a.txt --merge", false, nullptr, {"", "", "", "", "", "", ""}},
+        {"git's form", "--merge \"B.txt\" L.txt \"R 1.txt\" -o \"out put.txt\"", true, nullptr,
+         {"B.txt", "L.txt", "R 1.txt", "out put.txt", "", "", ""}},
+        {"labels and --output anywhere", "--merge --label-left ours B --output O L --label-right theirs R --label-base base",
+         true, nullptr, {"B", "L", "R", "O", "base", "ours", "theirs"}},
+        {"no output", "--merge B L R", true, "-o OUTPUT", {"", "", "", "", "", "", ""}},
+        {"two paths", "--merge B L -o O", true, "three paths", {"", "", "", "O", "", "", ""}},
+        {"four paths", "--merge B L R X -o O", true, "three paths", {"", "", "", "O", "", "", ""}},
+        {"an option without its value", "--merge B L R -o", true, "-o needs a value", {"", "", "", "", "", "", ""}},
+        {"an unknown option", "--merge B L R -o O --diff3", true, "unknown option --diff3",
+         {"", "", "", "O", "", "", ""}},
+    };
+    for (const MergeLineCase& c : cases) {
+        SCOPED_TRACE(c.description);
+        const MergeCommandLine m = mergeCommandLine(c.line);
+        EXPECT_EQ(m.isMerge, c.isMerge);
+        if (c.error)
+            EXPECT_NE(m.error.find(c.error), std::string::npos) << m.error;
+        else
+            EXPECT_EQ(m.error, "");
+        EXPECT_EQ((std::vector<std::string>{m.base, m.left, m.right, m.output, m.labelBase, m.labelLeft, m.labelRight}),
+                  c.fields);
     }
 }
 

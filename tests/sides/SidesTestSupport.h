@@ -29,14 +29,24 @@ public:
         members_.push_back({name, data, dosTime, dosDate, method, 0});
         return *this;
     }
+    // The last member's general purpose flags (both headers).
+    ZipBuilder& flags(uint16_t value) {
+        members_.back().flags = value;
+        return *this;
+    }
+    // A CRC other than the data's for the last member (both headers).
+    ZipBuilder& wrongCrc() {
+        members_.back().crcXor = 0x80000000u;
+        return *this;
+    }
     std::string bytes() {
         std::string out;
         for (Member& m : members_) {
             m.offset = static_cast<uint32_t>(out.size());
-            const uint32_t crc = Crc32::of(m.data.data(), m.data.size());
+            const uint32_t crc = Crc32::of(m.data.data(), m.data.size()) ^ m.crcXor;
             put32(out, 0x04034B50);
             put16(out, 20);
-            put16(out, 0);
+            put16(out, m.flags);
             put16(out, m.method);
             put16(out, m.time);
             put16(out, m.date);
@@ -53,11 +63,11 @@ public:
             put32(out, 0x02014B50);
             put16(out, 20);
             put16(out, 20);
-            put16(out, 0);
+            put16(out, m.flags);
             put16(out, m.method);
             put16(out, m.time);
             put16(out, m.date);
-            put32(out, Crc32::of(m.data.data(), m.data.size()));
+            put32(out, Crc32::of(m.data.data(), m.data.size()) ^ m.crcXor);
             put32(out, static_cast<uint32_t>(m.data.size()));
             put32(out, static_cast<uint32_t>(m.data.size()));
             put16(out, static_cast<uint16_t>(m.name.size()));
@@ -87,6 +97,8 @@ private:
         std::string name, data;
         uint16_t time, date, method;
         uint32_t offset;
+        uint16_t flags = 0;
+        uint32_t crcXor = 0;
     };
     static void put16(std::string& out, uint16_t v) {
         out += static_cast<char>(v & 0xFF);

@@ -3,6 +3,7 @@
 // and change checks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,22 @@ std::vector<std::string> linesOf(VersionInfoContent& content) {
         lines.push_back(line ? line->str() : "<none>");
     }
     return lines;
+}
+
+// The line a file without version information lists: its size and the ZIP
+// format's CRC-32 of its bytes, computed here bit by bit.
+std::string bytesLine(const std::string& path) {
+    std::string bytes;
+    if (!TempDir::readFile(path, bytes)) return "<unreadable>";
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "NO VERSION INFORMATION %zu bytes, CRC-32 %08X", bytes.size(),
+                  static_cast<unsigned>(~crc));
+    return line;
 }
 
 std::vector<std::string> listingOf(const std::string& path) {
@@ -72,7 +89,7 @@ TEST(VersionInfoContent, ListsTheFieldsOfEachFixture) {
         {"flags-hidden.exe",
          {"FILEVERSION 1.0.0.1", "PRODUCTVERSION 1.0.0.1", "FILEFLAGS" + std::string(7, ' '), "FILEOS Win32",
           "FILETYPE App"}},
-        {"noversion.exe", {}},
+        {"noversion.exe", {bytesLine("versions\\noversion.exe")}},
     };
     for (int k = 0; k < 14; ++k) {
         const std::string version = "2." + std::to_string(k) + ".0.0";
@@ -217,4 +234,38 @@ TEST(VersionInfoContent, SixteenBitDriverIsListed) {
     EXPECT_EQ(listingOf(dir.file("OLD.DRV")),
               (std::vector<std::string>{"FILEVERSION 1.2.3.4", "PRODUCTVERSION 1.2.3.4", "FILEOS Win16",
                                         "FILETYPE Driver", "FILESUBTYPE Display drv", "LANGUAGE English"}));
+}
+
+// Files without version information (no resource, or not a program file at
+// all) still differ when their bytes do, and only then.
+TEST(VersionInfoContent, FilesWithoutVersionInformationDifferByTheirBytes) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string noVersion = versionFixture("noversion.exe");
+    std::string program;
+    if (!noVersion.empty()) ASSERT_TRUE(TempDir::readFile(noVersion, program));
+    else program = std::string("MZ") + std::string(500, '\0');
+    std::string patched = program;
+    patched[patched.size() / 2] ^= 0x01;
+    struct Case {
+        const char* what;
+        std::string left, right;
+        bool same;
+    } cases[] = {
+        {"two text files", "first text\n", "second text\n", false},
+        {"one text, the same bytes", "same text\n", "same text\n", true},
+        {"a program file and a copy", program, program, true},
+        {"a program file and one changed byte", program, patched, false},
+        {"the same size, other bytes", "abcd", "abce", false},
+        {"an empty file and a NUL", "", std::string(1, '\0'), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(TempDir::writeFile(dir.file("T1.EXE"), c.left));
+        ASSERT_TRUE(TempDir::writeFile(dir.file("T2.EXE"), c.right));
+        const std::vector<std::string> left = listingOf(dir.file("T1.EXE"));
+        const std::vector<std::string> right = listingOf(dir.file("T2.EXE"));
+        ASSERT_EQ(left.size(), 1u) << c.what;
+        EXPECT_EQ(left[0], bytesLine(dir.file("T1.EXE"))) << c.what;
+        EXPECT_EQ(left == right, c.same) << c.what;
+    }
 }

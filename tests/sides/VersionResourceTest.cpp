@@ -232,6 +232,71 @@ TEST(VersionResource, CorruptedHeadersAreRefused) {
     }
 }
 
+namespace {
+
+// File offset of the data entry (RVA, size, code page, reserved) of the
+// version resource: the resource tree walked by type 16, then the first
+// name and the first language.
+size_t versionDataEntry(const std::string& file, const PeLayout& l) {
+    const size_t root = l.resourceFile;
+    auto firstChild = [&](size_t dir, uint32_t wantedId) -> uint32_t {
+        const size_t count = size_t(le16(file, dir + 12)) + le16(file, dir + 14);
+        for (size_t i = 0; i < count; ++i) {
+            const size_t entry = dir + 16 + i * 8;
+            if (wantedId == 0 || le32(file, entry) == wantedId) return le32(file, entry + 4);
+        }
+        return 0;
+    };
+    const uint32_t names = firstChild(root, 16) & 0x7FFFFFFF;
+    const uint32_t languages = firstChild(root + names, 0) & 0x7FFFFFFF;
+    return root + (firstChild(root + languages, 0) & 0x7FFFFFFF);
+}
+
+}  // namespace
+
+// Fields of the version resource that made the system's version functions
+// fault or allocate without bound: the program reads them with our reader,
+// which refuses them, on every system, and the file is listed by its bytes.
+TEST(VersionResource, CorruptedResourceEntriesAreListedByTheirBytes) {
+    const std::string file = fixtureBytes("nt.dll");
+    SKIP_WITHOUT_FIXTURE(file);
+    const PeLayout l = layoutOf(file);
+    ASSERT_NE(l.resourceFile, 0u);
+    const size_t data = versionDataEntry(file, l);
+    ASSERT_GT(data, l.resourceFile);
+    ASSERT_LT(data + 16, file.size());
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"resource data size of a gigabyte", data + 4, 0x40000140},
+        {"resource data size beyond 16 bits", data + 4, 0x00010001},
+        {"resource data RVA near the top of the address space", data, 0xFFFFFF00},
+        {"resource data RVA before the section", data, 0x10},
+        {"data entry offset far outside the section", l.resourceFile + 20, 0x7FFFFFF0},
+        {"name directory offset outside the section", l.resourceFile + 20, 0xFFFFFFF0},
+    };
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (const Case& c : cases) {
+        std::string bad = file;
+        set32(bad, c.at, c.value);
+        const std::string path = dir.file("BAD.DLL");
+        ASSERT_TRUE(TempDir::writeFile(path, bad));
+        std::vector<uint8_t> block;
+        EXPECT_FALSE(platform::os().versionInfo(path.c_str(), block)) << c.what;
+        EXPECT_TRUE(block.empty()) << c.what;
+        VersionInfoContent content;
+        ASSERT_EQ(content.loadVersionInfo(path.c_str()), 0) << c.what;
+        ASSERT_EQ(content.lineCount(), 1) << c.what;
+        EXPECT_EQ(std::string(content.lineText(0)->str()).rfind("NO VERSION INFORMATION " +
+                                                                 std::to_string(bad.size()) + " bytes", 0),
+                  0u)
+            << c.what;
+    }
+}
+
 TEST(VersionResource, SixteenBitProgramsHoldTheEightBitLayout) {
     FixedInfo fixed;
     fixed.os = 0x1;
@@ -299,7 +364,32 @@ TEST(VersionResource, LanguageNames) {
 }
 
 #ifdef _WIN32
+#include <windows.h>
 namespace {
+
+// The block as the Windows version API itself gives it: the reference our
+// reader is held to. The program reads every file with our reader; only
+// these tests hand files (well-formed ones) to the API.
+bool systemVersionInfo(const std::string& path, std::vector<uint8_t>& block) {
+    block.clear();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    if (size == 0) return false;
+    block.assign(size, 0);
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data())) {
+        block.clear();
+        return false;
+    }
+    return true;
+}
+
+// The system's platform with the version block from the version API.
+class SystemVersionPlatform : public testsupport::FaultPlatform {
+public:
+    bool versionInfo(const char* path, std::vector<uint8_t>& block) override {
+        return systemVersionInfo(path, block);
+    }
+};
 
 // The system's platform with the version services replaced by the portable
 // reader, as the POSIX build has them.
@@ -341,13 +431,16 @@ TEST(VersionResource, ReaderGivesTheBlockOfTheVersionApiForSixteenBitFiles) {
     ASSERT_TRUE(dir.ok());
     const std::string path = sixteenBitDriver(dir);
     std::vector<uint8_t> api, ours;
-    ASSERT_TRUE(platform::native().versionInfo(path.c_str(), api));
+    ASSERT_TRUE(systemVersionInfo(path, api));
     ASSERT_TRUE(readFromBytes(TempDir::readAll(path), ours));
     // The API keeps more room behind the block; the block itself is the same.
     const size_t defined = size_t(ours[0] | (ours[1] << 8));
     ASSERT_GE(api.size(), defined);
     EXPECT_TRUE(std::equal(ours.begin(), ours.begin() + long(defined), api.begin()));
+    SystemVersionPlatform system;
+    platform::Platform* before = platform::install(&system);
     const std::vector<std::string> apiListing = listingWith(path);
+    platform::install(before);
     PortableVersionPlatform portable;
     platform::Platform* previous = platform::install(&portable);
     const std::vector<std::string> ourListing = listingWith(path);
@@ -363,7 +456,7 @@ TEST(VersionResource, ReaderGivesTheBlockOfTheVersionApi) {
         const std::string path = versionFixture(name);
         SKIP_WITHOUT_FIXTURE(path);
         std::vector<uint8_t> api, ours;
-        const bool apiFound = platform::native().versionInfo(path.c_str(), api);
+        const bool apiFound = systemVersionInfo(path, api);
         const bool oursFound = readFromBytes(TempDir::readAll(path), ours);
         ASSERT_EQ(apiFound, oursFound) << name;
         if (!apiFound) continue;
@@ -382,7 +475,10 @@ TEST(VersionResource, BothImplementationsListTheSameFile) {
     for (const char* name : files) {
         const std::string path = versionFixture(name);
         SKIP_WITHOUT_FIXTURE(path);
+        SystemVersionPlatform system;
+        platform::Platform* before = platform::install(&system);
         const std::vector<std::string> api = listingWith(path);
+        platform::install(before);
         PortableVersionPlatform portable;
         platform::Platform* previous = platform::install(&portable);
         const std::vector<std::string> ours = listingWith(path);

@@ -2,6 +2,7 @@
 // differing, inline, marked), an empty side, block lines with matching areas
 // hidden and shown, and the column headers of a directory comparison.
 #include "WindowTestSupport.h"
+#include "window/ViewPainter.h"
 
 namespace {
 
@@ -435,3 +436,40 @@ TEST_F(UnicodePaintTest, InlineStretchesCoverWholeCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether two rows of the left pane show the same pixels.
+bool sameRowPixels(const wintest::Canvas& c, int x0, int x1, int y0, int y1, int height) {
+    for (int dy = 1; dy < height; ++dy)
+        for (int x = x0; x < x1; ++x)
+            if (c.pixel(x, y0 + dy) != c.pixel(x, y1 + dy)) return false;
+    return true;
+}
+
+}  // namespace
+
+// Control characters in lines are painted as the placeholder, not as
+// whatever the font holds for them (or nothing).
+TEST_F(ViewPainterTest, ControlCharactersArePaintedAsAVisiblePlaceholder) {
+    record->Options |= kOptNoLineNumbers;
+    const std::string placeholder(1, kControlPlaceholder);
+    struct Case {
+        const char* what;
+        std::string control;
+    } cases[] = {{"ESC", "\x1b"}, {"BEL", "\a"}, {"SOH", "\x01"}, {"DEL", "\x7f"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "a" + c.control + "b\r\na" + placeholder + "b\r\na b\r\n";
+        MainWindow& w = openTexts(text, text);
+        ASSERT_EQ(w.rowCount, 3);
+        auto canvas = capture();
+        const int right = 1 + 6 * w.charWidth;
+        EXPECT_TRUE(sameRowPixels(*canvas, 1, right, rowTop(0), rowTop(1), w.rowHeight));
+        EXPECT_FALSE(sameRowPixels(*canvas, 1, right, rowTop(0), rowTop(2), w.rowHeight));
+        closeWindow();
+    }
+    char name[] = "x\x1b\ty\n\x7fz";
+    showControlCharacters(name);
+    EXPECT_EQ(std::string(name), "x" + placeholder + placeholder + "y" + placeholder + placeholder + "z");
+}

@@ -1,8 +1,9 @@
 // The shared fixture archives, real archives from other projects' test
-// suites and from other encoders: every member the local-header walk can
-// reach decodes to its expected bytes, every listing shows the reachable
-// members, and every cut of a member's compressed data stops its decoder
-// with a prefix of the right output.
+// suites and from other encoders, and the archives of tests/zip/fixtures
+// (Deflate64, BZip2 and LZMA members made by p7zip and Python's zipfile):
+// every member with expected bytes extracts to them, every listing shows
+// the central directory's members, and every cut of a member's compressed
+// data stops its decoder with a prefix of the right output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +11,11 @@
 #include <set>
 
 #include "tests/zip/ZipTestSupport.h"
+#include "zip/BZip2Decoder.h"
 #include "zip/Crc32.h"
 #include "zip/Explode.h"
 #include "zip/Inflate.h"
+#include "zip/LzmaDecoder.h"
 #include "zip/Unreduce.h"
 #include "zip/Unshrink.h"
 #include "zip/ZipArchive.h"
@@ -27,38 +30,6 @@ namespace {
     GTEST_SKIP() << "shared ZIP fixtures not found at " << fixtureRoot()                \
                  << " (../shared/fixtures/zip beside the repository)"
 
-// Members whose local header carries another name than the central
-// directory: the walk, which reads local headers only, knows them by it.
-struct LocalName {
-    const char* archive;
-    const char* centralName;
-    const char* localName;
-    const char* why;
-};
-const LocalName kLocalNames[] = {
-    {"libarchive/test_read_format_zip_7075_utf8_paths.zip", "File 2 - \xC3\xB6.txt",
-     "File 2 - xx.txt", "the Unicode name is only in the 0x7075 extra field"},
-    {"libarchive/test_read_format_zip_7075_utf8_paths.zip", "File 3 - \xC3\xA4.txt",
-     "File 3 - xx.txt", "the Unicode name is only in the 0x7075 extra field"},
-    {"libarchive/test_read_format_zip_7075_utf8_paths.zip", "File 4 - \xC3\xA5.txt",
-     "File 4 - xx.txt", "the Unicode name is only in the 0x7075 extra field"},
-};
-
-std::string localNameOf(const FixtureMember& m) {
-    for (const LocalName& l : kLocalNames)
-        if (m.archive == l.archive && m.name == l.centralName) return l.localName;
-    return m.rawName;
-}
-
-// What the walk makes of a member, from facts of the archive itself:
-// nothing is found in a file that does not begin with a local header (a
-// self-extractor's stub, padding); a Zip64 local header (sizes 0xFFFFFFFF)
-// cannot be decoded with 32-bit sizes and ends the walk.
-struct Reach {
-    bool reachable = true;  // the walk gets to the member's local header
-    bool zip64 = false;     // its local header holds Zip64 size markers
-};
-
 std::map<std::string, std::vector<FixtureMember>> byArchive(const std::vector<FixtureMember>& all) {
     std::map<std::string, std::vector<FixtureMember>> groups;
     for (const FixtureMember& m : all) groups[m.archive].push_back(m);
@@ -68,102 +39,117 @@ std::map<std::string, std::vector<FixtureMember>> byArchive(const std::vector<Fi
     return groups;
 }
 
-std::vector<Reach> reachOf(const std::string& archive, const std::vector<FixtureMember>& members) {
-    Bytes head = readFileBytes(fixtureRoot() + archive);
-    bool startsWithHeader = head.size() >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 &&
-                            head[3] == 4;
-    std::vector<Reach> reach(members.size());
-    bool open = startsWithHeader;
-    for (size_t i = 0; i < members.size(); ++i) {
-        reach[i].reachable = open;
-        reach[i].zip64 = members[i].localCompressedSize == 0xFFFFFFFFull;
-        if (reach[i].zip64) open = false;
-    }
-    return reach;
-}
-
 bool isPrefix(const Bytes& part, const Bytes& whole) {
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
 
-// Exposes the walk step, to read a member's compressed bytes.
+// Reads a member's compressed bytes through the central directory and
+// its local header.
 class ArchiveProbe : public ZipArchive {
 public:
     using ZipArchive::ZipArchive;
-    // The compressed bytes of the member with that local name, and its header.
-    bool compressedData(const std::string& name, Bytes& data) {
-        if (openRead() != 0) return false;
+    bool compressedData(const std::string& name, Bytes& data, uint16_t& flags) {
+        if (openRead() != 0 || !useCentralDirectory()) return false;
+        const ZipMember* m = centralDirectory().find(name.c_str());
+        if (!m || m->localOffset < 0) return false;
         DynString found;
-        int32_t offset = 0;
-        for (;;) {
-            int32_t dataStart = 0, next = 0;
-            if (readLocalHeader(offset, found, dataStart, next) != 0) return false;
-            if (found.equals(name.c_str())) {
-                data.resize(header.compressedSize);
-                return readExact(data.data(), static_cast<int32_t>(data.size()), dataStart) == 0 ||
-                       data.empty();
-            }
-            if (next < 0) return false;
-            offset = next;
-        }
+        int32_t dataStart = 0, next = 0;
+        if (readLocalHeader(static_cast<int32_t>(m->localOffset), found, dataStart, next) != 0) return false;
+        flags = m->flags;
+        data.resize(m->compressedSize);
+        return data.empty() || readExact(data.data(), static_cast<int32_t>(data.size()), dataStart) == 0;
     }
 };
 
+// The members of tests/zip/fixtures (MEMBERS.tsv there: archive, name,
+// method, size, CRC-32 as 7z extracted them).
+struct MethodFixture {
+    std::string archive;  // full path
+    std::string name;     // with backslashes
+    uint16_t method = 0;
+    uint32_t size = 0;
+    uint32_t crc = 0;
+};
+
+std::string methodFixtureRoot() { return std::string(TALVE_SOURCE_DIR) + "/tests/zip/fixtures/"; }
+
+std::vector<MethodFixture> loadMethodFixtures() {
+    std::vector<MethodFixture> all;
+    std::ifstream in(methodFixtureRoot() + "MEMBERS.tsv");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        auto c = splitTabs(line);
+        if (c.size() < 5) continue;
+        MethodFixture f;
+        f.archive = methodFixtureRoot() + c[0];
+        f.name = dosName(c[1]);
+        f.method = static_cast<uint16_t>(std::stoi(c[2]));
+        f.size = static_cast<uint32_t>(std::stoul(c[3]));
+        f.crc = static_cast<uint32_t>(std::stoul(c[4], nullptr, 16));
+        all.push_back(f);
+    }
+    return all;
+}
+
 }  // namespace
 
-TEST(ZipFixtures, EveryReachableMemberExtractsToItsExpectedBytes) {
+TEST(ZipFixtures, EveryMemberWithExpectedBytesExtractsToThem) {
     REQUIRE_FIXTURES();
     TempDir tmp;
     ASSERT_TRUE(tmp.ok());
     int checked = 0;
-    for (const auto& group : byArchive(loadFixtureMembers())) {
-        const std::vector<FixtureMember>& members = group.second;
-        std::vector<Reach> reach = reachOf(group.first, members);
-        for (size_t i = 0; i < members.size(); ++i) {
-            const FixtureMember& m = members[i];
-            if (m.result != "verified" && m.result != "directory") continue;
-            SCOPED_TRACE(m.archive + " :: " + m.name);
-            const std::string out = tmp.file("member-" + std::to_string(checked++));
-            ZipExtractor extractor((fixtureRoot() + m.archive).c_str());
-            int rc = extractor.extractMember(nullptr, dosName(localNameOf(m)).c_str(), out.c_str());
-            if (!reach[i].reachable) {
-                EXPECT_EQ(rc, 1);
-                EXPECT_STREQ(extractor.errorText.str(), "Error");
-                continue;
-            }
-            if (reach[i].zip64) {
-                EXPECT_EQ(rc, 1);
-                EXPECT_STREQ(extractor.errorText.str(), "Error during extraction");
-                continue;
-            }
-            ASSERT_EQ(rc, 0) << extractor.errorText.str();
-            Bytes got = readFileBytes(out);
-            Bytes want = m.result == "directory" ? Bytes() : readFileBytes(fixtureRoot() + m.expectedPath);
-            EXPECT_EQ(got.size(), want.size());
-            EXPECT_TRUE(got == want);
-            EXPECT_EQ(Crc32::of(got.data(), got.size()), m.crc);
-        }
+    for (const FixtureMember& m : loadFixtureMembers()) {
+        if (m.result != "verified" && m.result != "directory") continue;
+        SCOPED_TRACE(m.archive + " :: " + m.name);
+        const std::string out = tmp.file("member-" + std::to_string(checked++));
+        ZipExtractor extractor((fixtureRoot() + m.archive).c_str());
+        ASSERT_EQ(extractor.extractMember(nullptr, dosName(m.name).c_str(), out.c_str()), 0)
+            << extractor.errorText.str();
+        Bytes got = readFileBytes(out);
+        Bytes want = m.result == "directory" ? Bytes() : readFileBytes(fixtureRoot() + m.expectedPath);
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+        EXPECT_EQ(Crc32::of(got.data(), got.size()), m.crc);
     }
 }
 
-TEST(ZipFixtures, ListingShowsTheReachableMembersInStoredOrder) {
+TEST(ZipFixtures, EveryMemberOfTheMethodFixturesExtractsToItsReferenceBytes) {
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    const std::vector<MethodFixture> all = loadMethodFixtures();
+    ASSERT_FALSE(all.empty()) << "no " << methodFixtureRoot() << "MEMBERS.tsv";
+    std::set<uint16_t> methods;
+    int n = 0;
+    for (const MethodFixture& f : all) {
+        SCOPED_TRACE(f.archive + " :: " + f.name);
+        methods.insert(f.method);
+        const std::string out = tmp.file("method-" + std::to_string(n++));
+        ZipExtractor extractor(f.archive.c_str());
+        ASSERT_EQ(extractor.extractMember(nullptr, f.name.c_str(), out.c_str()), 0) << extractor.errorText.str();
+        const Bytes got = readFileBytes(out);
+        EXPECT_EQ(got.size(), f.size);
+        EXPECT_EQ(Crc32::of(got.data(), got.size()), f.crc);
+    }
+    EXPECT_EQ(methods, (std::set<uint16_t>{0, 9, 12, 14}));
+}
+
+TEST(ZipFixtures, ListingShowsTheCentralDirectorysMembersInStoredOrder) {
     REQUIRE_FIXTURES();
     for (const auto& group : byArchive(loadFixtureMembers())) {
         const std::vector<FixtureMember>& members = group.second;
         SCOPED_TRACE(group.first);
-        std::vector<Reach> reach = reachOf(group.first, members);
 
         // Top-level entries as the central directory says they must appear.
         std::vector<std::string> want;
         std::vector<uint32_t> wantSize;
         std::vector<uint16_t> wantAttr;
-        for (size_t i = 0; i < members.size() && reach[i].reachable; ++i) {
-            std::string name = dosName(localNameOf(members[i]));
+        for (const FixtureMember& m : members) {
+            std::string name = dosName(m.name);
             if (name.empty()) continue;
             size_t slash = name.find('\\');
-            bool streamed = (members[i].localFlags & 8) && members[i].localCompressedSize == 0;
-            uint32_t size = streamed ? members[i].uncompressedSize
-                                     : static_cast<uint32_t>(members[i].localUncompressedSize);
+            // A listing shows sizes of 4 GiB and more as 0xFFFFFFFF.
+            uint32_t size = static_cast<uint32_t>(std::min<uint64_t>(m.uncompressedSize, 0xFFFFFFFFu));
             if (slash != std::string::npos) {
                 if (slash + 1 < name.size()) size = 0;
                 name.resize(slash);
@@ -208,8 +194,14 @@ int decode(uint16_t method, uint16_t flags, const Bytes& data, uint32_t declared
     } else if (method == 6) {
         Explode d(io, flags, declaredSize);
         status = d.explodeMember();
+    } else if (method == 12) {
+        BZip2Decoder d(io);
+        status = d.decodeMember();
+    } else if (method == 14) {
+        LzmaDecoder d(io, uncompressedSize);
+        status = d.decodeMember();
     } else {
-        Inflate d(io);
+        Inflate d(io, method == 9);
         status = d.inflateMember();
     }
     io.flushOutput();
@@ -217,73 +209,102 @@ int decode(uint16_t method, uint16_t flags, const Bytes& data, uint32_t declared
     return status;
 }
 
+// Cuts of one member's compressed data: every cut of a small member, an
+// even spread of a large one. Each keeps the declared compressed size
+// (which picks Implode's table size), while the bytes themselves end early.
+void checkCuts(uint16_t method, uint16_t flags, const Bytes& data, uint32_t uncompressedSize, const Bytes& want) {
+    Bytes whole;
+    int full = decode(method, flags, data, static_cast<uint32_t>(data.size()), uncompressedSize, whole);
+    ASSERT_TRUE(whole == want);
+    if (method >= 8) {
+        ASSERT_EQ(full, 0);
+    }
+    std::vector<size_t> cuts;
+    const size_t n = data.size();
+    const size_t step = n <= 600 ? 1 : n / 300;
+    for (size_t k = 0; k < n; k += step) cuts.push_back(k);
+    for (size_t k = n > 8 ? n - 8 : 0; k < n; ++k) cuts.push_back(k);
+    bool treesRead = false;  // Implode: the cuts have passed the tree descriptions
+    for (size_t k : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(k) + " of " + std::to_string(n));
+        Bytes cut(data.begin(), data.begin() + static_cast<long>(k));
+        Bytes got;
+        int status = decode(method, flags, cut, static_cast<uint32_t>(n), uncompressedSize, got);
+        ASSERT_TRUE(isPrefix(got, want)) << "wrong bytes before the decoder stopped";
+        switch (method) {
+            case 1:
+                EXPECT_EQ(status, kUnshrinkOk);
+                break;
+            case 2: case 3: case 4: case 5:
+                EXPECT_EQ(status, kUnreduceTruncated);
+                break;
+            case 6:
+                // A cut inside the trees is a bad tree description.
+                if (status == kExplodeTruncated) treesRead = true;
+                EXPECT_EQ(status, treesRead ? kExplodeTruncated : kExplodeBadTree);
+                break;
+            case 12:
+                // A block is output only once all of it has been read; a
+                // cut in the end record leaves all of the output.
+                EXPECT_EQ(status, kBZip2Truncated);
+                break;
+            case 14:
+                // Decoding stops at the declared size, so the end marker
+                // and the range coder's last bytes are not needed.
+                EXPECT_EQ(status, got.size() == want.size() ? kLzmaOk : kLzmaTruncated);
+                break;
+            default:
+                EXPECT_EQ(status, kInflateTruncated);
+                break;
+        }
+        // Reduce and Implode stop at the uncompressed size, so a cut
+        // always shows; Deflate may have all its output before the
+        // end-of-block code that the cut removed.
+        if (method >= 2 && method <= 6) {
+            EXPECT_LT(got.size(), want.size());
+        }
+    }
+}
+
 }  // namespace
 
-// Each cut keeps the declared compressed size (which picks Implode's table
-// size), while the bytes themselves end early.
 TEST(ZipFixtures, EveryCutOfCompressedDataStopsTheDecoderWithAPrefix) {
     REQUIRE_FIXTURES();
     std::set<std::string> seen;  // one member per archive and method keeps the run short
-    for (const auto& group : byArchive(loadFixtureMembers())) {
-        std::vector<Reach> reach = reachOf(group.first, group.second);
-        for (size_t i = 0; i < group.second.size(); ++i) {
-            const FixtureMember& m = group.second[i];
-            if (m.result != "verified" || m.method == 0 || !reach[i].reachable || reach[i].zip64)
-                continue;
-            if (!seen.insert(m.archive + "#" + std::to_string(m.method)).second) continue;
-            SCOPED_TRACE(m.archive + " :: " + m.name);
-            ArchiveProbe probe((fixtureRoot() + m.archive).c_str());
-            Bytes data;
-            ASSERT_TRUE(probe.compressedData(dosName(localNameOf(m)), data));
-            const Bytes want = readFileBytes(fixtureRoot() + m.expectedPath);
-            const uint16_t flags = probe.header.flags;
-
-            Bytes whole;
-            int full = decode(m.method, flags, data, static_cast<uint32_t>(data.size()),
-                              m.uncompressedSize, whole);
-            ASSERT_TRUE(whole == want);
-            if (m.method == 8) {
-                ASSERT_EQ(full, kInflateOk);
-            }
-
-            // Every cut of a small member, an even spread of a large one.
-            std::vector<size_t> cuts;
-            const size_t n = data.size();
-            const size_t step = n <= 600 ? 1 : n / 300;
-            for (size_t k = 0; k < n; k += step) cuts.push_back(k);
-            for (size_t k = n > 8 ? n - 8 : 0; k < n; ++k) cuts.push_back(k);
-            bool treesRead = false;  // Implode: the cuts have passed the tree descriptions
-            for (size_t k : cuts) {
-                SCOPED_TRACE("cut at " + std::to_string(k) + " of " + std::to_string(n));
-                Bytes cut(data.begin(), data.begin() + static_cast<long>(k));
-                Bytes got;
-                int status = decode(m.method, flags, cut, static_cast<uint32_t>(n), m.uncompressedSize, got);
-                ASSERT_TRUE(isPrefix(got, want)) << "wrong bytes before the decoder stopped";
-                switch (m.method) {
-                    case 1:
-                        EXPECT_EQ(status, kUnshrinkOk);
-                        break;
-                    case 2: case 3: case 4: case 5:
-                        EXPECT_EQ(status, kUnreduceTruncated);
-                        break;
-                    case 6:
-                        // A cut inside the trees is a bad tree description.
-                        if (status == kExplodeTruncated) treesRead = true;
-                        EXPECT_EQ(status, treesRead ? kExplodeTruncated : kExplodeBadTree);
-                        break;
-                    default:
-                        EXPECT_EQ(status, kInflateTruncated);
-                        break;
-                }
-                // Reduce and Implode stop at the uncompressed size, so a cut
-                // always shows; Deflate may have all its output before the
-                // end-of-block code that the cut removed.
-                if (m.method >= 2 && m.method <= 6) {
-                    EXPECT_LT(got.size(), want.size());
-                }
-            }
-        }
+    for (const FixtureMember& m : loadFixtureMembers()) {
+        if (m.result != "verified" || m.method == 0) continue;
+        if (!seen.insert(m.archive + "#" + std::to_string(m.method)).second) continue;
+        SCOPED_TRACE(m.archive + " :: " + m.name);
+        ArchiveProbe probe((fixtureRoot() + m.archive).c_str());
+        Bytes data;
+        uint16_t flags = 0;
+        ASSERT_TRUE(probe.compressedData(dosName(m.name), data, flags));
+        checkCuts(m.method, flags, data, static_cast<uint32_t>(m.uncompressedSize),
+                  readFileBytes(fixtureRoot() + m.expectedPath));
     }
+}
+
+TEST(ZipFixtures, EveryCutOfTheNewMethodsStopsTheDecoderWithAPrefix) {
+    TempDir tmp;
+    ASSERT_TRUE(tmp.ok());
+    std::set<uint16_t> methods;
+    int n = 0;
+    for (const MethodFixture& f : loadMethodFixtures()) {
+        if (f.method == 0 || f.size == 0) continue;
+        // The smallest and a multi-block member of each archive.
+        if (f.name != "dir\\inner.txt" && f.name != "blocks.txt" && f.name != "one.txt") continue;
+        SCOPED_TRACE(f.archive + " :: " + f.name);
+        ArchiveProbe probe(f.archive.c_str());
+        Bytes data;
+        uint16_t flags = 0;
+        ASSERT_TRUE(probe.compressedData(f.name, data, flags));
+        const std::string out = tmp.file("whole-" + std::to_string(n++));
+        methods.insert(f.method);
+        ZipExtractor extractor(f.archive.c_str());
+        ASSERT_EQ(extractor.extractMember(nullptr, f.name.c_str(), out.c_str()), 0);
+        checkCuts(f.method, flags, data, f.size, readFileBytes(out));
+    }
+    EXPECT_EQ(methods, (std::set<uint16_t>{9, 12, 14}));
 }
 
 namespace {
@@ -300,16 +321,16 @@ struct Negative {
 const Negative kNegatives[] = {
     {"commons-compress/moby.zip", "README", 1, "Unknown compression method", 0,
      "method 7 (tokenizing) is not supported; the destination is left empty"},
-    {"libarchive/test_read_format_zip_size_exceeds_declared_stored.zip", "first", 0, nullptr, 20,
-     "a stored member is as long as its compressed size, whatever the uncompressed size says"},
-    {"libarchive/test_read_format_zip_size_exceeds_declared_deflate.zip", "first", 0, nullptr, 262150,
-     "the Deflate output is not compared with the declared size"},
-    {"libarchive/test_read_format_zip.zip", "file2", 0, nullptr, 18,
-     "streamed member with a wrong CRC: no CRC is checked"},
-    {"libarchive/test_read_format_zip_uncompressed_size_off_by_4gib.zip", "hello.txt", 1,
-     "Error during extraction", 0, "Zip64 size markers in the local header cannot be copied"},
+    {"libarchive/test_read_format_zip_size_exceeds_declared_stored.zip", "first", 1, "first is damaged", 10,
+     "a stored member whose data is longer than its uncompressed size: output stops at that size"},
+    {"libarchive/test_read_format_zip_size_exceeds_declared_deflate.zip", "first", 1, "first is damaged", 10,
+     "Deflate output beyond the declared size: output stops at that size"},
+    {"libarchive/test_read_format_zip.zip", "file2", 1, "file2 is damaged", 18,
+     "streamed member with a wrong CRC in its central directory record"},
+    {"libarchive/test_read_format_zip_uncompressed_size_off_by_4gib.zip", "hello.txt", 1, "hello.txt is damaged",
+     5, "the zip64 field declares 4 GiB more than the data gives"},
     {"libarchive/test_read_format_zip_malformed1.zip", "0000", 1, "Unknown compression method", 0,
-     "a fuzzed header: method 0x3030"},
+     "a fuzzed header without central directory: method 0x3030"},
     {"libarchive/test_read_format_zip_malformed1.zip", "", 1, "Error", -1,
      "no member without a name, and the walk ends behind the only header"},
 };
@@ -346,18 +367,22 @@ TEST(ZipFixtures, MalformedArchivesFailWhereTheirDecoderMust) {
     EXPECT_EQ(malformed.readNextEntry(""), nullptr);
 }
 
-TEST(ZipFixtures, EncryptedMembersAreDecodedAsIfTheFlagWereClear) {
-    // The general purpose flags are not consulted: a member marked as
-    // encrypted gives exactly what the same bytes without the mark give.
+TEST(ZipFixtures, EncryptedMembersAreRefused) {
+    // Traditional encryption (general purpose bit 0): no destination, a
+    // message naming the member. The same bytes without the mark decode to
+    // what the decoder makes of ciphertext, which the CRC check calls
+    // damaged.
     REQUIRE_FIXTURES();
     TempDir tmp;
     ASSERT_TRUE(tmp.ok());
     const std::string archive = "libarchive/test_read_format_zip_traditional_encryption_data.zip";
     Bytes bytes = readFileBytes(fixtureRoot() + archive);
     Bytes cleared = bytes;
-    for (size_t at = 0; at + 8 <= cleared.size(); ++at)
-        if (cleared[at] == 'P' && cleared[at + 1] == 'K' && cleared[at + 2] == 3 && cleared[at + 3] == 4)
-            cleared[at + 6] &= static_cast<uint8_t>(~1);  // local header flags, bit 0
+    for (size_t at = 0; at + 12 <= cleared.size(); ++at) {
+        if (cleared[at] != 'P' || cleared[at + 1] != 'K') continue;
+        if (cleared[at + 2] == 3 && cleared[at + 3] == 4) cleared[at + 6] &= static_cast<uint8_t>(~1);
+        if (cleared[at + 2] == 1 && cleared[at + 3] == 2) cleared[at + 8] &= static_cast<uint8_t>(~1);
+    }
     const std::string marked = tmp.file("marked.zip"), plain = tmp.file("plain.zip");
     writeFileBytes(marked, bytes);
     writeFileBytes(plain, cleared);
@@ -365,9 +390,10 @@ TEST(ZipFixtures, EncryptedMembersAreDecodedAsIfTheFlagWereClear) {
         SCOPED_TRACE(member);
         ZipExtractor a(marked.c_str()), b(plain.c_str());
         const std::string outA = tmp.file(std::string("a-") + member), outB = tmp.file(std::string("b-") + member);
-        EXPECT_EQ(a.extractMember(nullptr, member, outA.c_str()), b.extractMember(nullptr, member, outB.c_str()));
-        EXPECT_STREQ(a.errorText.str(), b.errorText.str());
-        EXPECT_EQ(a.decoderStatus(), b.decoderStatus());
-        EXPECT_TRUE(readFileBytes(outA) == readFileBytes(outB));
+        EXPECT_EQ(a.extractMember(nullptr, member, outA.c_str()), 1);
+        EXPECT_EQ(std::string(a.errorText.str()), std::string(member) + " is encrypted");
+        EXPECT_FALSE(fileExists(outA));
+        EXPECT_EQ(b.extractMember(nullptr, member, outB.c_str()), 1);
+        EXPECT_NE(std::string(b.errorText.str()), std::string(member) + " is encrypted");
     }
 }

@@ -148,7 +148,8 @@ TEST_F(ZipArchiveTest, FilesWithoutALocalHeaderListNothing) {
         {"an empty file", {}},
         {"a file shorter than a header", {'P', 'K', 3, 4, 20, 0, 0, 0}},
         {"a text file", bytesOf("This is not an archive, but it is long enough to hold a header.")},
-        {"an archive behind a program stub", ArchiveBuilder().withPrefix(bytesOf("MZ stub")).add(stored("x", "x")).build()},
+        {"an archive without central directory behind a program stub",
+         ArchiveBuilder().withPrefix(bytesOf("MZ stub")).add(stored("x", "x")).withoutCentralDirectory().build()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,9 +216,10 @@ struct Corruption {
 
 }  // namespace
 
+// The walk over local headers, for archives without a central directory.
 TEST_F(ZipArchiveTest, CorruptedHeaderFieldsGiveTheirListing) {
     ArchiveBuilder b;
-    b.add(stored("alpha", "AAAA")).add(stored("beta", "BB")).add(stored("gamma", "G"));
+    b.add(stored("alpha", "AAAA")).add(stored("beta", "BB")).add(stored("gamma", "G")).withoutCentralDirectory();
     const Bytes good = b.build();
     const Listed alpha{"alpha", 0, 0, kZeroDate, 4}, beta{"beta", 0, 0, kZeroDate, 2}, gamma{"gamma", 0, 0, kZeroDate, 1};
     const Corruption cases[] = {

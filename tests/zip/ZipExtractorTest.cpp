@@ -27,6 +27,7 @@ TestMember deflated(const std::string& name, const std::string& content) {
     m.method = 8;
     m.data = w.bytes();
     m.uncompressedSize = static_cast<uint32_t>(content.size());
+    m.crc32 = Crc32::of(content.data(), content.size());
     return m;
 }
 
@@ -120,7 +121,7 @@ TEST_F(ZipExtractorTest, DataStartsAfterTheExtraField) {
 }
 
 TEST_F(ZipExtractorTest, UnknownMethodsLeaveAnEmptyDestination) {
-    for (uint16_t method : {7, 9, 12, 14, 99, 0xFFFF}) {
+    for (uint16_t method : {7, 10, 11, 13, 15, 99, 0xFFFF}) {
         SCOPED_TRACE(method);
         const std::string zip = write(ArchiveBuilder().add(withMethod(stored("m", "data"), method)).build());
         Outcome o = extract(zip, "m");
@@ -131,28 +132,55 @@ TEST_F(ZipExtractorTest, UnknownMethodsLeaveAnEmptyDestination) {
     }
 }
 
-TEST_F(ZipExtractorTest, GeneralPurposeFlagsAreNotConsulted) {
-    TestMember m = deflated("flagged", "the flags say encrypted");
-    m.flags = 0x0001 | 0x0040 | 0x0800;
-    const std::string zip = write(ArchiveBuilder().add(m).build());
-    Outcome o = extract(zip, "flagged");
-    EXPECT_EQ(o.rc, 0);
-    EXPECT_EQ(o.content, "the flags say encrypted");
-}
-
-TEST_F(ZipExtractorTest, DamagedLegacyMembersCountAsExtractedButDamagedDeflateFails) {
-    // Each method given data that its decoder cannot make sense of.
+TEST_F(ZipExtractorTest, EncryptedMembersAreRefusedOtherFlagsAreNot) {
     struct {
-        uint16_t method;
-        Bytes data;
+        uint16_t flags;
         int rc;
         const char* error;
     } cases[] = {
-        {1, Bytes{0x41}, 0, nullptr},                            // shrunk: one byte, no whole code
-        {3, Bytes{0xFF, 0xFF}, 0, nullptr},                      // reduced: follower sets cut short
-        {6, Bytes{0x10, 0x00, 0x01}, 0, nullptr},               // imploded: bad tree description
-        {8, Bytes{0x07}, 1, "Error during extraction"},         // deflated: block type 3
-        {8, Bytes{0x02}, 1, "Error during extraction"},         // deflated: cut inside a fixed block
+        {0x0001, 1, "flagged is encrypted"},
+        {0x0001 | 0x0040 | 0x0800, 1, "flagged is encrypted"},
+        {0x0040 | 0x0800 | 0x0002, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        TestMember m = deflated("flagged", "the flags say encrypted");
+        m.flags = c.flags;
+        for (bool central : {true, false}) {
+            ArchiveBuilder b;
+            b.add(m);
+            if (!central) b.withoutCentralDirectory();
+            Outcome o = extract(write(b.build()), "flagged");
+            EXPECT_EQ(o.rc, c.rc);
+            if (c.error) {
+                EXPECT_EQ(o.error, c.error);
+                EXPECT_FALSE(o.exists);
+            } else {
+                EXPECT_EQ(o.content, "the flags say encrypted");
+            }
+        }
+    }
+}
+
+TEST_F(ZipExtractorTest, DamagedMembersOfEveryMethodFail) {
+    // Each method given data that its decoder cannot make sense of. The
+    // legacy decoders' own statuses do not fail a member; the size and CRC
+    // check does.
+    struct {
+        uint16_t method;
+        Bytes data;
+        const char* error;
+    } cases[] = {
+        {1, Bytes{0x41}, "bad is damaged"},                       // shrunk: one byte, no whole code
+        {3, Bytes{0xFF, 0xFF}, "bad is damaged"},                 // reduced: follower sets cut short
+        {6, Bytes{0x10, 0x00, 0x01}, "bad is damaged"},           // imploded: bad tree description
+        {8, Bytes{0x07}, "Error during extraction"},              // deflated: block type 3
+        {8, Bytes{0x02}, "Error during extraction"},              // deflated: cut inside a fixed block
+        {9, Bytes{0x07}, "Error during extraction"},              // Deflate64: block type 3
+        {12, bytesOf("BZh0"), "Error during extraction"},         // BZip2: block size 0
+        {12, bytesOf("BZh91AY&SY"), "Error during extraction"},   // BZip2: cut in the block header
+        {14, Bytes{9, 20, 6, 0, 0x5D, 0, 0, 1, 0, 0}, "Error during extraction"},  // LZMA: properties of 6 bytes
+        {0, bytesOf("short"), "bad is damaged"},                  // stored: 5 bytes of 1000
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
@@ -162,13 +190,66 @@ TEST_F(ZipExtractorTest, DamagedLegacyMembersCountAsExtractedButDamagedDeflateFa
         m.data = c.data;
         m.uncompressedSize = 1000;
         Outcome o = extract(write(ArchiveBuilder().add(m).build()), "bad");
-        EXPECT_EQ(o.rc, c.rc);
-        if (c.error) {
-            EXPECT_EQ(o.error, c.error);
-        }
+        EXPECT_EQ(o.rc, 1);
+        EXPECT_EQ(o.error, c.error);
         EXPECT_TRUE(o.exists);
         EXPECT_LT(o.content.size(), 1000u);
     }
+}
+
+TEST_F(ZipExtractorTest, OutputDifferingFromTheDirectoryIsDamaged) {
+    TestMember good = deflated("m", "deflated content");
+    struct {
+        const char* what;
+        uint32_t crc;
+        uint32_t size;
+        const char* content;  // what is left on disk: up to the declared size
+    } cases[] = {
+        {"CRC off by one bit", good.crc32 ^ 1, good.uncompressedSize, "deflated content"},
+        {"declared size shorter: output stops there", good.crc32, 8, "deflated"},
+        {"declared size longer", good.crc32, 100, "deflated content"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMember m = good;
+        m.crc32 = c.crc;
+        m.uncompressedSize = c.size;
+        Outcome o = extract(write(ArchiveBuilder().add(m).build()), "m");
+        EXPECT_EQ(o.rc, 1);
+        EXPECT_EQ(o.error, "m is damaged");
+        EXPECT_EQ(o.content, c.content);
+    }
+}
+
+TEST_F(ZipExtractorTest, OutputStopsAtTheSizeLimit) {
+    // 300 KB of zeros from a few hundred bytes of Deflate data, declared
+    // with its true size: the limit, not the size, stops it.
+    const std::string zeros(300000, '\0');
+    DeflateWriter w;
+    w.fixedBlock(true).literals(Bytes{0});
+    for (int i = 0; i < 1200; ++i) w.match(258, 1);
+    w.match(258, 1).endBlock();
+    TestMember m;
+    m.name = "bomb";
+    m.method = 8;
+    m.data = w.bytes();
+    m.uncompressedSize = 1 + 1201 * 258;
+    const std::string all(m.uncompressedSize, '\0');
+    m.crc32 = Crc32::of(all.data(), all.size());
+    const std::string zip = write(ArchiveBuilder().add(m).build());
+    for (uint64_t limit : {uint64_t(100000), uint64_t(16000), uint64_t(1)}) {
+        SCOPED_TRACE(limit);
+        const std::string out = tmp.file("limited-" + std::to_string(limit));
+        ZipExtractor x(zip.c_str());
+        x.setSizeLimit(limit);
+        EXPECT_EQ(x.extractMember(nullptr, "bomb", out.c_str()), 1);
+        EXPECT_STREQ(x.errorText.str(), "bomb is too large to extract");
+        EXPECT_EQ(readFileBytes(out).size(), limit);
+    }
+    ZipExtractor x(zip.c_str());
+    x.setSizeLimit(m.uncompressedSize);
+    EXPECT_EQ(x.extractMember(nullptr, "bomb", tmp.file("whole").c_str()), 0) << x.errorText.str();
+    EXPECT_EQ(readFileBytes(tmp.file("whole")).size(), m.uncompressedSize);
 }
 
 TEST_F(ZipExtractorTest, DestinationThatCannotBeCreatedIsNamed) {
@@ -217,6 +298,7 @@ TEST_F(ZipExtractorTest, FailedWritesAndCloseFailTheExtraction) {
     d.method = 8;
     d.data = w.bytes();
     d.uncompressedSize = static_cast<uint32_t>(text.size());
+    d.crc32 = Crc32::of(text.data(), text.size());
     // Shrunk: literal codes only.
     BitWriter codes;
     for (char c : text) codes.bits(static_cast<uint8_t>(c), 9);
@@ -225,6 +307,7 @@ TEST_F(ZipExtractorTest, FailedWritesAndCloseFailTheExtraction) {
     s.method = 1;
     s.data = codes.bytes();
     s.uncompressedSize = static_cast<uint32_t>(text.size());
+    s.crc32 = d.crc32;
     const std::string zip = write(ArchiveBuilder().add(d).add(s).add(stored("t", text)).build());
 
     struct {
@@ -272,9 +355,11 @@ struct Corruption {
 
 }  // namespace
 
+// The walk over local headers, for archives without a central directory.
 TEST_F(ZipExtractorTest, CorruptedHeaderFieldsGiveTheirResult) {
     ArchiveBuilder b;
     b.add(stored("first", "1111")).add(deflated("second", "deflated second")).add(stored("third", "333"));
+    b.withoutCentralDirectory();
     const Bytes good = b.build();
     const Corruption cases[] = {
         {"nothing changed", [](Bytes&, const ArchiveBuilder&) {}, "third", 0, nullptr, "333"},
@@ -284,8 +369,8 @@ TEST_F(ZipExtractorTest, CorruptedHeaderFieldsGiveTheirResult) {
          [](Bytes& z, const ArchiveBuilder& a) { set32(z, a.offsetOf(0) + kCompressedAt, 1); }, "third", 1,
          "Error", nullptr},
         {"first compressed size too small: the member is cut",
-         [](Bytes& z, const ArchiveBuilder& a) { set32(z, a.offsetOf(0) + kCompressedAt, 1); }, "first", 0,
-         nullptr, "1"},
+         [](Bytes& z, const ArchiveBuilder& a) { set32(z, a.offsetOf(0) + kCompressedAt, 1); }, "first", 1,
+         "first is damaged", "1"},
         {"stored size beyond the file",
          [](Bytes& z, const ArchiveBuilder& a) { set32(z, a.offsetOf(2) + kCompressedAt, 5000); }, "third", 1,
          "Error during extraction", nullptr},
@@ -295,23 +380,26 @@ TEST_F(ZipExtractorTest, CorruptedHeaderFieldsGiveTheirResult) {
         {"deflated size too small",
          [](Bytes& z, const ArchiveBuilder& a) { set32(z, a.offsetOf(1) + kCompressedAt, 3); }, "second", 1,
          "Error during extraction", nullptr},
-        {"uncompressed size is not compared",
-         [](Bytes& z, const ArchiveBuilder& a) {
-             set32(z, a.offsetOf(1) + kUncompressedAt, 2);
-             set32(z, a.offsetOf(2) + kUncompressedAt, 99999);
-         },
-         "second", 0, nullptr, "deflated second"},
+        {"uncompressed size too small: output stops there",
+         [](Bytes& z, const ArchiveBuilder& a) { set32(z, a.offsetOf(1) + kUncompressedAt, 2); }, "second", 1,
+         "second is damaged", "de"},
+        {"uncompressed size too large",
+         [](Bytes& z, const ArchiveBuilder& a) { set32(z, a.offsetOf(2) + kUncompressedAt, 99999); }, "third",
+         1, "third is damaged", "333"},
+        {"CRC changed",
+         [](Bytes& z, const ArchiveBuilder& a) { z[a.offsetOf(2) + 14] ^= 0x80; }, "third", 1,
+         "third is damaged", "333"},
         {"method 7", [](Bytes& z, const ArchiveBuilder& a) { set16(z, a.offsetOf(1) + kMethodAt, 7); }, "second",
          1, "Unknown compression method", ""},
         {"deflated data read as stored",
-         [](Bytes& z, const ArchiveBuilder& a) { set16(z, a.offsetOf(1) + kMethodAt, 0); }, "second", 0,
-         nullptr, nullptr},
+         [](Bytes& z, const ArchiveBuilder& a) { set16(z, a.offsetOf(1) + kMethodAt, 0); }, "second", 1,
+         "second is damaged", nullptr},
         {"name length past the end of the file",
          [](Bytes& z, const ArchiveBuilder& a) { set16(z, a.offsetOf(1) + kNameLengthAt, 65535); }, "second", 1,
          "Error", nullptr},
         {"extra length moves the data start",
-         [](Bytes& z, const ArchiveBuilder& a) { set16(z, a.offsetOf(0) + kExtraLengthAt, 2); }, "first", 0,
-         nullptr, "11\x50\x4B"},
+         [](Bytes& z, const ArchiveBuilder& a) { set16(z, a.offsetOf(0) + kExtraLengthAt, 2); }, "first", 1,
+         "first is damaged", "11\x50\x4B"},
         {"file cut inside the stored data",
          [](Bytes& z, const ArchiveBuilder& a) { z.resize(a.offsetOf(2) + 30 + 5 + 1); }, "third", 1,
          "Error during extraction", nullptr},

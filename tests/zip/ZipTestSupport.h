@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/zip/MemoryIo.h"
+#include "zip/Crc32.h"
 
 namespace ziptest {
 
@@ -87,6 +88,7 @@ struct TestMember {
     uint16_t method = 0;
     Bytes data;                     // the member's stored (compressed) bytes
     uint32_t uncompressedSize = 0;  // 0xFFFFFFFF: data.size()
+    uint32_t crc32 = 0;             // of the uncompressed bytes
     uint16_t flags = 0;
     uint16_t time = 0;
     uint16_t date = 0;
@@ -125,7 +127,7 @@ public:
         for (const TestMember& m : members_) {
             const uint32_t offset = static_cast<uint32_t>(out.size());
             offsets_.push_back(offset);
-            const uint32_t crc = 0;  // never checked by the reader
+            const uint32_t crc = m.crc32;
             const uint32_t csize = static_cast<uint32_t>(m.data.size());
             const uint16_t flags = static_cast<uint16_t>(m.flags | (m.streamed ? 0x0008 : 0));
             put32(out, 0x04034B50);
@@ -198,6 +200,7 @@ inline TestMember stored(const std::string& name, const std::string& content) {
     m.name = name;
     m.data = bytesOf(content);
     m.uncompressedSize = static_cast<uint32_t>(content.size());
+    m.crc32 = Crc32::of(content.data(), content.size());
     return m;
 }
 
@@ -215,7 +218,7 @@ struct FixtureMember {
     uint16_t method = 0;
     uint16_t flags = 0;
     uint32_t compressedSize = 0;    // central directory's
-    uint32_t uncompressedSize = 0;  // central directory's
+    uint64_t uncompressedSize = 0;  // central directory's (zip64 sizes whole)
     uint32_t crc = 0;
     uint16_t localFlags = 0;
     uint64_t localCompressedSize = 0;
@@ -260,7 +263,7 @@ inline std::vector<FixtureMember> loadFixtureMembers() {
         m.method = static_cast<uint16_t>(std::stoi(c[4]));
         m.flags = static_cast<uint16_t>(std::stoul(c[6], nullptr, 16));
         m.compressedSize = static_cast<uint32_t>(std::stoull(c[7]));
-        m.uncompressedSize = static_cast<uint32_t>(std::stoull(c[8]));
+        m.uncompressedSize = std::stoull(c[8]);
         m.crc = static_cast<uint32_t>(std::stoul(c[9], nullptr, 16));
         m.localFlags = static_cast<uint16_t>(std::stoul(c[13], nullptr, 16));
         m.localCompressedSize = std::stoull(c[15]);

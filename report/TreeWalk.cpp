@@ -1,0 +1,58 @@
+// Walking the file rows of a directory comparison.
+#include "report/TreeWalk.h"
+
+#include "engine/LineList.h"
+#include "engine/PairList.h"
+#include "engine/ProgressMonitor.h"
+
+std::string itemPathPart(const std::string& item) {
+    std::string part = item;
+    while (!part.empty() && (part.back() == '\\' || part.back() == '/')) part.pop_back();
+    for (char& c : part) {
+        if (c == '\\') c = '/';
+    }
+    return part;
+}
+
+int walkFilePairs(CompareDocument& directory, const std::function<bool(TreeEntry&)>& visit,
+                  std::string& error) {
+    const int32_t rows = directory.pairs.pairCount;
+    for (int32_t row = 0; row < rows; ++row) {
+        DynStringPtr leftName = directory.itemNameOf(row, 0);
+        DynStringPtr rightName = directory.itemNameOf(row, 1);
+        TreeEntry entry;
+        entry.row = row;
+        if (leftName) entry.leftItem = leftName->text();
+        if (rightName) entry.rightItem = rightName->text();
+        if (entry.leftItem.empty() && entry.rightItem.empty()) continue;
+        const std::string& either = entry.leftItem.empty() ? entry.rightItem : entry.leftItem;
+        if (either.back() == '\\') continue;  // a subdirectory
+
+        directory.markSides = 3;
+        directory.markAnchor = directory.markEnd = directory.cursorRow = row;
+        std::unique_ptr<ProgressMonitor> monitor;
+        std::unique_ptr<CompareDocument> pair = directory.openPair(row, monitor);
+        directory.removeMark();
+        if (!pair) {
+            error = "cannot open " + either;
+            if (!directory.errorText.equals("")) error += std::string(": ") + directory.errorText.str();
+            return -1;
+        }
+        pair->parent = &directory;
+        if (pair->reloadAndCompare(nullptr) != 0) {
+            error = "cannot read " + either;
+            return -1;
+        }
+        entry.pair = pair.get();
+        const bool hasLeft = !entry.leftItem.empty();
+        const bool hasRight = !entry.rightItem.empty();
+        if ((hasLeft && entry.left.load(pair->left) != SideText::kLoaded) ||
+            (hasRight && entry.right.load(pair->right) != SideText::kLoaded)) {
+            error = "cannot read " + either;
+            return -1;
+        }
+        entry.differs = !(hasLeft && hasRight) || pair->pairs.anyFlag(kPairDiffers);
+        if (!visit(entry)) return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+// The file rows of a directory comparison, each opened as a comparison of
+// its own, for the reports that cover a whole directory pair. A row is
+// opened as a double-click opens it (both sides marked), so archive members
+// are extracted and removed again with the opened document.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "document/CompareDocument.h"
+#include "report/SideText.h"
+
+struct TreeEntry {
+    int32_t row = -1;
+    std::string leftItem;   // item name on the left, empty when the row has none
+    std::string rightItem;  // the same on the right
+    CompareDocument* pair = nullptr;  // the opened comparison (for one-sided rows: the file against the other directory)
+    SideText left;          // the bytes of each side; empty where the row has no file
+    SideText right;
+    bool differs = false;   // the two files differ (a one-sided row always does)
+};
+
+// Calls visit for every row of directory whose items are files (rows of
+// subdirectories are left out), in row order. Returns 0 when every row was
+// visited, -1 when a row could not be opened or read (message in error), or
+// 1 when visit returned false.
+[[nodiscard]] int walkFilePairs(CompareDocument& directory, const std::function<bool(TreeEntry&)>& visit,
+                                std::string& error);
+
+// An item name as a path part: without a trailing backslash, backslashes
+// turned into slashes.
+std::string itemPathPart(const std::string& item);
