@@ -286,6 +286,7 @@ int CliSession::writeReport(int32_t width, ConsoleWriter& writer, int32_t column
     if (shown == nullptr) {
         return trouble("nothing was compared");
     }
+    writer.setUtf8(shown->textIsUtf8());
     const int built = shown->textOfRows(
         width, [&writer](const char* bytes, size_t count) { return writer.write(bytes, count); },
         columnLimit);

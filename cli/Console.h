@@ -4,6 +4,9 @@
 // temporary files of extracted archive members are still removed.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+
 // Puts the standard streams into the mode ConsoleWriter expects (binary on
 // Windows), turns off the C run time's own pop-ups and makes an interrupt
 // or termination request set the flag that interruptRequested reads; a
@@ -16,3 +19,10 @@ bool interruptRequested();
 // Sets or clears the request, as the signal handlers do; tests use it to
 // drive the cancel path.
 void setInterruptRequested(bool requested);
+
+// Writes n bytes of the report to out in the system's form: on POSIX as
+// UTF-8 (an ANSI text's bytes mapped through the ANSI code page); on a
+// Windows console through the console's wide output, elsewhere on Windows
+// (a pipe or a file) as the bytes are. The bytes never end inside a UTF-8
+// sequence. False when the write failed.
+[[nodiscard]] bool writeConsoleBytes(std::FILE* out, const char* bytes, size_t n, bool utf8);

@@ -4,6 +4,9 @@
 #include "cli/Console.h"
 
 #include <csignal>
+#include <string>
+
+#include "engine/TextEncoding.h"
 
 namespace {
 
@@ -36,4 +39,10 @@ bool interruptRequested() {
 
 void setInterruptRequested(bool requested) {
     interrupted = requested ? 1 : 0;
+}
+
+bool writeConsoleBytes(std::FILE* out, const char* bytes, size_t n, bool utf8) {
+    if (utf8) return std::fwrite(bytes, 1, n, out) == n;
+    const std::string text = ansiToUtf8(bytes, n);
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }

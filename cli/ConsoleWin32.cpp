@@ -7,9 +7,12 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include <fcntl.h>
 #include <io.h>
+
+#include "engine/TextEncoding.h"
 
 // The mingw-w64 start-up code expands wildcards in the arguments unless this
 // is 0; a pattern such as *.TXT must reach the program as it was typed.
@@ -44,4 +47,31 @@ bool interruptRequested() {
 
 void setInterruptRequested(bool requested) {
     InterlockedExchange(&interrupted, requested ? 1 : 0);
+}
+
+bool writeConsoleBytes(std::FILE* out, const char* bytes, size_t n, bool utf8) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return std::fwrite(bytes, 1, n, out) == n;
+    // A console shows every character through its wide output.
+    std::wstring wide;
+    if (utf8) {
+        const std::u16string units = utf8ToUtf16(bytes, n);
+        wide.assign(units.begin(), units.end());
+    } else if (n > 0 && n < 0x3FFFFFFF) {
+        const int count = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(n), nullptr, 0);
+        if (count > 0) {
+            wide.resize(static_cast<size_t>(count));
+            MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(n), &wide[0], count);
+        }
+    }
+    if (std::fflush(out) != 0) return false;
+    size_t done = 0;
+    while (done < wide.size()) {
+        const DWORD chunk = static_cast<DWORD>(wide.size() - done < 16384 ? wide.size() - done : 16384);
+        DWORD written = 0;
+        if (!WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
 }

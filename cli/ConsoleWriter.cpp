@@ -88,11 +88,28 @@ bool ConsoleWriter::put(const char* bytes, size_t count) {
     return true;
 }
 
-bool ConsoleWriter::flush() {
-    if (used_ > 0 && std::fwrite(buffer_.get(), 1, used_, out_) != used_) {
+bool ConsoleWriter::flush(bool all) {
+    // A UTF-8 sequence cut by the buffer's end waits for its other bytes.
+    size_t keep = 0;
+    if (utf8_ && decoded_ && convert_ && !all) {
+        const auto* p = reinterpret_cast<const unsigned char*>(buffer_.get());
+        size_t start = used_;
+        while (start > 0 && used_ - start < 3 && (p[start - 1] & 0xC0) == 0x80) --start;
+        if (start > 0 && p[start - 1] >= 0xC0) {
+            const unsigned char lead = p[start - 1];
+            const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            if (used_ - (start - 1) < length) keep = used_ - (start - 1);
+        }
+    }
+    const size_t ready = used_ - keep;
+    // Raw output (a patch) keeps its bytes; text goes out in the system's form.
+    const bool written = !convert_ || !decoded_ ? std::fwrite(buffer_.get(), 1, ready, out_) == ready
+                                                : writeConsoleBytes(out_, buffer_.get(), ready, utf8_);
+    if (ready > 0 && !written) {
         failed_ = true;
     }
-    used_ = 0;
+    if (keep > 0) std::memmove(buffer_.get(), buffer_.get() + used_ - keep, keep);
+    used_ = keep;
     // One check per buffer: an interrupt stops a long report soon.
     if (interruptRequested()) {
         failed_ = true;
@@ -134,7 +151,7 @@ bool ConsoleWriter::finish() {
         pendingCr_ = false;
         if (!(escape_ ? put("\\r", 2) : put("\r", 1))) return false;
     }
-    if (!flush()) return false;
+    if (!flush(true)) return false;
     if (std::fflush(out_) != 0 || std::ferror(out_)) {
         failed_ = true;
     }

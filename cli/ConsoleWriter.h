@@ -32,11 +32,19 @@ public:
     [[nodiscard]] bool finish();
     // True after a write failed or an interrupt stopped the output.
     bool failed() const { return failed_; }
+    // The text given is UTF-8, else ANSI; see writeConsoleBytes. Until this
+    // is called the bytes go out as given (the program's own texts, names),
+    // and a writer without converted line ends writes them as given always.
+    void setUtf8(bool utf8) {
+        utf8_ = utf8;
+        decoded_ = true;
+    }
 
 private:
     bool put(const char* bytes, size_t count);
     bool writeEscaped(const char* bytes, size_t count);
-    bool flush();
+    // Writes the buffer; without all, a UTF-8 sequence cut at its end stays.
+    bool flush(bool all = false);
 
     static constexpr size_t kBufferSize = 64 * 1024;
     std::FILE* out_;
@@ -44,7 +52,9 @@ private:
     size_t used_ = 0;          // bytes of buffer_ in use, at most kBufferSize
     bool pendingCr_ = false;   // the last byte given was a CR not written yet
     bool failed_ = false;
-    bool convert_ = true;
+    bool utf8_ = false;        // the text is UTF-8: a sequence is never split between writes
+    bool decoded_ = false;     // setUtf8 was called: the text goes out in the system's form
+    bool convert_ = true;      // convertLineEnds; without it the bytes go out untouched
     bool escape_ = false;      // escapeControls
 };
 
@@ -53,5 +63,5 @@ private:
 std::string escapedControls(const std::string& text);
 
 // The whole text through a ConsoleWriter; false when writing failed or was
-// interrupted.
+// interrupted. The program's own texts are ASCII.
 [[nodiscard]] bool writeText(const char* text, std::FILE* out);

@@ -135,6 +135,9 @@ int DialogServices::getDeviceCaps(HDC dc, int index) { return GetDeviceCaps(dc, 
 BOOL DialogServices::textOut(HDC dc, int x, int y, const char* text, int length) {
     return TextOutA(dc, x, y, text, length);
 }
+BOOL DialogServices::textOutWide(HDC dc, int x, int y, const wchar_t* text, int n) {
+    return TextOutW(dc, x, y, text, n);
+}
 HFONT DialogServices::createFont(const LOGFONTA* font) { return CreateFontIndirectA(font); }
 HGDIOBJ DialogServices::selectObject(HDC dc, HGDIOBJ object) { return SelectObject(dc, object); }
 BOOL DialogServices::deleteObject(HGDIOBJ object) { return DeleteObject(object); }

@@ -45,6 +45,8 @@ public:
     virtual BOOL getTextMetrics(HDC dc, TEXTMETRICA* metrics);
     virtual int getDeviceCaps(HDC dc, int index);
     virtual BOOL textOut(HDC dc, int x, int y, const char* text, int length);
+    // TextOutW of n UTF-16 units.
+    virtual BOOL textOutWide(HDC dc, int x, int y, const wchar_t* text, int n);
     virtual HFONT createFont(const LOGFONTA* font);
     virtual HGDIOBJ selectObject(HDC dc, HGDIOBJ object);
     virtual BOOL deleteObject(HGDIOBJ object);

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "framework/Window.h"
 #include "resources/CommandIds.h"
 #include "dialogs/DialogServices.h"
+#include "engine/TextEncoding.h"
 
 namespace {
 PrintJob* theJob = nullptr;
@@ -212,7 +214,7 @@ void PrintJob::printHeader(const PageLayout& layout, const char* header, int32_t
     (void)services.textOut(printer, x, layout.top, pageText, pageLength);
 }
 
-int32_t PrintJob::printLines(const char* text, const PageLayout& layout, const char* header) {
+int32_t PrintJob::printLines(const char* text, const PageLayout& layout, const char* header, bool utf8) {
     if (!text || !printer || layout.rowsPerPage <= 0) return 0;
     int32_t lines = 1;
     const char* end = text;
@@ -238,8 +240,29 @@ int32_t PrintJob::printLines(const char* text, const PageLayout& layout, const c
         if (row == 0) printHeader(layout, header, pages);
         const char* cr = std::strchr(line, '\r');
         const size_t length = cr ? static_cast<size_t>(cr - line) : std::strlen(line);
-        const int32_t shown = std::min<int32_t>(static_cast<int32_t>(length), layout.charsPerLine);
-        (void)services.textOut(printer, layout.left, layout.rowY(row), line, shown);
+        if (utf8) {
+            const std::u16string units = utf8ToUtf16(line, length);
+            // Units of the characters that fit in the page's columns.
+            size_t fit = 0;
+            int32_t columns = 0;
+            while (fit < units.size()) {
+                uint32_t cp = units[fit];
+                size_t step = 1;
+                if (cp >= 0xD800 && cp <= 0xDBFF && fit + 1 < units.size()) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (units[fit + 1] - 0xDC00u);
+                    step = 2;
+                }
+                const int width = displayWidth(cp);
+                if (columns + width > layout.charsPerLine) break;
+                columns += width;
+                fit += step;
+            }
+            const std::wstring wide(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(fit));
+            (void)services.textOutWide(printer, layout.left, layout.rowY(row), wide.c_str(), static_cast<int>(wide.size()));
+        } else {
+            const int32_t shown = std::min<int32_t>(static_cast<int32_t>(length), layout.charsPerLine);
+            (void)services.textOut(printer, layout.left, layout.rowY(row), line, shown);
+        }
         if (cr) {
             line = cr + 1;
             if (*line == '\n') ++line;

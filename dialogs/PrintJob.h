@@ -73,8 +73,10 @@ public:
     // under `header` and "Page n of m" on each page, reporting each line to
     // step(); Cancel stops it. A page is turned only when a line is left for
     // it. Returns the last nextPage() result (0 when no page was turned); a
-    // negative one stopped the loop.
-    int32_t printLines(const char* text, const PageLayout& page, const char* header = nullptr);
+    // negative one stopped the loop. With utf8 the text is UTF-8 and each
+    // line is printed with TextOutW, cut to the page's columns by display
+    // width; otherwise its bytes go to TextOutA in the ANSI code page.
+    int32_t printLines(const char* text, const PageLayout& page, const char* header = nullptr, bool utf8 = false);
     // Ends the last page and the document, unless lastPageResult is negative
     // (the document is then abandoned with the job).
     void finish(int32_t lastPageResult);

@@ -166,7 +166,10 @@ public:
     // row touched gets 0x01 and the side's edit flag. The paste becomes the
     // step undo() takes back next, and the steps that redo() would have
     // repeated are dropped. A row outside 0 .. pairCount is kEditNotPossible.
-    [[nodiscard]] int paste(int side, int32_t row, int32_t count, DynStringPtr text);
+    // The text is UTF-8 with utf8 (a Unicode clipboard, or textOfRows of a
+    // document with a Unicode side), else ANSI; each line is converted to the
+    // side's own form (TextContent::addInsertedLine).
+    [[nodiscard]] int paste(int side, int32_t row, int32_t count, DynStringPtr text, bool utf8 = false);
     // Puts newRows' lines of side into the rows from start (see paste; count
     // rows are overwritten first). Returns the size of the edited window
     // afterwards: the rows overwritten plus twice the rows inserted (each
@@ -210,7 +213,14 @@ public:
     // width 0 (clipboard) keeps every part whole; a nonzero width (printing)
     // cuts the two columns so that each line has at most width characters.
     // None when memory runs out or the text would reach 2 GB.
+    //
+    // When a side is Unicode (textIsUtf8) the text is UTF-8: ANSI lines are
+    // mapped through the code page and the columns count display columns.
+    // Otherwise it is the sides' bytes, as they are.
     DynStringPtr textOfRows(int32_t width);
+    // True when textOfRows gives UTF-8: one side's file is Unicode, or a
+    // side holds a line its ANSI code page cannot (see lineIsUtf8).
+    bool textIsUtf8() const;
     // The same text, without its terminating NUL, handed to sink in pieces
     // of at most kTextPiece bytes, never held whole. A piece ends at a line
     // end unless one line alone is longer than a piece, and never splits a

@@ -23,7 +23,7 @@ int32_t& lineOfSide(AlignedPair& pair, int side) { return side == 1 ? pair.left 
 
 }  // namespace
 
-int CompareDocument::paste(int side, int32_t row, int32_t count, DynStringPtr text) {
+int CompareDocument::paste(int side, int32_t row, int32_t count, DynStringPtr text, bool utf8) {
     if (side != 1 && side != 2) return kEditNotPossible;
     CompareSide& target = sideOf(side);
     if (!target.content || target.content->isDirectory()) return kEditNotPossible;
@@ -51,7 +51,7 @@ int CompareDocument::paste(int side, int32_t row, int32_t count, DynStringPtr te
             if (*p == '\n') ++p;
         }
         *end = '\0';
-        const int32_t id = lines->addInsertedLine(start);
+        const int32_t id = lines->addInsertedLine(start, utf8);
         if (id > kFirstInsertedLine) {
             stopped = true;
             break;

@@ -14,8 +14,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
+#include "engine/LineList.h"
 #include "engine/RowLayout.h"
+#include "engine/TextEncoding.h"
 #include "document/CompareDocument.h"
 #include "engine/PairCursor.h"
 #include "engine/Settings.h"
@@ -43,6 +46,21 @@ public:
     }
     // The next piece; false stops the walk.
     virtual bool write(const char* bytes, size_t count) = 0;
+};
+
+// Collects the pieces into a text that grows: the size of a text whose
+// columns are display columns is not known from the columns.
+class GrowingOutput : public TextOutput {
+public:
+    bool write(const char* bytes, size_t count) override {
+        if (count > kLargestText - text_.size()) return false;
+        text_.append(bytes, count);
+        return true;
+    }
+    DynStringPtr take() { return std::make_unique<DynString>(text_.c_str()); }
+
+private:
+    std::string text_;
 };
 
 // Hands the pieces to a caller's sink.
@@ -142,13 +160,54 @@ private:
     bool failed_ = false;
 };
 
+// A line of a side as UTF-8 text: its own when the side is Unicode (or the
+// line was kept as UTF-8), else its bytes through the ANSI code page.
+std::string utf8Line(CompareSide& side, int32_t line) {
+    const DynStringPtr text = side.lineText(line);
+    if (!text) return std::string();
+    const size_t n = static_cast<size_t>(text->length());
+    if (side.content && side.content->lineIsUtf8(line)) return std::string(text->str(), n);
+    return ansiToUtf8(text->str(), n);
+}
+
+// A side's name as UTF-8: names from the file system are ANSI, archive
+// member names are UTF-8 already.
+std::string utf8Name(const char* name) {
+    const size_t n = std::strlen(name);
+    return isValidUtf8(name, n) ? std::string(name, n) : ansiToUtf8(name, n);
+}
+
+// The bytes of UTF-8 text that fit in `columns` display columns.
+size_t bytesInColumns(const std::string& text, uint64_t columns) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t i = 0;
+    uint64_t used = 0;
+    while (i < text.size()) {
+        size_t n;
+        const int w = displayWidth(decodeUtf8(p + i, text.size() - i, n));
+        if (used + static_cast<uint64_t>(w) > columns) break;
+        used += static_cast<uint64_t>(w);
+        i += n;
+    }
+    return i;
+}
+
 // One side's part of a two-column line: "NNNNN " and the line's text with
-// its tabs expanded, or six blanks where the row has no line.
+// its tabs expanded, or six blanks where the row has no line. In a Unicode
+// text the text is UTF-8 and lengths are display columns.
 class LinePart {
 public:
+    explicit LinePart(bool unicode) : unicode_(unicode) {}
     // Reads line of side; with measureOnly the expansion is only counted.
     void load(CompareSide& side, int32_t line, int tabSize, bool measureOnly) {
         labelLength_ = static_cast<size_t>(formatCopyLabel(label_, line, -1, kNumberDigits));
+        if (unicode_) {
+            const std::string text = line == kNoLine ? std::string() : utf8Line(side, line);
+            DynStringPtr expanded = textFromColumnUtf8(tabSize, text.c_str(), 0);
+            wide_ = expanded ? expanded->str() : "";
+            textLength_ = displayColumns(wide_.data(), wide_.size());
+            return;
+        }
         line_ = line == kNoLine ? nullptr : side.lineText(line);
         text_ = line_ ? line_->str() : "";
         const size_t length = line_ ? static_cast<size_t>(line_->length()) : 0;
@@ -157,19 +216,30 @@ public:
         if (expanded) text_ = expanded;
     }
     uint64_t length() const { return labelLength_ + textLength_; }
-    // Writes at most limit bytes of the part.
+    // Writes at most limit columns of the part.
     void write(PieceWriter& out, uint64_t limit) const {
         const size_t label = static_cast<size_t>(std::min<uint64_t>(labelLength_, limit));
         out.put(label_, label);
+        if (unicode_) {
+            const uint64_t room = limit - label;
+            const size_t bytes = bytesInColumns(wide_, room);
+            out.put(wide_.data(), bytes);
+            // A wide character that does not fit leaves its column blank.
+            const uint64_t shown = displayColumns(wide_.data(), bytes);
+            if (shown < room && shown < textLength_) out.repeat(' ', std::min<uint64_t>(room, textLength_) - shown);
+            return;
+        }
         out.put(text_, static_cast<size_t>(std::min<uint64_t>(textLength_, limit - label)));
     }
 
 private:
+    bool unicode_;
     char label_[kCopyLabelRoom];
     size_t labelLength_ = 0;
     DynStringPtr line_;
     const char* text_ = "";
     size_t textLength_ = 0;
+    std::string wide_;  // the expanded UTF-8 text of a Unicode part
     char scratch_[kCopyTabRoom];
 };
 
@@ -204,6 +274,7 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
     const int sides = marked ? (document.markSides & 3) : 3;
     const Settings* record = settings();
     const int tabSize = record ? record->Tabsize : kDefaultTabsize;
+    const bool unicode = document.textIsUtf8();
 
     // Visits the rows taken, in order, until visit returns false.
     auto forEachRow = [&](auto&& visit) {
@@ -230,6 +301,13 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
         }
         forEachRow([&](const AlignedPair& pair) {
             if (lineOf(pair) == kNoLine) return true;
+            if (unicode) {
+                const std::string line = utf8Line(side, lineOf(pair));
+                out.beginLine(uint64_t{line.size()} + 2);
+                out.put(line.data(), line.size());
+                out.lineEnd();
+                return !out.failed();
+            }
             const DynStringPtr line = side.lineText(lineOf(pair));
             const size_t length = line ? static_cast<size_t>(line->length()) : 0;
             out.beginLine(uint64_t{length} + 2);
@@ -242,12 +320,18 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
 
     // Both sides. The parts live outside the walks: each holds a scratch
     // buffer for the tab expansion.
-    auto left = std::make_unique<LinePart>();
-    auto right = std::make_unique<LinePart>();
-    const char* leftName = document.left.shownName();
-    const char* rightName = document.right.shownName();
-    uint64_t widestLeft = std::strlen(leftName);
-    uint64_t widestRight = std::strlen(rightName);
+    auto left = std::make_unique<LinePart>(unicode);
+    auto right = std::make_unique<LinePart>(unicode);
+    const std::string leftShown = unicode ? utf8Name(document.left.shownName()) : document.left.shownName();
+    const std::string rightShown = unicode ? utf8Name(document.right.shownName()) : document.right.shownName();
+    const char* leftName = leftShown.c_str();
+    const char* rightName = rightShown.c_str();
+    // Lengths of the names in columns.
+    auto nameLength = [unicode](const char* name) -> uint64_t {
+        return unicode ? displayColumns(name, std::strlen(name)) : std::strlen(name);
+    };
+    uint64_t widestLeft = nameLength(leftName);
+    uint64_t widestRight = nameLength(rightName);
     uint64_t rightTotal = 0;  // the right parts' lengths, uncut
     uint64_t leftTotal = 0;   // the left parts' lengths, uncut
     uint64_t rows = 0;
@@ -309,11 +393,15 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
         out.lineEnd();
     };
     auto nameWriter = [&](const char* name) {
-        return [&out, name](uint64_t limit) {
+        return [&out, name, unicode](uint64_t limit) {
+            if (unicode) {
+                out.put(name, bytesInColumns(name, limit));
+                return;
+            }
             out.put(name, static_cast<size_t>(std::min<uint64_t>(std::strlen(name), limit)));
         };
     };
-    writeLine(nameWriter(leftName), std::strlen(leftName), "|", nameWriter(rightName), std::strlen(rightName));
+    writeLine(nameWriter(leftName), nameLength(leftName), "|", nameWriter(rightName), nameLength(rightName));
     out.beginLine(columnLeft + 1 + columnRight + 1 + 2);
     out.repeat('-', columnLeft);
     out.put("+", 1);
@@ -405,7 +493,17 @@ void fitColumnsToWidth(int32_t& left, int32_t& right, int32_t width) {
     right = static_cast<int32_t>(r);
 }
 
+bool CompareDocument::textIsUtf8() const {
+    auto unicodeSide = [](const CompareSide& side) { return side.content && side.content->holdsUtf8Lines(); };
+    return unicodeSide(left) || unicodeSide(right);
+}
+
 DynStringPtr CompareDocument::textOfRows(int32_t width) {
+    if (textIsUtf8()) {
+        GrowingOutput grown;
+        if (writeRows(*this, width, grown) != 0) return nullptr;
+        return grown.take();
+    }
     BufferOutput output;
     if (writeRows(*this, width, output) != 0) return nullptr;
     return output.take();

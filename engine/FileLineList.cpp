@@ -5,10 +5,12 @@
 // text are kept.
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/LineHasher.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
+#include "engine/TextEncoding.h"
 #include "engine/TextContent.h"
 #include "platform/Platform.h"
 
@@ -27,13 +29,15 @@ constexpr int64_t kLargestFile = 0x7FFFFFFF;
 constexpr const char* kTooLarge = "The file is 2 GiB or larger and cannot be compared";
 
 // First byte at or after p that ends a line (CR, LF, Ctrl-Z, NUL), or end;
-// `control` tells whether a tab or another control byte came before it.
+// `control` tells whether a tab or another control byte came before it, and
+// `high` whether a byte above ASCII did.
 // Eight bytes at a time: (w - 0x20..) & ~w & 0x80.. is nonzero exactly when
 // some byte of w is below 0x20, and its lowest set bit marks the first one.
-const char* findLineEnd(const char* p, const char* end, bool& control) {
+const char* findLineEnd(const char* p, const char* end, bool& control, bool& high) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     control = false;
+    uint64_t seen = 0;  // the bytes passed, or-ed: their top bits tell of bytes above ASCII
     while (end - p >= 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
@@ -42,22 +46,30 @@ const char* findLineEnd(const char* p, const char* end, bool& control) {
 #endif
         const uint64_t below = (w - kOnes * 0x20) & ~w & kHigh;
         if (below == 0) {
+            seen |= w;
             p += 8;
             continue;
         }
-        p += __builtin_ctzll(below) >> 3;
+        const int at = __builtin_ctzll(below) >> 3;
+        if (at > 0) seen |= w & ((1ull << (at * 8)) - 1);
+        p += at;
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) return p;
+        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) {
+            high = (seen & kHigh) != 0;
+            return p;
+        }
         control = true;
         ++p;
     }
     for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
+        seen |= c;
         if (c >= 0x20) continue;
-        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) return p;
+        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) break;
         control = true;
     }
-    return end;
+    high = (seen & kHigh) != 0;
+    return p;
 }
 
 }  // namespace
@@ -67,6 +79,11 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
     reader.errorText.assign("");
     options = opts;
     tabSize = tabs < 1 ? 1 : tabs;  // a tab always advances at least one column
+    encoding = FileEncoding{};
+    hasHighBytes = false;
+    saveAsUtf8 = false;
+    std::memcpy(lineEnd, "\r\n", 3);
+    reader.encoding = TextEncoding::Ansi;
     if (reader.isOpen() && reader.closeFile() != 0) return kLoadFailed;
 
     hasLoaded = false;
@@ -92,17 +109,59 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
     }
     hasLoaded = true;
     const int32_t total = static_cast<int32_t>(status.size);
-    if (reader.seekTo(0, 0) != 0) {
+
+    // The encoding is decided from the start of the file before any line.
+    Detection detection;
+    {
+        std::unique_ptr<unsigned char[]> head(new (std::nothrow) unsigned char[kDetectionWindow]);
+        if (!head) {
+            reader.closeFile();
+            reader.errorText.assign(kNoMemoryText);
+            return kLoadFailed;
+        }
+        const int32_t want = static_cast<int32_t>(kDetectionWindow);
+        int32_t got = 0;
+        while (got < want) {
+            const int32_t r = reader.readBytes(head.get() + got, want - got, got == 0 ? 0 : -1);
+            if (r < 0) {
+                reader.closeFile();
+                return kLoadFailed;
+            }
+            if (r == 0) break;
+            got += r;
+        }
+        detection = detectEncoding(head.get(), static_cast<size_t>(got), got < want);
+        if (detection.asciiOnly && got < want) detection.asciiOnly = false;  // the whole file: ANSI
+    }
+    encoding = detection.encoding;
+    if (ansiAsUnicode && encoding.isUnicode()) ansiAsUnicode = false;
+    reader.encoding = encoding.encoding;
+    const int32_t start = static_cast<int32_t>(detection.bomLength);
+    if (reader.seekTo(start, 0) != 0) {
         reader.closeFile();
         return kLoadFailed;
     }
     reader.lineIndex = -1;  // the first lineText seeks
+    const int result = encoding.isUtf16() ? loadUtf16(buffer, start, total, monitor)
+                                          : loadBytes(buffer, start, total, detection.asciiOnly, monitor);
+    reader.encoding = encoding.encoding;
+    return result;
+}
 
+void FileLineList::noteLineEnd(const char* text) {
+    if (!lineEndSeen_) std::memcpy(lineEnd, text, std::strlen(text) + 1);
+    lineEndSeen_ = true;
+}
+
+int FileLineList::loadBytes(char* buffer, int32_t startOffset, int32_t total, bool undecided,
+                            ProgressMonitor* monitor) {
+    lineEndSeen_ = false;
     LineHasher hasher(options, tabSize);
+    bool utf8 = encoding.encoding == TextEncoding::Utf8;
     // Without folding or dropped blanks, a stretch without tabs is hashed as
     // it stands.
     const bool plain = !(options & (kOptionIgnoreCase | kOptionIgnoreSpaces));
-    int64_t chunkStart = 0;     // file offset of buffer[0]
+    int64_t chunkStart = startOffset;  // file offset of buffer[0]
     int64_t lineStart = 0;      // offset of the open line's first byte
     bool lineOpen = false;      // bytes of a line without terminator seen
     bool afterCr = false;       // skipping the CRs and one LF behind a CR
@@ -119,6 +178,7 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
             reason = kTooManyLinesText;
             return false;
         }
+        if (utf8 || ansiAsUnicode) hasher.finishUtf8();
         if (appendEntry(static_cast<int32_t>(lineStart), hasher.width(), hasher.crc16(),
                         hasher.crc32()) != 0) {
             reason = kNoMemoryText;
@@ -138,7 +198,12 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
             if (afterCr) {
                 if (*p == '\r') { ++p; continue; }
                 afterCr = false;
-                if (*p == '\n') { ++p; continue; }
+                if (*p == '\n') {
+                    noteLineEnd("\r\n");
+                    ++p;
+                    continue;
+                }
+                noteLineEnd("\r");
             }
             if (!lineOpen) {
                 lineOpen = true;
@@ -146,14 +211,47 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
                 hasher.reset();
             }
             bool control;
-            const char* stop = findLineEnd(p, end, control);
-            if (control || !plain) hasher.feed(p, static_cast<size_t>(stop - p));
-            else hasher.feedPlain(p, static_cast<size_t>(stop - p));
+            bool aboveAscii;
+            const char* stop = findLineEnd(p, end, control, aboveAscii);
+            const size_t length = static_cast<size_t>(stop - p);
+            if (aboveAscii && (undecided || (!utf8 && !hasHighBytes))) {
+                const char* high = p;
+                while (high < stop && static_cast<unsigned char>(*high) < 0x80) ++high;
+                if (high < stop) {
+                    if (undecided) {
+                        // The first byte above ASCII decides: a well-formed
+                        // sequence makes the file UTF-8 (one cut by the
+                        // chunk's end counts as such), anything else ANSI.
+                        // The lines before it were ASCII, which hash the same
+                        // either way.
+                        size_t used;
+                        bool incomplete;
+                        const auto* q = reinterpret_cast<const unsigned char*>(high);
+                        const uint32_t cp = decodeUtf8(q, static_cast<size_t>(end - high), used, &incomplete);
+                        const bool wellFormed = incomplete ? n == kLoadChunk
+                                                           : cp != kReplacementChar || (used == 3 && q[0] == 0xEF);
+                        undecided = false;
+                        if (wellFormed) {
+                            utf8 = true;
+                            encoding = FileEncoding{TextEncoding::Utf8, false};
+                            ansiAsUnicode = false;
+                        }
+                    }
+                    if (!utf8) hasHighBytes = true;
+                }
+            }
+            if (utf8) hasher.feedUtf8(p, length);
+            else if (ansiAsUnicode && hasHighBytes) {
+                const std::string mapped = ansiToUtf8(p, length);
+                hasher.feedUtf8(mapped.data(), mapped.size());
+            } else if (control || !plain) hasher.feed(p, length);
+            else hasher.feedPlain(p, length);
             p = stop;
             if (stop < end) {
                 if (!endLine()) return failed(reason);
                 lineOpen = false;
                 afterCr = *stop == '\r';
+                if (*stop == '\n') noteLineEnd("\n");
                 ++p;
             }
             // A cancelled load keeps the complete lines; a line cut by the
@@ -171,8 +269,145 @@ int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, Progre
         }
         if (n < kLoadChunk) break;
     }
+    if (afterCr) noteLineEnd("\r");
     if (lineOpen && !endLine()) return failed(reason);
     return kLoaded;
+}
+
+int FileLineList::loadUtf16(char* buffer, int32_t startOffset, int32_t total, ProgressMonitor* monitor) {
+    // Format notes: UTF-16 code units of two bytes in the BOM's order; a
+    // high surrogate (D800..DBFF) followed by a low one (DC00..DFFF) is one
+    // character above U+FFFF; a lone surrogate, and a last byte without its
+    // partner, count as U+FFFD. Line ends are the units CR, LF, Ctrl-Z and
+    // NUL with the rules of a byte file.
+    lineEndSeen_ = false;
+    LineHasher hasher(options, tabSize);
+    const bool little = encoding.encoding == TextEncoding::Utf16Le;
+    int64_t chunkStart = startOffset;
+    int64_t lineStart = 0;
+    bool lineOpen = false;
+    bool afterCr = false;
+    int carry = -1;            // a byte of a unit cut by the chunk's end
+    uint32_t high = 0;         // a high surrogate waiting for its partner
+    char staged[256];          // ASCII characters waiting to be fed
+    size_t stagedCount = 0;
+    auto flushStaged = [&]() {
+        if (stagedCount > 0) hasher.feed(staged, stagedCount);
+        stagedCount = 0;
+    };
+    auto feed = [&](uint32_t cp) {
+        if (cp < 0x80) {
+            staged[stagedCount++] = static_cast<char>(cp);
+            if (stagedCount == sizeof staged) flushStaged();
+            return;
+        }
+        flushStaged();
+        hasher.feedCodePoint(cp);
+    };
+    auto failed = [&](const char* reason) {
+        clearEntries();
+        reader.closeFile();
+        if (reason) reader.errorText.assign(reason);
+        return kLoadFailed;
+    };
+    const char* reason = nullptr;  // why the last endLine refused
+    auto endLine = [&]() {
+        if (entryCount >= kMaxLines) {
+            reason = kTooManyLinesText;
+            return false;
+        }
+        if (high) feed(kReplacementChar);
+        high = 0;
+        flushStaged();
+        if (appendEntry(static_cast<int32_t>(lineStart), hasher.width(), hasher.crc16(),
+                        hasher.crc32()) != 0) {
+            reason = kNoMemoryText;
+            return false;
+        }
+        return true;
+    };
+    // One code unit at file offset `at`; false when the line list is full.
+    auto unit = [&](uint32_t u, int64_t at) {
+        if (afterCr) {
+            if (u == '\r') return true;
+            afterCr = false;
+            if (u == '\n') {
+                noteLineEnd("\r\n");
+                return true;
+            }
+            noteLineEnd("\r");
+        }
+        if (!lineOpen) {
+            lineOpen = true;
+            lineStart = at;
+            hasher.reset();
+        }
+        if (u == '\r' || u == '\n' || u == 0x1A || u == 0) {
+            if (!endLine()) return false;
+            lineOpen = false;
+            afterCr = u == '\r';
+            if (u == '\n') noteLineEnd("\n");
+            return true;
+        }
+        if (high) {
+            if (u >= 0xDC00 && u <= 0xDFFF) {
+                feed(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+                high = 0;
+                return true;
+            }
+            feed(kReplacementChar);
+            high = 0;
+        }
+        if (u >= 0xD800 && u <= 0xDBFF) high = u;
+        else if (u >= 0xDC00 && u <= 0xDFFF) feed(kReplacementChar);
+        else feed(u);
+        return true;
+    };
+    for (;;) {
+        const int32_t n = reader.readBytes(buffer, kLoadChunk, -1);
+        if (n < 0) return failed(nullptr);  // a read error is no end of file
+        if (n == 0) break;
+        if (chunkStart + n > kLargestFile) return failed(kTooLarge);  // grew while loading
+        const auto* b = reinterpret_cast<const unsigned char*>(buffer);
+        int32_t i = 0;
+        if (carry >= 0) {
+            const uint32_t u = little ? (static_cast<uint32_t>(carry) | (b[0] << 8)) : ((carry << 8) | b[0]);
+            if (!unit(u, chunkStart - 1)) return failed(reason);
+            carry = -1;
+            i = 1;
+        }
+        for (; i + 1 < n; i += 2) {
+            const uint32_t u = little ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]);
+            if (!unit(u, chunkStart + i)) return failed(reason);
+        }
+        if (i < n) carry = b[i];
+        chunkStart += n;
+        if (monitor && monitor->step(total, static_cast<int32_t>(chunkStart)) != 0) return kLoadCancelled;
+        if (n < kLoadChunk && carry < 0) break;
+        if (n < kLoadChunk) {
+            // A last byte without its partner belongs to the last line.
+            if (!lineOpen) {
+                if (afterCr) noteLineEnd("\r");
+                afterCr = false;
+                lineOpen = true;
+                lineStart = chunkStart - 1;
+                hasher.reset();
+            }
+            feed(kReplacementChar);
+            carry = -1;
+            break;
+        }
+    }
+    if (afterCr) noteLineEnd("\r");
+    if (lineOpen && !endLine()) return failed(reason);
+    return kLoaded;
+}
+
+int FileLineList::hashLike(const FileLineList& other, ProgressMonitor* monitor) {
+    if (encoding.isUnicode() || !other.encoding.isUnicode() || !hasHighBytes || ansiAsUnicode) return kLoaded;
+    ansiAsUnicode = true;
+    const DynString path(sourcePath());
+    return loadFile(path.str(), options, tabSize, monitor);
 }
 
 int FileLineList::changedSinceLoad() const {
@@ -207,8 +442,14 @@ DynStringPtr FileLineList::lineText(int32_t i) {
     if (i < 0) return nullptr;
     if (!reader.isOpen() && reopen() != 0) return nullptr;
     if (i == reader.lineIndex) {
-        // At line 0 with the handle elsewhere (a copy moved it): start again.
-        if (i == 0 && reader.position != 0 && reader.rewind() != 0) return nullptr;
+        // At line 0 with the handle elsewhere (a copy moved it): start again,
+        // behind a byte order mark.
+        const int32_t first = i == 0 ? lineOffset(0) : -1;
+        if (first > 0) {
+            if (reader.logicalPosition() != first && reader.seekTo(first, 0) != 0) return nullptr;
+        } else if (i == 0 && reader.position != 0 && reader.rewind() != 0) {
+            return nullptr;
+        }
     } else {
         const int32_t offset = lineOffset(i);
         if (offset < 0 || reader.seekTo(offset, i) != 0) return nullptr;
@@ -219,3 +460,7 @@ DynStringPtr FileLineList::lineText(int32_t i) {
 const char* FileLineList::sourcePath() const { return reader.path.str(); }
 
 int32_t FileLineList::addInsertedLine(const char*) { return 0; }
+
+int32_t FileLineList::addInsertedLine(const char* text, bool) { return addInsertedLine(text); }
+
+FileEncoding FileLineList::textEncoding() const { return encoding; }

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "engine/TextEncoding.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -183,7 +184,54 @@ bool LineReader::fill() {
     return true;
 }
 
+int LineReader::takeByte() {
+    if (!fill()) return -1;
+    const unsigned char c = static_cast<unsigned char>(readAhead_[readAheadStart_]);
+    ++readAheadStart_;
+    --readAheadCount_;
+    ++logical_;
+    return c;
+}
+
+DynStringPtr LineReader::readLine16(int32_t* lineStart) {
+    const bool little = encoding == TextEncoding::Utf16Le;
+    // A unit, -1 at the end of the file, -2 for a last byte without partner.
+    auto nextUnit = [&]() -> int32_t {
+        const int a = takeByte();
+        if (a < 0) return -1;
+        const int b = takeByte();
+        if (b < 0) return -2;
+        return little ? (a | (b << 8)) : ((a << 8) | b);
+    };
+    auto isEnd = [](int32_t u) { return u == '\r' || u == '\n' || u == 0x1A || u == 0; };
+    int32_t u = nextUnit();
+    // The rest of a CR line end: more CRs, then at most one LF.
+    while (lineEndState_ && (u == '\r' || u == '\n')) {
+        const bool lf = u == '\n';
+        u = nextUnit();
+        if (lf) break;
+    }
+    lineEndState_ = 0;
+    if (u == -1) return nullptr;
+    const int32_t start = logical_ - (u == -2 ? 1 : 2);
+    std::u16string units;
+    while (u != -1 && !isEnd(u)) {
+        if (u == -2) {
+            units += static_cast<char16_t>(kReplacementChar);
+            break;
+        }
+        units += static_cast<char16_t>(u);
+        u = nextUnit();
+    }
+    if (u == '\r') lineEndState_ = 1;
+    if (lineStart) *lineStart = start;
+    ++lineIndex;
+    const std::string text = utf16ToUtf8(units.data(), units.size());
+    return std::make_unique<DynString>(text.c_str());
+}
+
 DynStringPtr LineReader::readLine(int32_t* lineStart) {
+    if (encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be) return readLine16(lineStart);
     // The rest of a CR line end: more CRs, then at most one LF.
     while (lineEndState_) {
         if (!fill()) return nullptr;
@@ -241,6 +289,10 @@ DynStringPtr LineReader::readLine(int32_t* lineStart) {
     if (lineStart) *lineStart = start;
     ++lineIndex;
     if (length == 0) return std::make_unique<DynString>("");
+    if (encoding == TextEncoding::Utf8 && !isValidUtf8(first, static_cast<size_t>(length))) {
+        const std::string shown = sanitizeUtf8(first, static_cast<size_t>(length));
+        return std::make_unique<DynString>(shown.c_str());
+    }
     // A work buffer of exactly the line's length; the line holds no NUL.
     auto line = std::make_unique<DynString>(nullptr, length);
     std::memcpy(line->text(), first, static_cast<size_t>(length));

@@ -10,6 +10,8 @@
 #include "strings/DynString.h"
 #include "strings/FilePath.h"
 
+enum class TextEncoding : uint8_t;
+
 // Status results: 0 success, nonzero failure unless an operation says
 // otherwise. No operation sets errorText; users of the stream do.
 class FileStream {
@@ -101,10 +103,18 @@ public:
     // File offset of the next byte readLine has not consumed.
     int32_t logicalPosition() const { return logical_; }
 
+    // How readLine decodes: ANSI lines are returned as their bytes; UTF-8
+    // lines as UTF-8 with ill-formed bytes shown as U+FFFD; UTF-16 lines
+    // (two-byte units, the line ends as units) as UTF-8.
+    TextEncoding encoding{};
+
 private:
     void resetReadAhead(int32_t logical);
     // Makes sure the read-ahead holds bytes; false at end of file or error.
     bool fill();
+    // The next byte, or -1 at end of file or error.
+    int takeByte();
+    DynStringPtr readLine16(int32_t* lineStart);
 
     static constexpr int kChunk = 512;
     int32_t logical_ = 0;            // offset of the next unconsumed byte

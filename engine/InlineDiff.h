@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/EntryList.h"
 #include "strings/DynString.h"
@@ -25,6 +26,11 @@ public:
     // Options bit 0x08.
     TokenList(const Settings& settings, const char* lineText, int32_t startColumn);
     TokenList(int32_t tabSize, uint32_t options, const char* lineText, int32_t startColumn);
+    // With utf8 the line is UTF-8 text: one entry per character (code
+    // point), the display text cut in display columns (textFromColumnUtf8),
+    // letters and digits of every script in the word classes, the Unicode
+    // blanks as spaces, case folded by simple case folding.
+    TokenList(int32_t tabSize, uint32_t options, const char* lineText, int32_t startColumn, bool utf8);
     ~TokenList() override;
 
     // One entry per character, grouped into round-0 tokens (words of letters
@@ -46,6 +52,11 @@ public:
     int16_t cachedRound = 0;  // round of that hashing
     DynString text;           // the display text (tabs expanded)
     uint32_t options = 0;     // Options bits (0x08 folds case)
+    bool utf8 = false;        // text is UTF-8: entries are code points
+
+private:
+    void decode();
+    std::vector<uint32_t> chars_;  // the characters of text: bytes, or code points with utf8
 };
 
 // Tokenises both lists and aligns them into pairs (a new, empty PairList)

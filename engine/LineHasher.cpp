@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+#include "engine/TextEncoding.h"
+
 namespace {
 
 template <typename T, T Poly>
@@ -136,6 +138,7 @@ void LineHasher::reset() {
     column_ = 0;
     width_ = 0;
     pending_ = 0;
+    carryLength_ = 0;
 }
 
 void LineHasher::flushPending() {
@@ -252,4 +255,86 @@ void LineHasher::feedGeneral(const char* bytes, size_t n) {
         width_ = ++column_;
     }
     if (count > 0) crcUpdate(crc16_, crc32_, staged, count);
+}
+
+void LineHasher::feedCodePoint(uint32_t cp) {
+    if (isUnicodeBlank(cp)) {
+        if (options_ & kOptionIgnoreSpaces) {
+            ++column_;
+            return;
+        }
+        if (options_ & kOptionIgnoreTrailing) {
+            ++column_;
+            ++pending_;
+            return;
+        }
+    }
+    if (options_ & kOptionIgnoreCase) cp = foldCase(cp);
+    if (cp < 0x80) {  // the Kelvin sign folds to K, for instance
+        const char c = static_cast<char>(cp);
+        feed(&c, 1);
+        return;
+    }
+    char bytes[4];
+    size_t n;
+    if (cp < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+        bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 2;
+    } else if (cp < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 3;
+    } else {
+        bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+        n = 4;
+    }
+    hashBytes(bytes, n);
+    column_ += static_cast<uint64_t>(displayWidth(cp));
+    width_ = column_;
+}
+
+void LineHasher::feedUtf8(const char* bytes, size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    size_t i = 0;
+    // Complete a sequence begun in the previous piece.
+    while (carryLength_ > 0 && i < n) {
+        carry_[carryLength_++] = p[i++];
+        size_t used;
+        bool incomplete;
+        const uint32_t cp = decodeUtf8(carry_, carryLength_, used, &incomplete);
+        if (incomplete && carryLength_ < 4) continue;
+        feedCodePoint(cp);
+        // Bytes of the carry that the sequence did not take are looked at again.
+        const size_t rest = carryLength_ - used;
+        carryLength_ = 0;
+        i -= rest;
+    }
+    while (i < n) {
+        size_t run = i;
+        while (run < n && p[run] < 0x80) ++run;
+        if (run > i) feed(bytes + i, run - i);
+        i = run;
+        if (i >= n) break;
+        size_t used;
+        bool incomplete;
+        const uint32_t cp = decodeUtf8(p + i, n - i, used, &incomplete);
+        if (incomplete) {
+            std::memcpy(carry_, p + i, n - i);
+            carryLength_ = n - i;
+            return;
+        }
+        feedCodePoint(cp);
+        i += used;
+    }
+}
+
+void LineHasher::finishUtf8() {
+    if (carryLength_ == 0) return;
+    carryLength_ = 0;
+    feedCodePoint(kReplacementChar);
 }

@@ -38,6 +38,13 @@ void crcUpdate(uint16_t& crc16, uint32_t& crc32, const void* data, size_t n);
 //    the width stays.
 //  - 0x08 folds a to z to upper case (no other byte).
 // Pending blanks left at the end of the line are never hashed.
+//
+// A line of a Unicode side is fed as UTF-8 (feedUtf8): ASCII bytes follow
+// the rules above; every other character is one unit of the text: the
+// Unicode space separators are blanks like the space, 0x08 applies simple
+// case folding, and a character advances the column by its display width
+// (0 for a combining mark, 2 for a wide one). Its UTF-8 bytes are hashed, so
+// an ASCII line hashes the same on an ANSI and on a Unicode side.
 class LineHasher {
 public:
     // A tab size below 1 counts as 1: a tab then advances one column.
@@ -47,6 +54,13 @@ public:
     void feed(const char* bytes, size_t n);
     // feed for bytes without a tab, when neither 0x08 nor 0x10 is set.
     void feedPlain(const char* bytes, size_t n);
+    // UTF-8 bytes of a line, cut anywhere: a sequence cut by the end of the
+    // piece is completed by the next one. Ill-formed bytes count as U+FFFD.
+    void feedUtf8(const char* bytes, size_t n);
+    // One character above ASCII.
+    void feedCodePoint(uint32_t cp);
+    // Ends a line fed as UTF-8: a sequence still incomplete counts as U+FFFD.
+    void finishUtf8();
 
     uint16_t crc16() const { return crc16_; }
     uint32_t crc32() const { return crc32_; }
@@ -67,4 +81,6 @@ private:
     uint64_t column_ = 0;
     uint64_t width_ = 0;
     uint64_t pending_ = 0;  // blanks held back until a byte is hashed
+    unsigned char carry_[4] = {};  // the start of a UTF-8 sequence cut by a piece's end
+    size_t carryLength_ = 0;       // 0..3
 };

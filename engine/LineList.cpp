@@ -22,3 +22,9 @@ ColumnSpec* LineList::columnTable(int) {
     static ColumnSpec empty[1] = {{0, nullptr, 0}};
     return empty;
 }
+
+FileEncoding LineList::textEncoding() const { return FileEncoding{}; }
+
+bool LineList::lineIsUtf8(int32_t) const { return textEncoding().isUnicode(); }
+
+bool LineList::holdsUtf8Lines() const { return textEncoding().isUnicode(); }

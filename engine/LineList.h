@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/RowLayout.h"
+#include "engine/TextEncoding.h"
 #include "strings/DynString.h"
 
 struct PairBlock;
@@ -56,4 +57,14 @@ public:
     // lives as long as the list; the window changes widths and the sort flags
     // of its entries in place (never the terminating entry).
     virtual ColumnSpec* columnTable(int layout);
+    // The encoding of the file behind the list: ANSI lines are their bytes,
+    // the lines of any other encoding are UTF-8 text. Base: ANSI.
+    virtual FileEncoding textEncoding() const;
+    // True when line i's text (lineText) is UTF-8: on a Unicode side every
+    // line; on an ANSI side an inserted line whose characters the code page
+    // cannot hold. Base: textEncoding().isUnicode().
+    virtual bool lineIsUtf8(int32_t i) const;
+    // True when some line's text is UTF-8 (lineIsUtf8). Base:
+    // textEncoding().isUnicode().
+    virtual bool holdsUtf8Lines() const;
 };

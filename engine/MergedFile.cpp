@@ -3,7 +3,12 @@
 //
 // Unchanged stretches of the source are copied as byte ranges, so their
 // lines keep their line ends (CR LF, LF, lone CR) and whatever follows the
-// last line; only inserted lines are written as text, each ending in CR LF.
+// last line, bytes that are not well-formed in the file's encoding included;
+// only inserted lines are written as text, in the file's encoding, each
+// ending in the file's own line end (its first one; CR LF for a file without
+// any), so that an LF file stays an LF file. A file with a byte order mark
+// keeps it. A file saved as UTF-8 in place of its ANSI code page has its
+// copied stretches converted on the way.
 // The new file gets the first free numbered extension (.000, .100, ...) in
 // the source's directory and is created new, so no file or link that takes
 // the name meanwhile is written through; it is flushed to the disk with the
@@ -11,12 +16,15 @@
 // itself belong to SaveSession.
 #include "engine/MergedFile.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <new>
 
 #include "engine/PairList.h"
 #include "engine/SaveSession.h"
 #include "engine/TextContent.h"
+#include "engine/TextEncoding.h"
 #include "platform/Platform.h"
 #include "strings/FilePath.h"
 
@@ -51,7 +59,7 @@ int MergedFile::finish(const char* source) {
 
 namespace {
 
-bool isLineEnd(unsigned char c) { return c == '\r' || c == '\n' || c == 0x1A || c == 0; }
+bool isLineEnd(uint32_t c) { return c == '\r' || c == '\n' || c == 0x1A || c == 0; }
 
 // Writes the merged file: copied runs of source lines and inserted lines.
 //
@@ -61,11 +69,25 @@ bool isLineEnd(unsigned char c) { return c == '\r' || c == '\n' || c == 0x1A || 
 // since a CR line end swallows the CRs and the one LF that follow it.
 class MergedWriter {
 public:
-    MergedWriter(TextContent& source, FileStream& target) : source_(source), target_(target) {}
+    MergedWriter(TextContent& source, FileStream& target)
+        : source_(source),
+          target_(target),
+          outEncoding_(source.saveAsUtf8 && !source.encoding.isUnicode() ? TextEncoding::Utf8
+                                                                     : source.encoding.encoding),
+          unit_(source.encoding.isUtf16() ? 2 : 1),
+          lineEnd_(encodeLineEnd(source.lineEnd, outEncoding_)) {}
 
     [[nodiscard]] bool prepare() {
         fileSize_ = source_.reader.fileSize();
-        return fileSize_ >= 0;
+        if (fileSize_ < 0) return false;
+        // The byte order mark lies before the first line, where no run starts.
+        if (source_.encoding.bom && !source_.saveAsUtf8) {
+            const char* bom = source_.encoding.encoding == TextEncoding::Utf8 ? "\xEF\xBB\xBF"
+                              : source_.encoding.encoding == TextEncoding::Utf16Le ? "\xFF\xFE"
+                                                                                   : "\xFE\xFF";
+            if (target_.writeText(bom) != 0) return false;
+        }
+        return true;
     }
     bool runOpen() const { return runStart_ >= 0; }
     // A source line shown by an unchanged row: opens a run when none is
@@ -84,50 +106,108 @@ public:
         const int32_t start = runStart_;
         runStart_ = -1;
         if (end < start) return -1;
+        // A last byte without its partner unit cannot stand before more text.
+        if (!toFileEnd && (end - start) % unit_ != 0) --end;
         if (end == start) return 0;
-        unsigned char first = 0;
-        unsigned char last = 0;
-        if (source_.reader.readBytes(&first, 1, start) != 1) return -1;
-        if (join(first) != 0) return -1;
-        if (source_.reader.copyRange(target_, start, end - start) != 0) return -1;
-        if (source_.reader.readBytes(&last, 1, end - 1) != 1) return -1;
-        noteLast(last);
+        uint32_t first = 0;
+        uint32_t last = 0;
+        if (!readUnit(start, first) || join(first) != 0) return -1;
+        if (source_.saveAsUtf8 && !source_.encoding.isUnicode()) {
+            if (copyConverted(start, end - start) != 0) return -1;
+        } else if (source_.reader.copyRange(target_, start, end - start) != 0) {
+            return -1;
+        }
+        if ((end - start) % unit_ != 0) {
+            noteLast(kReplacementChar);  // only at the file's end: nothing follows
+        } else if (!readUnit(end - unit_, last)) {
+            return -1;
+        } else {
+            noteLast(last);
+        }
         return 0;
     }
-    // Writes an inserted line (none: an empty line) with CR LF.
-    [[nodiscard]] int writeLine(const char* text) {
-        const unsigned char first = text && *text ? static_cast<unsigned char>(*text) : '\r';
+    // Writes an inserted line (none: an empty line), in the side's own form,
+    // then the line end. False for a UTF-8 line that an ANSI file cannot
+    // hold: saving never replaces a character silently.
+    [[nodiscard]] int writeLine(const char* text, bool utf8) {
+        if (!text) text = "";
+        const size_t n = std::strlen(text);
+        std::string bytes;
+        if (outEncoding_ == TextEncoding::Ansi) {
+            if (utf8) return -1;
+            bytes.assign(text, n);
+        } else {
+            // The side's form is UTF-8, except an ANSI side saved as UTF-8.
+            const bool ansiText = !source_.encoding.isUnicode() && !utf8;
+            const std::string asUtf8 = ansiText ? ansiToUtf8(text, n) : std::string(text, n);
+            bool ok;
+            bytes = encodeText(asUtf8.data(), asUtf8.size(), outEncoding_, ok);
+        }
+        const uint32_t first = n > 0 ? static_cast<unsigned char>(*text) : '\r';
         if (join(first) != 0) return -1;
-        if (target_.writeText(text) != 0 || target_.writeText("\r\n") != 0) return -1;
-        noteLast('\n');
+        if (target_.writeBytes(bytes.data(), static_cast<int32_t>(bytes.size())) != 0) return -1;
+        if (target_.writeBytes(lineEnd_.data(), static_cast<int32_t>(lineEnd_.size())) != 0) return -1;
+        noteLast(static_cast<unsigned char>(source_.lineEnd[std::strlen(source_.lineEnd) - 1]));
         return 0;
     }
 
 private:
-    int join(unsigned char first) {
-        if (!written_) return 0;
-        if (!isLineEnd(last_)) return target_.writeText("\r\n");
-        if (last_ == '\r' && (first == '\r' || first == '\n')) return target_.writeText("\n");
+    // The code unit at a file offset: a byte, or two in the file's order.
+    bool readUnit(int32_t at, uint32_t& value) {
+        unsigned char b[2] = {0, 0};
+        if (source_.reader.readBytes(b, unit_, at) != unit_) return false;
+        if (unit_ == 1) value = b[0];
+        else value = source_.encoding.encoding == TextEncoding::Utf16Le ? (b[0] | (b[1] << 8u)) : ((b[0] << 8u) | b[1]);
+        return true;
+    }
+    // Copies n bytes of an ANSI source from offset, as UTF-8.
+    int copyConverted(int32_t offset, int32_t n) {
+        char buffer[8192];
+        int32_t at = offset;
+        while (n > 0) {
+            const int32_t want = n < static_cast<int32_t>(sizeof buffer) ? n : static_cast<int32_t>(sizeof buffer);
+            if (source_.reader.readBytes(buffer, want, at) != want) return -1;
+            const std::string text = ansiToUtf8(buffer, static_cast<size_t>(want));
+            if (target_.writeBytes(text.data(), static_cast<int32_t>(text.size())) != 0) return -1;
+            at += want;
+            n -= want;
+        }
         return 0;
     }
-    void noteLast(unsigned char c) {
-        written_ = true;
+    int writeEncoded(const char* text) {
+        const std::string bytes = encodeLineEnd(text, outEncoding_);
+        return target_.writeBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    int join(uint32_t first) {
+        if (!wroteAny_) return 0;
+        if (!isLineEnd(last_)) return writeEncoded(source_.lineEnd);
+        if (last_ == '\r' && (first == '\r' || first == '\n')) return writeEncoded("\n");
+        return 0;
+    }
+    void noteLast(uint32_t c) {
+        wroteAny_ = true;
         last_ = c;
     }
 
     TextContent& source_;
     FileStream& target_;
+    TextEncoding outEncoding_;  // the encoding the new file is written in
+    int32_t unit_;            // bytes per code unit of the source: 1, or 2 for UTF-16
+    std::string lineEnd_;     // the file's line end, encoded
     int32_t fileSize_ = 0;
-    int32_t runStart_ = -1;  // offset where the open run begins, -1 for none
-    int32_t lastLine_ = -1;  // index of the last source line met
-    bool written_ = false;   // something was written
-    unsigned char last_ = 0; // the last byte written
+    int32_t runStart_ = -1;   // offset where the open run begins, -1 for none
+    int32_t lastLine_ = -1;   // index of the last source line met
+    bool wroteAny_ = false; // something was written
+    uint32_t last_ = 0;       // the last code unit written
 };
 
 }  // namespace
 
 std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int side) {
     if (side != kPairLeftEdited && side != kPairRightEdited) return nullptr;
+    // A character the file's encoding cannot hold is never replaced: the
+    // caller asks whether to save as UTF-8 first.
+    if (!saveAsUtf8 && unstorableLine(rows, side) != -1) return nullptr;
     // The line offsets describe the file as it was loaded; a file changed
     // since (even while open) would be copied as garbage.
     if (changedSinceLoad() != 0) return nullptr;
@@ -160,7 +240,8 @@ std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int si
             if (line <= kFirstInsertedLine) {
                 // A line removed by Clear and brought back by an undo is
                 // missing from the store: it is saved as an empty line.
-                if (out.writeLine(insertedLines ? insertedLines->find(line) : nullptr) != 0) return nullptr;
+                const bool utf8 = insertedLines && insertedLines->isUtf8(line);
+                if (out.writeLine(insertedLines ? insertedLines->find(line) : nullptr, utf8) != 0) return nullptr;
             }
             previousChanged = changed;
         }

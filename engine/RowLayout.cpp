@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/LineList.h"
+#include "engine/TextEncoding.h"
 
 namespace {
 
@@ -115,4 +117,49 @@ DynStringPtr textFromColumn(int tabSize, const char* text, int32_t startColumn) 
     if (startColumn < 0) startColumn = 0;
     if (line.length() <= startColumn) return makeText("");
     return makeText(line.str() + startColumn);
+}
+
+DynStringPtr textFromColumnUtf8(int tabSize, const char* text, int32_t startColumn) {
+    if (!text || !*text) return makeText("");
+    if (tabSize < 1) tabSize = 1;
+    if (startColumn < 0) startColumn = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const size_t n = std::strlen(text);
+    std::string out;
+    int64_t column = 0;
+    bool keptLast = false;  // the character before a combining mark was kept
+    size_t i = 0;
+    while (i < n) {
+        size_t used;
+        const uint32_t cp = decodeUtf8(p + i, n - i, used);
+        i += used;
+        if (cp == '\t') {
+            const int64_t next = column + (tabSize - column % tabSize);
+            for (int64_t c = column; c < next; ++c)
+                if (c >= startColumn) out += ' ';
+            column = next;
+            keptLast = next > startColumn;
+            continue;
+        }
+        const int width = displayWidth(cp);
+        if (width == 0) {
+            if (keptLast) appendUtf8(out, cp);
+            continue;
+        }
+        if (column >= startColumn) {
+            appendUtf8(out, cp);
+            keptLast = true;
+        } else if (column + width > startColumn) {
+            out += ' ';  // the second half of a wide character
+            keptLast = false;
+        } else {
+            keptLast = false;
+        }
+        column += width;
+    }
+    return makeText(out.c_str());
+}
+
+DynStringPtr textFromColumn(int tabSize, const char* text, int32_t startColumn, bool utf8) {
+    return utf8 ? textFromColumnUtf8(tabSize, text, startColumn) : textFromColumn(tabSize, text, startColumn);
 }

@@ -58,3 +58,10 @@ DynStringPtr copyLabel(int32_t i, int marker, int width, int tabSize, const char
 // 1) from startColumn on; empty when the text is none, empty or not longer
 // than startColumn.
 DynStringPtr textFromColumn(int tabSize, const char* text, int32_t startColumn);
+// The same for UTF-8 text, in display columns: a tab advances to the next
+// stop, a wide character takes two columns and a combining mark none (it
+// stays with the character before it). A wide character cut by startColumn
+// leaves a blank for its second column.
+DynStringPtr textFromColumnUtf8(int tabSize, const char* text, int32_t startColumn);
+// textFromColumn or textFromColumnUtf8.
+DynStringPtr textFromColumn(int tabSize, const char* text, int32_t startColumn, bool utf8);

@@ -10,6 +10,7 @@
 
 #include "engine/EntryList.h"
 #include "engine/FileStream.h"
+#include "engine/TextEncoding.h"
 #include "platform/Platform.h"
 #include "strings/DynString.h"
 
@@ -42,7 +43,7 @@ public:
                                              // could not be closed
     static constexpr int kLoadCancelled = 1; // the monitor cancelled; lines so far kept
 
-    // Reads the file once through the shared 8 KB buffer into entries,
+    // Reads the file once through an 8 KB buffer of its own into entries,
     // normalising each line by the Options bits and Tabsize of the settings
     // (0x08 case, 0x10 spaces, 0x20 trailing blanks, 0x40 tabs) and hashing
     // it. Reports step(file size, bytes consumed) to the monitor. Returns
@@ -56,6 +57,12 @@ public:
     // The same with the options and tab size given directly.
     [[nodiscard]] int loadFile(const char* path, uint32_t options, int32_t tabSize,
                                ProgressMonitor* monitor);
+
+    // Before this ANSI list is compared with a Unicode one: when it holds
+    // bytes above ASCII it is loaded again with ansiAsUnicode, so that its
+    // checksums are those of the same text on the other side. kLoaded when
+    // nothing needed doing, else the load's status.
+    [[nodiscard]] int hashLike(const FileLineList& other, ProgressMonitor* monitor);
 
     // 0 when the reader is open. Otherwise changedSinceLoad() when nonzero;
     // else the result of opening the file again for reading (0 on success,
@@ -78,6 +85,11 @@ public:
     // Records a line inserted by an edit and returns its id (-2 or less);
     // 0 here: a plain file list keeps no inserted lines.
     virtual int32_t addInsertedLine(const char* text);
+    // The same for a text that is UTF-8 (utf8) or ANSI: it is converted to
+    // the side's own form; on an ANSI side a UTF-8 text that the code page
+    // cannot hold is kept as UTF-8 (lineIsUtf8), for saving to ask about.
+    virtual int32_t addInsertedLine(const char* text, bool utf8);
+    FileEncoding textEncoding() const override;
 
     LineReader reader;     // the file, its path and snapshot, position and line state
     platform::FileIdentity loaded;  // the file as it was opened for loading
@@ -85,6 +97,35 @@ public:
     uint32_t options = 0;  // Options bits in force at load time
     int32_t tabSize = 8;   // Tabsize in force at load time
 
+    // Decided by the last load (see detectEncoding): a BOM, else UTF-8 when
+    // the first 64 KB are well-formed UTF-8 with a multi-byte sequence, else
+    // ANSI. A file whose first 64 KB are ASCII becomes UTF-8 at its first
+    // byte above ASCII when that starts a well-formed sequence. Ill-formed
+    // bytes of a UTF-8 side, wherever they come, count as U+FFFD; lineText
+    // shows them so and saving copies unchanged lines byte for byte.
+    FileEncoding encoding;
+    // The file's first line end ("\r\n", "\n" or "\r"; "\r\n" when it has
+    // none): the line end of the lines that edits insert.
+    char lineEnd[3] = {'\r', '\n', 0};
+    // An ANSI side held a byte above ASCII at the last load.
+    bool hasHighBytes = false;
+    // Set before a load to hash an ANSI side's lines through the ANSI code
+    // page, as the same text on a Unicode side would hash (an ANSI side
+    // compared with a Unicode one). Cleared by a load that finds Unicode.
+    bool ansiAsUnicode = false;
+    // Saving writes the file as UTF-8 (without BOM), converting its ANSI
+    // lines through the code page: the answer Yes to the question that
+    // unstorableLine prompts. Cleared by a load.
+    bool saveAsUtf8 = false;
+
+private:
+    // The rest of a load, read through the load's own buffer (kLoadChunk + 1
+    // bytes) from startOffset on.
+    int loadBytes(char* buffer, int32_t startOffset, int32_t total, bool undecided,
+                  ProgressMonitor* monitor);
+    int loadUtf16(char* buffer, int32_t startOffset, int32_t total, ProgressMonitor* monitor);
+    void noteLineEnd(const char* text);
+    bool lineEndSeen_ = false;
 };
 
 // The texts of lines copied into a side by edits. Ids are negative and count
@@ -98,9 +139,13 @@ public:
 
     // Stores a copy of the text (none stores the empty text) and returns its
     // id, or 0 when memory runs out or the ids are used up.
-    int32_t add(const char* text);
+    int32_t add(const char* text, bool utf8 = false);
     // The text of the line with that id, or none.
     const char* find(int32_t id) const;
+    // The line was stored as UTF-8 on a side whose own form is ANSI.
+    bool isUtf8(int32_t id) const;
+    // Some line is stored as UTF-8.
+    bool anyUtf8() const { return utf8Count_ > 0; }
     // -1 when there is no line with that id; otherwise drops it and returns
     // 1 when the store is now empty, else 0.
     int remove(int32_t id);
@@ -110,12 +155,14 @@ private:
     struct Node {
         int32_t id;
         DynString text;
+        bool utf8;
     };
     // Slot k holds the line with id -2 - k, none once removed: lookups are
     // constant time however many lines a paste inserted.
     std::vector<std::unique_ptr<Node>> nodes_;
     int32_t lastId_ = -1;  // the id handed out last; the next is one below
     int32_t liveCount_ = 0;
+    int32_t utf8Count_ = 0;  // live lines stored as UTF-8
 };
 
 class TextContent : public FileLineList {
@@ -132,6 +179,13 @@ public:
     // Creates the store on first use and returns the new line's id (-2 or
     // less), or 0 when it cannot be stored.
     int32_t addInsertedLine(const char* text) override;
+    int32_t addInsertedLine(const char* text, bool utf8) override;
+    bool lineIsUtf8(int32_t i) const override;
+    bool holdsUtf8Lines() const override;
+    // The first line index (-2 or less) of a changed row of side whose text
+    // the file's encoding cannot hold (a UTF-8 line on an ANSI side), or -1
+    // when every line can be stored.
+    int32_t unstorableLine(const PairBlock* rows, int side) const;
     // Saving (defined with the merged file).
     std::unique_ptr<LineList> writeMerged(const PairBlock* rows, int side) override;
     // Alone, the session knows only this side's file.

@@ -120,6 +120,19 @@ void PaintContext::textOut(int x, int y, const RECT& rect, const char* text, int
                 length > 0 ? advances_.get() : nullptr);
 }
 
+void PaintContext::textOutWide(int x, int y, const RECT& rect, const wchar_t* text, int n, const int* advances) {
+    if (!text || n < 0) n = 0;
+    ExtTextOutW(dc_, x, y, ETO_CLIPPED | ETO_OPAQUE, &rect, n > 0 ? text : L"", static_cast<UINT>(n),
+                n > 0 ? advances : nullptr);
+}
+
+int PaintContext::textWidthWide(const wchar_t* text, int n) const {
+    if (!text || !dc_ || n <= 0) return 0;
+    SIZE size{};
+    if (!GetTextExtentPoint32W(dc_, text, n, &size)) return 0;
+    return size.cx;
+}
+
 int PaintContext::textWidth(const char* text) const {
     if (!text || !dc_) return 0;
     SIZE size{};

@@ -73,6 +73,12 @@ public:
     //   which grows to length + 16 entries when it is too short.
     // An empty (or null) text only fills the rectangle.
     void textOut(int x, int y, const RECT& rect, const char* text, int length);
+    // The same for n UTF-16 units through ExtTextOutW: with advances (one
+    // per unit, 0 for the second unit of a surrogate pair or a combining
+    // mark) at those pitches, without them proportionally.
+    void textOutWide(int x, int y, const RECT& rect, const wchar_t* text, int n, const int* advances);
+    // Width of n UTF-16 units in the selected font; 0 on failure.
+    int textWidthWide(const wchar_t* text, int n) const;
     // Width of the text in the selected font (GetTextExtentPoint32); 0 for a
     // null text, without a device context or on failure.
     int textWidth(const char* text) const;

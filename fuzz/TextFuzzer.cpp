@@ -8,10 +8,15 @@
 // indexes, must give the same rows. Ranges without anchors never show more
 // differing lines than the greedy pairing alone would, and the same rows
 // where they show as many; the bounded minimal-difference search, cut at a
-// tiny cost limit, still gives valid rows.
+// tiny cost limit, still gives valid rows. The halves may be in any encoding (a
+// BOM, UTF-8, ANSI): the lines of a Unicode side must read back as
+// well-formed UTF-8, an ANSI side compared with a Unicode one through the
+// code page, and the inline comparison on code points must pair only
+// characters that are the same.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/InlineDiff.h"
@@ -20,6 +25,7 @@
 #include "engine/MinimalDiff.h"
 #include "engine/PairList.h"
 #include "engine/TextContent.h"
+#include "engine/TextEncoding.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -83,6 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (left.loadFile("left.txt", options, tabSize, nullptr) != FileLineList::kLoaded ||
         right.loadFile("right.txt", options, tabSize, nullptr) != FileLineList::kLoaded)
         __builtin_trap();
+    if (left.hashLike(right, nullptr) != FileLineList::kLoaded || right.hashLike(left, nullptr) != FileLineList::kLoaded)
+        __builtin_trap();
+    for (TextContent* side : {&left, &right}) {
+        if (!side->encoding.isUnicode()) continue;
+        for (int32_t i = 0; i < side->lineCount() && i < 64; ++i) {
+            DynStringPtr line = side->lineText(i);
+            if (!line || !isValidUtf8(line->str(), static_cast<size_t>(line->length()))) __builtin_trap();
+        }
+    }
     PairList rows;
     if (compareLists(left, right, rows, nullptr, rounds) != 0) __builtin_trap();
     checkRows(rows, left.lineCount(), right.lineCount(), [&](int32_t a, int32_t b) {
@@ -130,6 +145,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             y = std::toupper(y);
         }
         return x == y;
+    });
+
+    // The same first lines as UTF-8 on code points.
+    const std::string ua = a ? (left.lineIsUtf8(0) ? std::string(a->str()) : ansiToUtf8(a->str(), static_cast<size_t>(a->length()))) : "";
+    const std::string ub = b ? (right.lineIsUtf8(0) ? std::string(b->str()) : ansiToUtf8(b->str(), static_cast<size_t>(b->length()))) : "";
+    TokenList wa(tabSize, options, ua.c_str(), column, true), wb(tabSize, options, ub.c_str(), column, true);
+    PairList points;
+    if (compareTokens(wa, wb, points, rounds ? rounds : 3) != 0) __builtin_trap();
+    auto codePoints = [](const DynString& text) {
+        std::vector<uint32_t> out;
+        const auto* p = reinterpret_cast<const unsigned char*>(text.str());
+        const size_t n = static_cast<size_t>(text.length() > 0 ? text.length() : 0);
+        for (size_t i = 0; i < n;) {
+            size_t used;
+            out.push_back(decodeUtf8(p + i, n - i, used));
+            i += used;
+        }
+        return out;
+    };
+    const std::vector<uint32_t> pa = codePoints(wa.text), pb = codePoints(wb.text);
+    if (pa.size() != static_cast<size_t>(wa.lineCount()) || pb.size() != static_cast<size_t>(wb.lineCount()))
+        __builtin_trap();
+    checkRows(points, wa.lineCount(), wb.lineCount(), [&](int32_t i, int32_t j) {
+        const uint32_t x = pa[static_cast<size_t>(i)], y = pb[static_cast<size_t>(j)];
+        return fold ? foldCase(x) == foldCase(y) : x == y;
     });
     return 0;
 }

@@ -171,6 +171,16 @@ def text_seeds(out):
     save(out, "TextFuzzer", b"\x08\x04" + rows + rows.replace(b"row 00250", b"ROW 00250"))
     lines = b"".join(b"line %d\n" % (i % 7) for i in range(60))
     save(out, "TextFuzzer", b"\x04\x08" + lines + lines[::-1])
+    # encodings: UTF-8 with and without BOM, UTF-16 LE and BE, the same
+    # text as Latin-1 bytes, a lone surrogate and an odd length
+    text = "Gr\u00fc\u00dfe aus K\u00f6ln\r\n\u65e5\u672c\u8a9e\r\n\U0001f600 e\u0301\r\n"
+    other = text.replace("\u00df", "ss").replace("\u8a9e", "\u4eba")
+    u8, o8 = text.encode("utf-8"), other.encode("utf-8")
+    save(out, "TextFuzzer", b"\x08\x08" + u8 + b"\xef\xbb\xbf" + o8)
+    save(out, "TextFuzzer", b"\x00\x08" + b"\xff\xfe" + text.encode("utf-16-le") + b"\xfe\xff" + other.encode("utf-16-be"))
+    save(out, "TextFuzzer", b"\x38\x04" + "Gr\u00fc\u00dfe\tx \r\n".encode("cp1252") + b"\xff\xfe" +
+         "Gr\u00fc\u00dfe\tx\u00a0\r\n".encode("utf-16-le"))
+    save(out, "TextFuzzer", b"\x00\x08" + b"\xff\xfea\x00\x00\xd8b\x00\n\x00" + b"\xff\xfea\x00\n\x00b")
 
 
 # ---- inputs as the program opens them --------------------------------------

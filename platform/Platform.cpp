@@ -80,6 +80,84 @@ void copyCut(char* buffer, size_t size, const char* text) {
     buffer[n] = 0;
 }
 
+namespace {
+
+// Windows-1252 at 0x80..0x9F; the five bytes it leaves undefined map to the
+// C1 controls of the same value, as the system's own conversion does.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+uint32_t cp1252ToUnicode(unsigned char c) {
+    return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c;
+}
+
+void putUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string Platform::ansiToUtf8(const char* text, size_t n) {
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) putUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(text[i])));
+    return out;
+}
+
+std::string Platform::utf8ToAnsi(const char* text, size_t n, bool& ok) {
+    ok = true;
+    std::string out;
+    out.reserve(n);
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        uint32_t cp = 0;
+        size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        bool good = length > 0 && i + length <= n;
+        if (good) {
+            cp = length == 1 ? c : c & (0x7F >> length);
+            for (size_t k = 1; k < length; ++k) {
+                if ((p[i + k] & 0xC0) != 0x80) {
+                    good = false;
+                    length = k;
+                    break;
+                }
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            }
+        }
+        if (!good && length == 0) length = 1;
+        if (i + length > n) length = n - i;
+        i += length;
+        int byte = -1;
+        if (good) {
+            if (cp < 0x80 || (cp >= 0xA0 && cp < 0x100)) {
+                byte = static_cast<int>(cp);
+            } else {
+                for (int k = 0; k < 32; ++k)
+                    if (kCp1252High[k] == cp) byte = 0x80 + k;
+            }
+        }
+        if (byte < 0) {
+            ok = false;
+            byte = '?';
+        }
+        out += static_cast<char>(byte);
+    }
+    return out;
+}
+
 Platform& os() { return g_replacement ? *g_replacement : native(); }
 
 Platform* install(Platform* replacement) {

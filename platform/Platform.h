@@ -186,6 +186,14 @@ public:
     // The name of a language id (VerLanguageNameA); returns its length.
     virtual unsigned long languageName(unsigned long languageId, char* buffer,
                                        unsigned long size) = 0;
+
+    // Text in the ANSI code page as UTF-8, and UTF-8 as ANSI text. utf8ToAnsi
+    // sets ok to false when some character has no place in the code page (the
+    // result then holds "?" for it); ill-formed UTF-8 counts as such a
+    // character. The base implementation is Windows-1252, the code page of
+    // Western Windows systems; the Win32 one asks the system for its own.
+    virtual std::string ansiToUtf8(const char* text, size_t n);
+    virtual std::string utf8ToAnsi(const char* text, size_t n, bool& ok);
 };
 
 // The escape of the DOS path form: kNameEscape and two upper-case hex digits

@@ -83,6 +83,18 @@ for mode in level tree; do
     fail "the window did not appear for two trees ($mode)"
   fi
 done
+# 4. The UTF-8 example pair: its lines decoded and drawn as characters, the
+#    encoding in the title band (screenshot unicode-pair.png).
+work=$out/unicode; mkdir -p "$work"; : > "$work/talve.ini"
+if start "$work" "$(winpath "$top/examples/utf8-left.txt")" "$(winpath "$top/examples/utf8-right.txt")"; then
+  s=$(shot unicode-pair)
+  yellow=$(pixels "$s" '#FFFF00')
+  [ "$yellow" -gt 1000 ] && pass "differing UTF-8 lines painted" || fail "no differing UTF-8 lines painted"
+  xdotool key alt+F4
+  wait_gone || fail "the UTF-8 window did not close"
+else
+  fail "the window did not appear for the UTF-8 pair"
+fi
 
 [ -x scripts/e2e-typical.sh ] && { scripts/e2e-typical.sh "$out" || failures=$((failures + 1)); }
 [ -x scripts/e2e-mergewindow.sh ] && { scripts/e2e-mergewindow.sh "$out" || failures=$((failures + 1)); }

@@ -47,7 +47,17 @@ bool BinaryContent::isBinaryFile(const char* path) {
     if (!file.isOpen()) return false;
     char head[kSniffLength];
     const int64_t n = file.fill(head, sizeof head);
-    return n > 0 && std::memchr(head, 0, static_cast<size_t>(n)) != nullptr;
+    if (n <= 0) return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(head);
+    if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        // A UTF-16 byte order mark: every ASCII character holds a zero byte,
+        // so the NUL test looks at the two-byte units instead; a NUL unit
+        // (also the rest of a UTF-32 mark) makes the file binary.
+        for (int64_t i = 2; i + 1 < n; i += 2)
+            if (b[i] == 0 && b[i + 1] == 0) return true;
+        return false;
+    }
+    return std::memchr(head, 0, static_cast<size_t>(n)) != nullptr;
 }
 
 int BinaryContent::compareFiles(const char* left, const char* right, std::string& verdict,

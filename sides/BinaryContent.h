@@ -20,7 +20,9 @@ public:
     static constexpr int32_t kSniffLength = 8000;
 
     // Whether the file at path is binary by the test above: true when a NUL
-    // byte lies among its first kSniffLength bytes. A file that cannot be
+    // byte lies among its first kSniffLength bytes; behind a UTF-16 byte
+    // order mark (FF FE or FE FF), when a two-byte unit of zero does, at an
+    // even offset. A file that cannot be
     // opened or read is not binary (its loader reports the failure).
     static bool isBinaryFile(const char* path);
 

@@ -339,6 +339,12 @@ int compareSides(CompareSide& left, CompareSide& right, PairList& rows, const Se
         return -1;  // the text side's file is gone
     }
     if (leftText && rightText) {
+        // An ANSI text against a Unicode one compares through the code page.
+        auto* leftFile = dynamic_cast<FileLineList*>(leftText);
+        auto* rightFile = dynamic_cast<FileLineList*>(rightText);
+        if (leftFile && rightFile &&
+            (leftFile->hashLike(*rightFile, monitor) != 0 || rightFile->hashLike(*leftFile, monitor) != 0))
+            return -1;
         rows.contextRows = settings.contextRows;
         return compareLists(*leftText, *rightText, rows, monitor, 0);
     }

@@ -3,6 +3,7 @@
 
 #include "document/CompareDocument.h"
 #include "engine/Settings.h"
+#include "engine/TextEncoding.h"
 #include "resources/CommandIds.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/DialogServices.h"
@@ -16,6 +17,7 @@
 #include "window/MainWindow.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -71,16 +73,23 @@ std::string printFace(MainWindow& window) {
     return measured && fixedPitch && scalable ? std::string(face) : std::string();
 }
 
-// The widest line of a text, in characters.
-int32_t widestLine(const char* text) {
+// The widest line of a text, in characters (display columns for UTF-8).
+int32_t widestLine(const char* text, bool utf8) {
     int32_t widest = 0;
     int32_t length = 0;
     for (const char* p = text; *p; ++p) {
         if (*p == '\r' || *p == '\n') {
             length = 0;
-        } else if (++length > widest) {
-            widest = length;
+            continue;
         }
+        if (utf8) {
+            const size_t n = std::strcspn(p, "\r\n");
+            length = static_cast<int32_t>(displayColumns(p, n));
+            p += n - 1;
+        } else {
+            ++length;
+        }
+        if (length > widest) widest = length;
     }
     return widest;
 }
@@ -119,12 +128,14 @@ void printCommand(MainWindow& window) {
         int32_t lastPage = 0;
         if (document) {
             const bool selection = marked && (record.Flags & PD_SELECTION) != 0;
+            const bool utf8 = document->textIsUtf8();
             DynStringPtr whole = printedText(*document, selection, 0);
-            const PageLayout layout = job.useFontFor(printFace(window).c_str(), whole ? widestLine(whole->str()) : 0);
+            const PageLayout layout =
+                job.useFontFor(printFace(window).c_str(), whole ? widestLine(whole->str(), utf8) : 0);
             if (layout.valid() && whole) {
                 // Lines wider than the smallest font allows are cut as the
                 // view cuts them, both sides alike.
-                DynStringPtr text = widestLine(whole->str()) > layout.charsPerLine
+                DynStringPtr text = widestLine(whole->str(), utf8) > layout.charsPerLine
                                         ? printedText(*document, selection, layout.charsPerLine)
                                         : std::move(whole);
                 SYSTEMTIME now{};
@@ -134,7 +145,7 @@ void printCommand(MainWindow& window) {
                               now.wHour, now.wMinute);
                 const std::string header = std::string(document->left.shownName()) + "  |  " +
                                            document->right.shownName() + "    " + date;
-                if (text) lastPage = job.printLines(text->str(), layout, header.c_str());
+                if (text) lastPage = job.printLines(text->str(), layout, header.c_str(), utf8);
             }
         }
         job.finish(lastPage);

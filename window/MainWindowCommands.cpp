@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "document/CompareDocument.h"
 #include "engine/LineList.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/SaveSession.h"
 #include "engine/Settings.h"
+#include "engine/TextContent.h"
+#include "engine/TextEncoding.h"
 #include "resources/CommandIds.h"
 #include "window/DialogCommands.h"
 #include "window/BrowseMode.h"
@@ -669,6 +672,15 @@ int MainWindow::askSide(CompareSide& side, int sideBit, std::unique_ptr<LineList
     DynString question(side.shownName(), "\n\nSave Modifications?");
     const int answer = message(question.str(), MB_YESNOCANCEL);
     if (answer != IDYES) return answer == IDNO ? kNotSaved : kSaveCancelled;
+    // A character that the file's encoding cannot hold is never replaced:
+    // the file is written as UTF-8 when the user agrees, else left alone.
+    auto* text = dynamic_cast<TextContent*>(side.content.get());
+    if (text && !text->saveAsUtf8 && text->unstorableLine(document->pairs.firstBlock.get(), sideBit) != -1) {
+        DynString convert(side.shownName(),
+                          "\n\nSome characters cannot be stored in the file's encoding. Save as UTF-8?");
+        if (message(convert.str(), MB_YESNO) != IDYES) return kSaveCancelled;
+        text->saveAsUtf8 = true;
+    }
     // No keeps the file and the edits: the operation that asked stops.
     if (side.content->sourceReadOnly()) {
         DynString readOnly(side.shownName(), " is read-only. Save anyway?");
@@ -732,27 +744,68 @@ int MainWindow::askToSave() {
 
 // --- clipboard and edits ---
 
+namespace {
+
+// A movable global block holding bytes; none when it cannot be had.
+HGLOBAL globalCopy(const void* bytes, size_t size) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (memory == nullptr) return nullptr;
+    void* target = GlobalLock(memory);
+    if (target == nullptr) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    std::memcpy(target, bytes, size);
+    GlobalUnlock(memory);
+    return memory;
+}
+
+// The UTF-16 form of the copied text, NUL-terminated: from UTF-8, or from
+// the ANSI code page.
+std::wstring wideOf(const char* text, size_t n, bool utf8) {
+    if (utf8) {
+        const std::u16string units = utf8ToUtf16(text, n);
+        return std::wstring(units.begin(), units.end());
+    }
+    std::wstring wide;
+    if (n == 0 || n > 0x3FFFFFFF) return wide;
+    const int count = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), nullptr, 0);
+    if (count <= 0) return wide;
+    wide.resize(static_cast<size_t>(count));
+    MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), &wide[0], count);
+    return wide;
+}
+
+}  // namespace
+
 void MainWindow::copyMarked() {
     CompareDocument& d = *document;
     if (d.markAnchor < 0 || d.markSides == 0) return;
     DynStringPtr text = d.textOfRows(0);
     if (!text) return;
-    const size_t size = static_cast<size_t>(text->length()) + 1;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (memory == nullptr) return;
-    void* bytes = GlobalLock(memory);
-    if (bytes == nullptr) {
-        GlobalFree(memory);
-        return;
+    const size_t length = static_cast<size_t>(text->length());
+    // The text goes on the clipboard twice: as CF_UNICODETEXT, and as
+    // CF_TEXT in the ANSI code page for programs that read only that.
+    const bool utf8 = d.textIsUtf8();
+    std::string ansi;
+    if (utf8) {
+        bool ok;
+        ansi = utf8ToAnsi(text->str(), length, ok);
+    } else {
+        ansi.assign(text->str(), length);
     }
-    std::memcpy(bytes, text->str(), size);
-    GlobalUnlock(memory);
+    const std::wstring wide = wideOf(text->str(), length, utf8);
+    HGLOBAL ansiMemory = globalCopy(ansi.c_str(), ansi.size() + 1);
+    if (ansiMemory == nullptr) return;
+    HGLOBAL wideMemory = globalCopy(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
     if (OpenClipboard(hwnd)) {
         EmptyClipboard();
-        if (SetClipboardData(CF_TEXT, memory) == nullptr) GlobalFree(memory);
+        if (SetClipboardData(CF_TEXT, ansiMemory) == nullptr) GlobalFree(ansiMemory);
+        if (wideMemory != nullptr && SetClipboardData(CF_UNICODETEXT, wideMemory) == nullptr) GlobalFree(wideMemory);
         CloseClipboard();
     } else {
-        GlobalFree(memory);
+        GlobalFree(ansiMemory);
+        if (wideMemory != nullptr) GlobalFree(wideMemory);
     }
 }
 
@@ -776,6 +829,21 @@ static DynStringPtr clipboardText() {
     return text;
 }
 
+// CF_UNICODETEXT as UTF-8, or none when the clipboard has no such text.
+static DynStringPtr clipboardUnicodeText() {
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (data == nullptr) return nullptr;
+    const SIZE_T size = GlobalSize(data) / sizeof(char16_t);
+    const char16_t* units = static_cast<const char16_t*>(GlobalLock(data));
+    if (units == nullptr) return nullptr;
+    size_t length = 0;
+    while (length < size && units[length] != 0) ++length;
+    if (length > 0x1FFFFFF0u) length = 0x1FFFFFF0u;
+    const std::string text = utf16ToUtf8(units, length);
+    GlobalUnlock(data);
+    return std::make_unique<DynString>(text.c_str());
+}
+
 void MainWindow::pasteMarked() {
     CompareDocument& d = *document;
     if (d.markAnchor < 0 || d.markSides == 0) {
@@ -790,8 +858,11 @@ void MainWindow::pasteMarked() {
     for (int32_t p = d.markLow(); p < d.pairs.pairCount && d.isMarked(p); ++p) ++n;
     const int32_t before = d.pairs.pairCount;
     if (OpenClipboard(hwnd)) {
-        DynStringPtr text = clipboardText();
-        if (text) (void)d.paste(d.markSides, d.markLow(), n, std::move(text));
+        // Unicode text first: it holds every character.
+        DynStringPtr text = clipboardUnicodeText();
+        const bool utf8 = text != nullptr;
+        if (!text) text = clipboardText();
+        if (text) (void)d.paste(d.markSides, d.markLow(), n, std::move(text), utf8);
         CloseClipboard();
     }
     if (d.pairs.pairCount != before) takeOverPairCount();

@@ -265,7 +265,7 @@ int DragCopyMode::filter(UINT message) {
         DynStringPtr text = doc.textOfRows(0);
         doc.markSides = static_cast<int16_t>(drop);
         const int32_t before = doc.pairs.pairCount;
-        if (text) (void)doc.paste(drop, first, count, std::move(text));
+        if (text) (void)doc.paste(drop, first, count, std::move(text), doc.textIsUtf8());
         if (doc.pairs.pairCount != before) window.takeOverPairCount();
     }
     doc.removeMark();

@@ -5,6 +5,7 @@
 #include "window/ViewPainter.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/RowLayout.h"
 #include "document/CompareDocument.h"
@@ -13,6 +14,7 @@
 #include "engine/PairCursor.h"
 #include "engine/PairList.h"
 #include "engine/Settings.h"
+#include "engine/TextEncoding.h"
 #include "framework/PaintContext.h"
 #include "sides/CompareSide.h"
 #include "sides/DirectoryContent.h"
@@ -32,6 +34,71 @@ std::string bandName(CompareSide& side) {
 
 LineList* contentOf(CompareDocument& doc, int side) {
     return side == 1 ? doc.left.content.get() : doc.right.content.get();
+}
+
+// The placeholder as a character of a wide text (the currency sign).
+constexpr uint32_t kControlPlaceholderChar = 0xA4;
+
+bool isControlCharacter(uint32_t c) { return c < 0x20 || c == 0x7F; }
+
+// A display text of a Unicode line as the wide GDI functions take it: its
+// UTF-16 units with one advance each (the character's display columns
+// times the pitch on its first unit, 0 on a low surrogate and for a
+// combining mark), and the column where each character starts.
+struct WideLine {
+    std::wstring units;
+    std::vector<int> advances;
+    std::vector<int> columnOf;  // by character index; one more entry: the end
+    int columns = 0;
+
+    WideLine(const char* utf8, int pitch) {
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : "");
+        const size_t n = std::char_traits<char>::length(reinterpret_cast<const char*>(p));
+        size_t i = 0;
+        while (i < n) {
+            size_t used;
+            uint32_t cp = decodeUtf8(p + i, n - i, used);
+            i += used;
+            columnOf.push_back(columns);
+            if (isControlCharacter(cp)) cp = kControlPlaceholderChar;
+            const int width = displayWidth(cp);
+            if (cp >= 0x10000) {
+                units += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+                units += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                advances.push_back(width * pitch);
+                advances.push_back(0);
+            } else {
+                units += static_cast<wchar_t>(cp);
+                advances.push_back(width * pitch);
+            }
+            columns += width;
+        }
+        columnOf.push_back(columns);
+    }
+    // The column of character index k (the end for k past the last).
+    int column(int k) const {
+        if (k < 0) return 0;
+        return k < static_cast<int>(columnOf.size()) ? columnOf[static_cast<size_t>(k)] : columns;
+    }
+};
+
+// A side's name for the title band: a UTF-8 name (an archive member) or an
+// ANSI one, with the file's encoding behind it when it is not ANSI.
+std::wstring bandName(const char* name, const LineList* content) {
+    const std::string text = name ? name : "";
+    const std::string utf8 = isValidUtf8(text.data(), text.size()) ? text : ansiToUtf8(text.data(), text.size());
+    std::u16string units = utf8ToUtf16(utf8.data(), utf8.size());
+    // The name's control characters are shown as the placeholder, after the
+    // conversion: a byte put in their place would spoil a UTF-8 name.
+    for (char16_t& u : units)
+        if (isControlCharacter(u)) u = static_cast<char16_t>(kControlPlaceholderChar);
+    const char* encoding = content ? encodingName(content->textEncoding()) : nullptr;
+    if (encoding) {
+        units += u"  [";
+        for (const char* c = encoding; *c; ++c) units += static_cast<char16_t>(*c);
+        units += u"]";
+    }
+    return std::wstring(units.begin(), units.end());
 }
 
 }  // namespace
@@ -122,8 +189,8 @@ void ViewPainter::paintBands() {
     hline(kFacePen, 0, L_ + 11, W_);
 
     pc_.selectObject(w_.labelFont.get());
-    if (M_ <= 1) paintPathBox(2, M_ == 0 ? S_ - 1 : W_ - 3, bandName(doc.left).c_str());
-    if (M_ != 1) paintPathBox(M_ == 0 ? S_ + 1 : 2, W_ - 3, bandName(doc.right).c_str());
+    if (M_ <= 1) paintPathBox(2, M_ == 0 ? S_ - 1 : W_ - 3, bandName(doc.left).c_str(), contentOf(doc, 1));
+    if (M_ != 1) paintPathBox(M_ == 0 ? S_ + 1 : 2, W_ - 3, bandName(doc.right).c_str(), contentOf(doc, 2));
 
     if (w_.isDirectoryComparison()) {
         const int T = L_ + 14;
@@ -155,10 +222,7 @@ void showControlCharacters(char* text) {
 }
 
 // A sunken box from `left` to `right` (both edges drawn) holding a name.
-void ViewPainter::paintPathBox(int left, int right, const char* shownName) {
-    DynString visible(shownName);
-    showControlCharacters(visible.text());
-    const char* name = visible.str();
+void ViewPainter::paintPathBox(int left, int right, const char* name, const LineList* content) {
     const int top = 4;
     const int bottom = L_ + 9;
     hline(kShadowPen, left, top, right);
@@ -168,7 +232,8 @@ void ViewPainter::paintPathBox(int left, int right, const char* shownName) {
     SetTextColor(dc_, GetSysColor(COLOR_BTNTEXT));
     SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
     RECT clip{left + 1, 5, right, bottom};
-    pc_.textOut(left + 4, 7, clip, name, PaintContext::kWholeText);
+    const std::wstring shown = bandName(name, content);
+    pc_.textOutWide(left + 4, 7, clip, shown.data(), static_cast<int>(shown.size()), nullptr);
 }
 
 // The header cells of one side between left and right (edges included):
@@ -307,10 +372,16 @@ int ViewPainter::paintRows() {
             const char* texts[3] = {nullptr, nullptr, nullptr};
             DynStringPtr display[3];
             DynStringPtr label[3];
+            // A Unicode line is UTF-8 and drawn with the wide functions; an
+            // ANSI line keeps its bytes and the ANSI functions.
+            bool utf8[3] = {false, false, false};
+            std::unique_ptr<WideLine> wide[3];
             for (int k = 1; k <= 2; ++k) {
                 const DynString* t = map.currentText(k);
                 texts[k] = t != nullptr ? t->text() : nullptr;
-                display[k] = textFromColumn(settings_.Tabsize, texts[k], w_.columnOffset);
+                utf8[k] = texts[k] != nullptr && contents[k] != nullptr && contents[k]->lineIsUtf8(lines[k]);
+                display[k] = textFromColumn(settings_.Tabsize, texts[k], w_.columnOffset, utf8[k]);
+                if (utf8[k]) wide[k] = std::make_unique<WideLine>(display[k] ? display[k]->str() : "", cw);
                 label[k] = lineLabel(lines[k], flags & (k == 1 ? kPairLeftEdited : kPairRightEdited),
                                      w_.labelDigits);
             }
@@ -321,15 +392,27 @@ int ViewPainter::paintRows() {
             PairList tokens;
             bool segments = false;
             if (inlineOn && !empty[1] && !empty[2]) {
-                TokenList lt(settings_, texts[1], w_.columnOffset);
-                TokenList rt(settings_, texts[2], w_.columnOffset);
+                // Against a Unicode line an ANSI line is compared through the
+                // code page; its characters stay one column each.
+                const bool unicodeRow = utf8[1] || utf8[2];
+                std::string mapped[3];
+                const char* compared[3] = {nullptr, texts[1], texts[2]};
+                for (int k = 1; unicodeRow && k <= 2; ++k) {
+                    if (utf8[k]) continue;
+                    mapped[k] = ansiToUtf8(texts[k], std::char_traits<char>::length(texts[k]));
+                    compared[k] = mapped[k].c_str();
+                }
+                TokenList lt(settings_.Tabsize, static_cast<uint32_t>(settings_.Options), compared[1], w_.columnOffset,
+                             unicodeRow);
+                TokenList rt(settings_.Tabsize, static_cast<uint32_t>(settings_.Options), compared[2], w_.columnOffset,
+                             unicodeRow);
                 segments = compareTokens(lt, rt, tokens, directory_ ? 2 : 3) == 0 && tokens.pairCount > 0;
             }
 
             // The inline comparison saw the real characters; the painted
             // text shows the control characters among them.
             for (int k = 1; k <= 2; ++k)
-                if (display[k]) showControlCharacters(display[k]->text());
+                if (display[k] && !utf8[k]) showControlCharacters(display[k]->text());
 
             // Row separators.
             bool lined[3] = {false, false, false};
@@ -412,18 +495,26 @@ int ViewPainter::paintRows() {
                 }
 
                 const char* shownText = display[k] ? display[k]->str() : "";
+                const WideLine* w = wide[k].get();
+                auto drawText = [&](int x, const RECT& clip) {
+                    if (w) pc_.textOutWide(x, y, clip, w->units.data(), static_cast<int>(w->units.size()),
+                                           w->advances.data());
+                    else pc_.textOut(x, y, clip, shownText, 0);
+                };
                 if (segments) {
                     // Stretches alternate between matching and differing from
                     // column 0 on; each is the whole text clipped to its columns.
+                    // Character indices become columns on a Unicode line.
                     const int X = textLeft;
                     const int U = (Q - X) / cw + 1;
-                    const int length = display[k] ? display[k]->length() : 0;
+                    const int length = w ? w->columns : display[k] ? display[k]->length() : 0;
                     PairCursor cursor;
                     if (cursor.init(&tokens, 0) != 0) continue;
                     int state = (tokens.getPair(0)->flags & kPairDiffers) ? 1 : 0;
                     int a = 0;
                     for (bool last = false; !last;) {
                         int b = nextChange(cursor, k, state ? 0 : 1);
+                        if (b >= 0 && w) b = w->column(b);
                         if (b < 0) b = state ? length : U;
                         if (b >= U) {
                             b = U;
@@ -437,7 +528,7 @@ int ViewPainter::paintRows() {
                         if (clip.right > clip.left) {
                             SetTextColor(dc_, c.foreground);
                             SetBkColor(dc_, c.background);
-                            pc_.textOut(X + 2, y, clip, shownText, 0);
+                            drawText(X + 2, clip);
                         }
                         a = b;
                         state = !state;
@@ -447,7 +538,7 @@ int ViewPainter::paintRows() {
                     SetTextColor(dc_, c.foreground);
                     SetBkColor(dc_, c.background);
                     RECT clip{textLeft, top, Q, y + rh};
-                    if (clip.right > clip.left) pc_.textOut(textLeft + 2, y, clip, shownText, 0);
+                    if (clip.right > clip.left) drawText(textLeft + 2, clip);
                 }
             }
 

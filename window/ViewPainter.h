@@ -49,7 +49,8 @@ private:
 
     void paintBands();
     void paintHint();
-    void paintPathBox(int left, int right, const char* name);
+    // The name, with the encoding of the side's file when it is not ANSI.
+    void paintPathBox(int left, int right, const char* name, const LineList* content);
     void paintColumnHeaders(int side, int left, int top, int right, int bottom);
     void paintHeaderCell(int left, int top, int right, int bottom, const char* caption,
                          uint16_t flags);

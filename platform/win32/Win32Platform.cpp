@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <string>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -298,6 +299,56 @@ unsigned long Win32Platform::profileString(const char* section, const char* key,
 bool Win32Platform::writeProfileString(const char* section, const char* key, const char* value,
                                        const char* file) {
     return WritePrivateProfileStringA(section, key, value, file) != FALSE;
+}
+
+namespace {
+
+std::wstring toWide(UINT codePage, const char* text, size_t n) {
+    if (n == 0 || n > 0x3FFFFFFF) return std::wstring();
+    const int count = MultiByteToWideChar(codePage, 0, text, static_cast<int>(n), nullptr, 0);
+    if (count <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(count), L'\0');
+    MultiByteToWideChar(codePage, 0, text, static_cast<int>(n), &wide[0], count);
+    return wide;
+}
+
+}  // namespace
+
+std::string Win32Platform::ansiToUtf8(const char* text, size_t n) {
+    const std::wstring wide = toWide(CP_ACP, text, n);
+    if (wide.empty()) return std::string();
+    const int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                          nullptr, nullptr);
+    if (count <= 0) return std::string();
+    std::string out(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &out[0], count, nullptr, nullptr);
+    return out;
+}
+
+std::string Win32Platform::utf8ToAnsi(const char* text, size_t n, bool& ok) {
+    ok = true;
+    if (n == 0) return std::string();
+    // Ill-formed UTF-8 has no ANSI form either: the flag makes the
+    // conversion fail instead of replacing it quietly.
+    if (n > 0x3FFFFFFF || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, static_cast<int>(n), nullptr, 0) <= 0)
+        ok = false;
+    const std::wstring wide = toWide(CP_UTF8, text, n);
+    if (wide.empty()) {
+        ok = false;
+        return std::string();
+    }
+    BOOL usedDefault = FALSE;
+    const int count = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                          nullptr, 0, nullptr, &usedDefault);
+    if (count <= 0) {
+        ok = false;
+        return std::string();
+    }
+    std::string out(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), &out[0], count,
+                        nullptr, &usedDefault);
+    if (usedDefault) ok = false;
+    return out;
 }
 
 }  // namespace platform

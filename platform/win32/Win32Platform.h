@@ -48,6 +48,9 @@ public:
     bool versionInfo(const char* path, std::vector<uint8_t>& block) override;
     unsigned long languageName(unsigned long languageId, char* buffer,
                                unsigned long size) override;
+    // Through the system's ANSI code page (CP_ACP).
+    std::string ansiToUtf8(const char* text, size_t n) override;
+    std::string utf8ToAnsi(const char* text, size_t n, bool& ok) override;
 
 private:
     std::vector<void*> searches_;  // search handles by slot; nullptr = free slot

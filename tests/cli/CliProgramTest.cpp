@@ -719,6 +719,37 @@ INSTANTIATE_TEST_SUITE_P(CliProgram, Trouble, ::testing::ValuesIn(kTroubleCases)
 
 }  // namespace
 
+// A UTF-8 file against the same text in UTF-16: equal rows, printed as
+// UTF-8 with the columns lined up by display width; an ANSI file's bytes
+// are printed as UTF-8 on POSIX.
+TEST(CliProgram, UnicodeFilesArePrintedAsUtf8InDisplayColumns) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string utf8 = "\xE6\x97\xA5\xE6\x9C\xAC\r\nGr\xC3\xBC\xC3\x9F" "e\r\n";
+    const std::u16string units = u"\u65E5\u672C\r\nGr\u00FC\u00DFe\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t u : units) {
+        utf16 += static_cast<char>(u & 0xFF);
+        utf16 += static_cast<char>(u >> 8);
+    }
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), utf8));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), utf16));
+    ProgramResult result = runIn(dir, {"L.TXT", "R.TXT"});
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    // The left column is 11 wide: "00002 Grüße" has 11 characters in 15
+    // bytes, "00001 日本" 10 columns in 12 bytes.
+    EXPECT_EQ(result.out, "L.TXT      | R.TXT" + kEnd +
+                              "-----------+------------" + kEnd +
+                              "00001 \xE6\x97\xA5\xE6\x9C\xAC | 00001 \xE6\x97\xA5\xE6\x9C\xAC" + kEnd +
+                              "00002 Gr\xC3\xBC\xC3\x9F" "e| 00002 Gr\xC3\xBC\xC3\x9F" "e" + kEnd);
+#ifndef _WIN32
+    ASSERT_TRUE(TempDir::writeFile(dir.file("A.TXT"), "K\xF6ln\r\n"));
+    ProgramResult ansi = runIn(dir, {"A.TXT", "A.TXT"});
+    EXPECT_EQ(0, ansi.exitCode) << ansi.err;
+    EXPECT_NE(ansi.out.find("00001 K\xC3\xB6ln| 00001 K\xC3\xB6ln" + kEnd), std::string::npos) << ansi.out;
+#endif
+}
+
 namespace {
 
 // Hostile inputs: binary files, lines of any width, names with control

@@ -232,6 +232,37 @@ TEST(CliConsole, ControlCharactersAreEscaped) {
     }
 }
 
+// A writer told its text's encoding: escaped rows keep their UTF-8
+// sequences whole, wherever a write cuts them; a patch writer keeps every
+// byte, an ANSI one too.
+TEST(CliConsole, DecodedTextIsEscapedAndAPatchKeepsItsBytes) {
+    const std::string nl = clitest::lineEnd();
+    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e\x1b[0m \xE6\x97\xA5\r\n";
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        bool ok = false;
+        const std::string out = writtenBy([&](std::FILE* file) {
+            ConsoleWriter writer(file, true, true);
+            writer.setUtf8(true);
+            const bool first = writer.write(text.data(), cut);
+            const bool second = writer.write(text.data() + cut, text.size() - cut);
+            ok = writer.finish() && first && second;
+        });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e\\x1b[0m \xE6\x97\xA5" + nl, out) << "cut at " << cut;
+    }
+    const std::string patch = "-K\xF6ln\r\n+K\xC3\xB6ln\n\x1b\r";
+    for (const bool utf8 : {false, true}) {
+        bool ok = false;
+        const std::string out = writtenBy([&](std::FILE* file) {
+            ConsoleWriter writer(file, false);
+            writer.setUtf8(utf8);
+            ok = writer.write(patch.data(), patch.size()) && writer.finish();
+        });
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(patch, out) << "utf8 " << utf8;
+    }
+}
+
 // Counts the opens of each file and fails those of the paths it is told.
 class OpenCounter : public testsupport::FaultPlatform {
 public:

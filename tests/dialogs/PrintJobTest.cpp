@@ -383,3 +383,36 @@ TEST_F(PrintJobTest, ThePrinterChoiceHoldsForOneJob) {
 }
 
 }  // namespace
+
+// A UTF-8 text is printed as its characters, with the wide function; an
+// ANSI text keeps its bytes.
+TEST_F(PrintJobTest, DecodedTextIsPrintedAsItsCharacters) {
+    // The printed texts without their y.
+    auto texts = [this]() {
+        std::vector<std::string> out;
+        for (const std::string& e : printer.printed()) out.push_back(e.substr(e.find(' ') + 1));
+        return out;
+    };
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e\r\n\xE6\x97\xA5\xE6\x9C\xAC";
+    {
+        PrintJob job(&owner, &record);
+        ASSERT_EQ(job.status, 0);
+        const PageLayout layout = job.layout();
+        ASSERT_TRUE(layout.valid());
+        printer.leftX = layout.left;
+        printer.events.clear();
+        EXPECT_EQ(job.printLines(utf8.c_str(), layout, nullptr, true), 0);
+        EXPECT_EQ(texts(), (std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F" "e", "\xE6\x97\xA5\xE6\x9C\xAC"}));
+        job.finish(0);
+    }
+    {
+        PrintJob job(&owner, &record);
+        ASSERT_EQ(job.status, 0);
+        const PageLayout layout = job.layout();
+        printer.leftX = layout.left;
+        printer.events.clear();
+        EXPECT_EQ(job.printLines("Gr\xFC\xDF" "e", layout), 0);
+        EXPECT_EQ(texts(), std::vector<std::string>{"Gr\xFC\xDF" "e"});
+        job.finish(0);
+    }
+}

@@ -157,6 +157,20 @@ public:
         return TRUE;
     }
 
+    // Recorded like TextOut, the text as UTF-8.
+    BOOL textOutWide(HDC, int x, int y, const wchar_t* text, int n) override {
+        std::string utf8;
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, n, nullptr, 0, nullptr, nullptr);
+        if (size > 0) {
+            utf8.resize(static_cast<size_t>(size));
+            WideCharToMultiByte(CP_UTF8, 0, text, n, &utf8[0], size, nullptr, nullptr);
+        }
+        events.push_back("TextOut " + std::to_string(x) + "," + std::to_string(y) + " " + utf8);
+        ++textOuts;
+        if (afterTextOut) afterTextOut(textOuts);
+        return TRUE;
+    }
+
     // The TextOut events at the left margin x = leftX only, as "y text".
     int leftX = 0;
     std::vector<std::string> printed() const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/RowLayout.h"
+#include "engine/TextEncoding.h"
 
 #include "document/CompareDocument.h"
 #include "tests/document/DocumentTestSupport.h"
@@ -531,4 +532,49 @@ TEST_F(TextFixture, AnEmptyTextMakesNoCallAndBuffersAsEmpty) {
     ASSERT_NE(buffered, nullptr);
     EXPECT_STREQ(buffered->str(), "");
     EXPECT_EQ(document.textOfRows(0, TextSink()), -1);
+}
+
+// A Unicode side makes the text UTF-8: the ANSI side's bytes go through the
+// code page, and the columns line up by display width.
+TEST(UnicodeText, ColumnsAlignByDisplayWidthAndAnsiLinesAreMapped) {
+    if (ansiToUtf8("\xFC", 1) != "\xC3\xBC") GTEST_SKIP() << "the ANSI code page is not Western";
+    doctest::ScopedSettings settings;
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    CompareDocument document;
+    document.left.content = doctest::loadText(dir, "L.TXT", "\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\xAC\r\nGr\xC3\xBC\xC3\x9F" "e\r\n");
+    document.right.content = doctest::loadText(dir, "R.TXT", "x\r\nGr\xFC\xDF" "e\r\n");
+    ASSERT_NE(document.left.content, nullptr);
+    ASSERT_NE(document.right.content, nullptr);
+    document.left.displayName.assign("L");
+    document.right.displayName.assign("R");
+    ASSERT_EQ(document.pairs.appendPair(0, 0), 0);
+    document.pairs.getPair(0)->flags = kPairDiffers;
+    ASSERT_EQ(document.pairs.appendPair(1, 1), 0);
+    EXPECT_TRUE(document.textIsUtf8());
+    const DynStringPtr text = document.textOfRows(0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text->str()),
+              "L          | R\r\n"
+              "-----------+------------\r\n"
+              "00001 \xE6\x97\xA5\xE6\x9C\xAC + 00001 x\r\n"
+              "00002 Gr\xC3\xBC\xC3\x9F" "e| 00002 Gr\xC3\xBC\xC3\x9F" "e\r\n");
+    std::string streamed;
+    ASSERT_EQ(document.textOfRows(0, [&](const char* p, size_t n) {
+        streamed.append(p, n);
+        return true;
+    }), 0);
+    EXPECT_EQ(streamed, text->str());
+    // Printing cuts by columns: a wide character that does not fit leaves a blank.
+    const DynStringPtr cut = document.textOfRows(16);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_NE(std::string(cut->str()).find("\r\n00001  + 00001 x\r\n"), std::string::npos) << cut->str();
+    // One marked side: its lines as UTF-8.
+    document.markAnchor = 0;
+    document.markEnd = 1;
+    document.markSides = 2;
+    EXPECT_EQ(std::string(document.textOfRows(0)->str()), "x\r\nGr\xC3\xBC\xC3\x9F" "e\r\n");
+    // Pasted back into the ANSI side, the text is that side's bytes again.
+    ASSERT_EQ(document.paste(2, 0, 1, std::make_unique<DynString>("\xC3\xBC" "ber"), true), CompareDocument::kEditDone);
+    EXPECT_EQ(std::string(document.right.lineText(document.pairs.getPair(0)->right)->str()), "\xFC" "ber");
 }

@@ -145,8 +145,8 @@ TEST_F(SaveFixture, WrittenBytes) {
         std::string saved;
     };
     const Case cases[] = {
-        {"LF line ends stay, the inserted line ends in CR LF", "1\n2\n3\n4\n5\n",
-         {"0", "+X", "2", "3", "4"}, "1\nX\r\n3\n4\n5\n"},
+        {"LF line ends stay, the inserted line takes the file's LF", "1\n2\n3\n4\n5\n",
+         {"0", "+X", "2", "3", "4"}, "1\nX\n3\n4\n5\n"},
         {"clearing the last line drops it", "a\r\nb\r\nc", {"0", "1", "-"}, "a\r\nb\r\n"},
         {"clearing the last lines drops what follows them", "a\r\nb\r\nc\r\n\x1A", {"0", "1", "-", "-"},
          "a\r\nb\r\n"},
@@ -154,8 +154,8 @@ TEST_F(SaveFixture, WrittenBytes) {
         {"an unchanged last row keeps what follows the last line", "a\r\nb\x1A\x1A", {"+A", "1", "2"},
          "A\r\nb\x1A\x1A"},
         {"rows of the other side write nothing", "a\r\nb\r\n", {"0", "|", "|", "1"}, "a\r\nb\r\n"},
-        {"mixed line ends are copied as they are", "a\rb\nc\r\nd", {"0", "1", "+C", "-", "3"},
-         "a\rb\nC\r\nd"},
+        {"mixed line ends are copied as they are; an inserted line takes the first one", "a\rb\nc\r\nd",
+         {"0", "1", "+C", "-", "3"}, "a\rb\nC\rd"},
         {"every line replaced", "a\r\nb\r\n", {"+x", "-", "+y", "-"}, "x\r\ny\r\n"},
         {"an empty file gets lines", "", {"+one", "+two"}, "one\r\ntwo\r\n"},
         {"an empty inserted line", "a\r\n", {"0", "+"}, "a\r\n\r\n"},
@@ -163,7 +163,8 @@ TEST_F(SaveFixture, WrittenBytes) {
         {"a line behind a last line without line end gets its own line", "a\r\nb", {"0", "1", "+c"},
          "a\r\nb\r\nc\r\n"},
         {"an empty line behind a lone CR is not swallowed", "a\rb\r", {"0", "1", "+", "+c"},
-         "a\rb\r\n\r\nc\r\n"},
+         "a\rb\r\n\rc\r"},
+        {"a file without line end: inserted lines end in CR LF", "a", {"0", "+b"}, "a\r\nb\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);

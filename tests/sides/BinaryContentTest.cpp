@@ -74,6 +74,14 @@ TEST(BinaryContent, NulAmongTheLeadingBytesMakesAFileBinary) {
         {"NUL just past the bytes looked at", withNulAt(20000, 8000), false},
         {"NUL at the end of a short file", withNulAt(100, 99), true},
         {"Ctrl-Z and other controls", std::string("a\x1a\x01\x02\xff\r\n"), false},
+        // UTF-16 text holds a zero byte in every ASCII character; behind its
+        // byte order mark only a NUL unit makes it binary.
+        {"UTF-16 LE text", std::string("\xFF\xFE" "a\0b\0\r\0\n\0", 10), false},
+        {"UTF-16 BE text", std::string("\xFE\xFF\0a\0b\0\r\0\n", 10), false},
+        {"UTF-16 LE with a NUL unit", std::string("\xFF\xFE" "a\0\0\0b\0", 8), true},
+        {"UTF-16 BE with a NUL unit", std::string("\xFE\xFF\0a\0\0\0b", 8), true},
+        {"UTF-32 LE mark", std::string("\xFF\xFE\0\0a\0\0\0", 8), true},
+        {"zero bytes across two units are no NUL unit", std::string("\xFF\xFE" "a\0\0b\0c", 8), false},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file("F.DAT");

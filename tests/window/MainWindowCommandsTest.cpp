@@ -924,3 +924,85 @@ TEST_F(CommandsTest, AfterCloseNoInputReachesTheClosedComparison) {
 }
 
 }  // namespace
+
+namespace {
+
+std::wstring unicodeClipboard() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return L"(closed)";
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (data != nullptr) {
+        const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data));
+        if (p != nullptr) text = p;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+void setUnicodeClipboard(const std::wstring& text, const std::string& ansi) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL wide = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(wide), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(wide);
+    SetClipboardData(CF_UNICODETEXT, wide);
+    HGLOBAL bytes = GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1);
+    std::memcpy(GlobalLock(bytes), ansi.c_str(), ansi.size() + 1);
+    GlobalUnlock(bytes);
+    SetClipboardData(CF_TEXT, bytes);
+    CloseClipboard();
+}
+
+using UnicodeCommandsTest = SavingTest;
+
+TEST_F(UnicodeCommandsTest, CopyPutsUnicodeTextAndPastePrefersIt) {
+    openTexts("\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\r\nb\r\n", "a\r\nb\r\n");
+    markPair(0, 1);
+    command(kCmdCopy);
+    EXPECT_EQ(unicodeClipboard(), L"Gr\u00FC\u00DFe \u65E5\r\n");
+    // The ANSI form holds what the code page can.
+    EXPECT_EQ(clipboard(), "Gr\xFC\xDF" "e ?\r\n");
+    // A paste takes the Unicode text even when the ANSI form differs.
+    setUnicodeClipboard(L"K\u00F6ln \u041C\r\n", "wrong\r\n");
+    markPair(1, 1);
+    command(kCmdPaste);
+    const int32_t line = doc().pairs.getPair(1)->left;
+    ASSERT_LE(line, kFirstInsertedLine);
+    EXPECT_STREQ(doc().left.lineText(line)->str(), "K\xC3\xB6ln \xD0\x9C");
+}
+
+TEST_F(UnicodeCommandsTest, AnAnsiFileAsksBeforeSavingCharactersItCannotHold) {
+    struct Case {
+        const char* description;
+        int answer;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"No leaves the file untouched", IDNO, "caf\xE9\r\nb\r\n"},
+        {"Yes saves it as UTF-8", IDYES, "caf\xC3\xA9\r\n\xE6\x97\xA5\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        closeWindow();
+        openTexts("caf\xE9\r\nb\r\n", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n\xE6\x97\xA5\r\n");
+        // A character from the Unicode side pasted over the left line 2.
+        setUnicodeClipboard(L"\u65E5\r\n", "?\r\n");
+        markPair(1, 1);
+        command(kCmdPaste);
+        Prompts::reset();
+        Prompts::answers() = {IDYES, c.answer};
+        command(kCmdSaveModifications);
+        ASSERT_GE(Prompts::boxes().size(), 2u);
+        EXPECT_EQ(Prompts::boxes()[1].text,
+                  dir.file("LEFT.TXT") + "\n\nSome characters cannot be stored in the file's encoding. Save as UTF-8?");
+        EXPECT_EQ(Prompts::boxes()[1].type & 0x0F, static_cast<UINT>(MB_YESNO));
+        EXPECT_EQ(readFile(dir.file("LEFT.TXT")), c.saved);
+        if (c.answer == IDNO) {
+            EXPECT_EQ(readFile(dir.file("LEFT.000")), "(missing)");
+            EXPECT_TRUE(doc().pairs.anyFlag(kPairLeftEdited)) << "the edit stays for another try";
+        }
+    }
+}
+
+}  // namespace

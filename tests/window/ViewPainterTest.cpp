@@ -339,6 +339,106 @@ TEST_F(ViewPainterTest, ABlockAfterHiddenRowsIsLinedInBothPanes) {
 
 namespace {
 
+// Glyph cells of Unicode lines: each cell of the painted row holds exactly
+// what the view font draws for the character of that column, so a
+// multi-byte sequence is never split into several cells, a wide character
+// takes two, and a combining mark none.
+class UnicodePaintTest : public ViewPainterTest {
+protected:
+    // The pixels of `cells` columns from column c of visible row j in the
+    // pane whose text area starts at x0, rows 1 .. rowHeight - 1.
+    std::vector<COLORREF> cellsOf(const wintest::Canvas& c, int x0, int j, int column, int cells) const {
+        std::vector<COLORREF> pixels;
+        const int cw = window->charWidth;
+        for (int y = rowTop(j) + 1; y < rowTop(j) + window->rowHeight; ++y)
+            for (int x = x0 + 2 + column * cw; x < x0 + 2 + (column + cells) * cw; ++x) pixels.push_back(c.pixel(x, y));
+        return pixels;
+    }
+    // The same cells of a reference: the characters drawn alone in the view
+    // font, in the normal colours, each advance given.
+    std::vector<COLORREF> reference(const std::wstring& text, const std::vector<int>& advances, int cells) const {
+        const int cw = window->charWidth;
+        const int rh = window->rowHeight;
+        wintest::Canvas c(cells * cw + 8, rh);
+        HGDIOBJ old = SelectObject(c.dc(), window->viewFont.get());
+        SetTextColor(c.dc(), kNormFg);
+        SetBkColor(c.dc(), kNormBg);
+        RECT all{0, 0, cells * cw + 8, rh};
+        ExtTextOutW(c.dc(), 2, 0, ETO_OPAQUE | ETO_CLIPPED, &all, text.data(), static_cast<UINT>(text.size()),
+                    const_cast<int*>(advances.data()));
+        SelectObject(c.dc(), old);
+        std::vector<COLORREF> pixels;
+        for (int y = 1; y < rh; ++y)
+            for (int x = 2; x < 2 + cells * cw; ++x) pixels.push_back(c.pixel(x, y));
+        return pixels;
+    }
+};
+
+TEST_F(UnicodePaintTest, EachCellShowsTheGlyphOfItsCharacter) {
+    // The same text as UTF-8 on the left and UTF-16 LE on the right.
+    const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e\r\n\xE6\x97\xA5" "ab\r\ne\xCC\x81x\r\n";
+    const std::wstring units = L"Gr\u00FC\u00DFe\r\n\u65E5ab\r\ne\u0301x\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const wchar_t u : units) {
+        utf16 += static_cast<char>(u & 0xFF);
+        utf16 += static_cast<char>((u >> 8) & 0xFF);
+    }
+    MainWindow& w = openTexts(utf8, utf16);
+    ASSERT_EQ(w.rowCount, 3);
+    for (int r = 0; r < 3; ++r) ASSERT_EQ(doc().pairs.getPair(r)->flags & kPairDiffers, 0) << "row " << r;
+    const int cw = w.charWidth;
+    auto c = capture();
+    struct Cell {
+        const char* description;
+        int row;
+        int column;
+        int cells;
+        std::wstring text;
+        std::vector<int> advances;
+    };
+    const Cell cells[] = {
+        {"u with diaeresis in column 2", 0, 2, 1, L"\u00FC", {cw}},
+        {"sharp s in column 3", 0, 3, 1, L"\u00DF", {cw}},
+        {"e in column 4, right behind them", 0, 4, 1, L"e", {cw}},
+        {"a wide character takes columns 0 and 1", 1, 0, 2, L"\u65E5", {2 * cw}},
+        {"the letter after it is in column 2", 1, 2, 1, L"a", {cw}},
+        // The mark is drawn behind its letter with no advance of its own (a
+        // font without it draws its replacement there), and x follows in
+        // column 1.
+        {"a combining mark takes no column", 2, 0, 2, L"e\u0301x", {cw, 0, cw}},
+    };
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(cell.description);
+        const std::vector<COLORREF> expected = reference(cell.text, cell.advances, cell.cells);
+        EXPECT_EQ(cellsOf(*c, 1, cell.row, cell.column, cell.cells), expected);
+        EXPECT_EQ(cellsOf(*c, w.separatorX + 3, cell.row, cell.column, cell.cells), expected);
+    }
+    // The reference tells glyphs apart: the first byte of the UTF-8 form,
+    // as an ANSI view would draw it, looks different.
+    EXPECT_NE(reference(L"\u00C3", {cw}, 1), reference(L"\u00FC", {cw}, 1));
+    EXPECT_NE(cellsOf(*c, 1, 0, 2, 1), reference(L"\u00C3", {cw}, 1));
+}
+
+TEST_F(UnicodePaintTest, InlineStretchesCoverWholeCharacters) {
+    // "Grüße" against "Grüsse": the differing stretch starts at column 3 on
+    // both sides and covers the sharp s alone on the left.
+    MainWindow& w = openTexts("\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\r\n", "\xEF\xBB\xBFGr\xC3\xBCsse\r\n");
+    ASSERT_EQ(w.rowCount, 1);
+    command(kCmdShowInline);
+    auto c = capture();
+    const int top = rowTop(0) + 1;
+    for (int x0 : {1, w.separatorX + 3}) {
+        EXPECT_FALSE(c->contains(x0, top, columnLeft(x0, 3) - 1, top + w.rowHeight - 1, kInlineBg));
+        EXPECT_TRUE(c->all(columnLeft(x0, 3) + 1, top, columnLeft(x0, 4) - 1, top + 1, kInlineBg));
+    }
+    // Behind the stretch the left line matches again: "e" in column 4.
+    EXPECT_FALSE(c->contains(columnLeft(1, 4) + 1, top, columnLeft(1, 5) - 1, top + 1, kInlineBg));
+}
+
+}  // namespace
+
+namespace {
+
 // Whether two rows of the left pane show the same pixels.
 bool sameRowPixels(const wintest::Canvas& c, int x0, int x1, int y0, int y1, int height) {
     for (int dy = 1; dy < height; ++dy)
