@@ -12,6 +12,7 @@
 #include "engine/LineList.h"
 #include "engine/Settings.h"
 #include "framework/PaintContext.h"
+#include "framework/ScalableFont.h"
 #include "resources/CommandIds.h"
 #include "sides/CompareSide.h"
 #include "sides/DirectoryContent.h"
@@ -166,25 +167,11 @@ void MainWindow::takeViewFontMetrics(HDC dc) {
     ScopedSelect select(dc, viewFont.get());
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
-    // A bitmap font keeps its pixel size at any screen resolution: above 96
-    // logical DPI its cells would shrink against everything else. A
-    // scalable fixed-pitch face of the same size at this resolution takes
-    // its place.
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    if (dpi > 96 && (tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) == 0 && tm.tmHeight > 0) {
-        LOGFONTA scaled = lf;
-        scaled.lfHeight = -MulDiv(tm.tmHeight - tm.tmInternalLeading, dpi, 96);
-        scaled.lfWidth = 0;
-        scaled.lfCharSet = DEFAULT_CHARSET;
-        scaled.lfOutPrecision = OUT_TT_PRECIS;
-        scaled.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-        std::strcpy(scaled.lfFaceName, "Courier New");
-        FontHandle replacement(CreateFontIndirectA(&scaled));
-        if (replacement.get() != nullptr) {
-            SelectObject(dc, replacement.get());
-            viewFont = std::move(replacement);
-            GetTextMetricsA(dc, &tm);
-        }
+    // Above 96 DPI a bitmap font would keep its pixel size.
+    if (FontHandle replacement = scalableFixedPitchFont(dc, lf, tm); replacement.get() != nullptr) {
+        SelectObject(dc, replacement.get());
+        viewFont = std::move(replacement);
+        GetTextMetricsA(dc, &tm);
     }
     // The bit TMPF_FIXED_PITCH is set for a variable-pitch font (its name
     // says the opposite). A fixed-pitch font's cell is its average width;

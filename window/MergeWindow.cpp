@@ -10,6 +10,7 @@
 
 #include "engine/Settings.h"
 #include "framework/PaintContext.h"
+#include "framework/ScalableFont.h"
 #include "resources/CommandIds.h"
 
 namespace {
@@ -106,18 +107,11 @@ void MergeWindow::createFonts() {
         ScopedSelect select(dc, viewFont_.get());
         GetTextMetricsA(dc, &tm);
     }
-    // As in the comparison window: a bitmap font keeps its pixel size above
-    // 96 DPI, so a scalable fixed-pitch face of the same size replaces it.
+    // As in the comparison window: above 96 DPI a bitmap font would keep
+    // its pixel size.
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    if (dpi > 96 && (tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) == 0 && tm.tmHeight > 0) {
-        LOGFONTA scaled = lf;
-        scaled.lfHeight = -MulDiv(tm.tmHeight - tm.tmInternalLeading, dpi, 96);
-        scaled.lfWidth = 0;
-        scaled.lfCharSet = DEFAULT_CHARSET;
-        scaled.lfOutPrecision = OUT_TT_PRECIS;
-        scaled.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-        std::strcpy(scaled.lfFaceName, "Courier New");
-        FontHandle replacement(CreateFontIndirectA(&scaled));
+    {
+        FontHandle replacement = scalableFixedPitchFont(dc, lf, tm);
         if (replacement.get() != nullptr) {
             viewFont_ = std::move(replacement);
             ScopedSelect select(dc, viewFont_.get());
