@@ -18,6 +18,7 @@ enum class Kind {
     Width,       // --width N
     Open,        // --open NAME
     Ini,         // --ini FILE
+    Exclude,     // --exclude PATTERN, repeatable
     Merge,       // --merge: three paths, merged
     Output,      // -o FILE, --output FILE
     Diff3,       // --diff3
@@ -60,6 +61,11 @@ const OptionSpec kOptions[] = {
     {"ignore-single", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirIgnoreSingles, 0, 0},
     {"ignore-subdirs", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirIgnoreSubdirs, 0, 0},
     {"long-names", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirLongNames, 0, 0},
+    {"short-names", 0, Kind::Flag, Field::DirOptions, Action::ClearBits, kDirLongNames, 0, 0},
+    {"content", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirCompareContents, 0, 0},
+    {"recursive", 'r', Kind::Flag, Field::DirOptions, Action::SetBits, kDirWholeTree, 0, 0},
+    {"gitignore", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirGitignore, 0, 0},
+    {"exclude", 0, Kind::Exclude, Field::ExcludePatterns, Action::Append, 0, 0, 0},
     {"open", 0, Kind::Open, Field::Options, Action::Assign, 0, 0, 0},
     {"ini", 0, Kind::Ini, Field::Options, Action::Assign, 0, 0, 0},
     {"width", 0, Kind::Width, Field::Options, Action::Assign, 0, 0, kInt32Max},
@@ -95,7 +101,8 @@ bool endsParsing(CliOptions::Request request) {
 
 bool takesValue(Kind kind) {
     return kind == Kind::Number || kind == Kind::Sort || kind == Kind::Width ||
-           kind == Kind::Open || kind == Kind::Ini || kind == Kind::Output || kind == Kind::Label ||
+           kind == Kind::Open || kind == Kind::Ini || kind == Kind::Exclude || kind == Kind::Output ||
+           kind == Kind::Label ||
            kind == Kind::Html;
 }
 
@@ -174,6 +181,13 @@ int apply(const OptionSpec& spec, const char* value, CliOptions& options, std::s
             return kParseError;
         }
         options.opens.emplace_back(value);
+        return kParseOk;
+    case Kind::Exclude:
+        if (value[0] == 0 || std::strchr(value, ';')) {
+            error = "talve-cli: --exclude needs one name pattern (no ';')";
+            return kParseError;
+        }
+        options.edits.push_back({spec.field, spec.action, 0, value});
         return kParseOk;
     case Kind::Ini:
         if (value[0] == 0) {
@@ -417,14 +431,20 @@ const char* usageText() {
            "  --hide-matching        print only the rows that differ (clears 0x04)\n"
            "\n"
            "Directory comparison:\n"
-           "  --sort KEY             sort by name, ext, date (default) or size\n"
+           "  --sort KEY             sort by name (default), ext, date or size\n"
            "  --sort-right           sort by the right side (0x20)\n"
-           "  --dir-options N        the DirOptions bits (default 0)\n"
+           "  --dir-options N        the DirOptions bits (default 0x10)\n"
            "  --ignore-dates         do not compare dates and times (0x04)\n"
            "  --ignore-sizes         do not compare sizes (0x08)\n"
            "  --ignore-single        leave out entries present on one side only (0x02)\n"
            "  --ignore-subdirs       leave out subdirectories (0x01)\n"
-           "  --long-names           list long file names (0x10)\n"
+           "  --long-names           list long file names (0x10, the default)\n"
+           "  --short-names          list DOS 8.3 names in upper case\n"
+           "  --content              compare files of equal size byte by byte (0x40)\n"
+           "  -r, --recursive        compare whole trees as one list of relative paths (0x80)\n"
+           "  --exclude PATTERN      also leave out names matching PATTERN (repeatable;\n"
+           "                         the setting starts as .git;.svn;.hg)\n"
+           "  --gitignore            leave out what the trees' .gitignore files exclude (0x100)\n"
            "  --open NAME            open the row named NAME and print that comparison;\n"
            "                         repeat to go deeper (--open SUB --open A.TXT)\n"
            "\n"

@@ -99,6 +99,13 @@ void applyEdits(const std::vector<SettingEdit>& edits, Settings& record) {
         case Field::SortMode:
             record.SortMode = edit.value;
             break;
+        case Field::ExcludePatterns: {
+            std::string list = record.ExcludePatterns.str() ? record.ExcludePatterns.str() : "";
+            if (!list.empty()) list += ';';
+            list += edit.text;
+            record.ExcludePatterns.assign(list.c_str());
+            break;
+        }
         }
     }
 }

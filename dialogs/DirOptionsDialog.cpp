@@ -1,6 +1,8 @@
 // Directory Comparison Options.
 #include "dialogs/DirOptionsDialog.h"
 
+#include <cstring>
+
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
 
@@ -23,6 +25,10 @@ DirOptionsDialog::DirOptionsDialog(Window* parent, Settings* settings)
       sortRight(this, kDirOptSortRight),
       shortNames(this, kDirOptShortNames),
       longNames(this, kDirOptLongNames),
+      contents(this, kDirOptContents),
+      wholeTree(this, kDirOptWholeTree),
+      gitignore(this, kDirOptGitignore),
+      exclude(this, kDirOptExclude),
       sortMode(settings ? settings->SortMode : kSortDate),
       dirOptions(settings ? settings->DirOptions : 0) {}
 
@@ -41,11 +47,16 @@ INT_PTR DirOptionsDialog::init() {
     const bool longFileNames = (dirOptions & kDirLongNames) != 0;
     longNames.setCheck(checkState(longFileNames));
     shortNames.setCheck(checkState(!longFileNames));
+    contents.setCheck(checkState(dirOptions & kDirCompareContents));
+    wholeTree.setCheck(checkState(dirOptions & kDirWholeTree));
+    gitignore.setCheck(checkState(dirOptions & kDirGitignore));
+    exclude.setText(settings && settings->ExcludePatterns.str() ? settings->ExcludePatterns.str() : "");
     return 1;
 }
 
 INT_PTR DirOptionsDialog::command(int id, int) {
     changedFlag = 0;
+    rescanFlag = 0;
     if (id == IDCANCEL) {
         end(0);
         return 1;
@@ -70,9 +81,24 @@ INT_PTR DirOptionsDialog::command(int id, int) {
             {kDirIgnoreSizes, ignoreSize},   {kDirIgnoreDates, ignoreDate},
             {kDirIgnoreSingles, ignoreSingles}, {kDirIgnoreSubdirs, ignoreSubdirs},
             {kDirSortRight, sortRight},      {kDirLongNames, longNames},
+            {kDirCompareContents, contents}, {kDirWholeTree, wholeTree},
+            {kDirGitignore, gitignore},
         };
+        // These change the entries themselves: their names, or which are listed.
+        constexpr uint16_t kListingBits = kDirLongNames | kDirWholeTree | kDirGitignore;
         for (const auto& b : bits) {
-            if (settings->setDirOption(b.bit, b.control.isChecked() == BST_CHECKED)) changedFlag = 1;
+            if (settings->setDirOption(b.bit, b.control.isChecked() == BST_CHECKED)) {
+                changedFlag = 1;
+                if (b.bit & kListingBits) rescanFlag = 1;
+            }
+        }
+        char patterns[513] = {};
+        exclude.getText(patterns, sizeof patterns);
+        const char* before = settings->ExcludePatterns.str() ? settings->ExcludePatterns.str() : "";
+        if (std::strcmp(before, patterns) != 0) {
+            settings->ExcludePatterns.assign(patterns);
+            changedFlag = 1;
+            rescanFlag = 1;
         }
     }
     end(1);

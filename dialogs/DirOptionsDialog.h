@@ -22,16 +22,21 @@ public:
 
     // Chooses the sort button of the SortMode copy (none for a value outside
     // 1 to 4), checks the ignore boxes of its DirOptions bits, and the sort
-    // side and file-name buttons. Returns 1.
+    // side and file-name buttons, the content, tree and .gitignore boxes,
+    // and shows the exclusion patterns. Returns 1.
     INT_PTR init() override;
     // Clears the changed flag first. OK: the sort mode from the chosen button
-    // (kept when none is chosen) and the six DirOptions bits from their
-    // buttons go into Settings through setSortMode / setDirOption, each
+    // (kept when none is chosen), the nine DirOptions bits from their
+    // buttons and the exclusion patterns from their field go into Settings through setSortMode / setDirOption, each
     // change setting the flag; ends with 1. Cancel ends with 0 and changes
     // nothing. Other ids return 0.
     INT_PTR command(int id, int code) override;
 
     bool changed() const { return changedFlag != 0; }
+    // After OK: a change that alters which entries are listed or how they
+    // are named (long names, whole tree, .gitignore, the exclusion patterns),
+    // so the sides must be scanned again rather than re-compared.
+    bool needsRescan() const { return rescanFlag != 0; }
     int32_t sortModeCopy() const { return sortMode; }
     uint16_t dirOptionsCopy() const { return dirOptions; }
 
@@ -49,7 +54,12 @@ private:
     DialogControl sortRight;      // 241: bit 32 set
     DialogControl shortNames;     // 245: bit 16 clear
     DialogControl longNames;      // 246: bit 16 set
+    DialogControl contents;       // 247: bit 0x40
+    DialogControl wholeTree;      // 248: bit 0x80
+    DialogControl gitignore;      // 249: bit 0x100
+    DialogControl exclude;        // 250: ExcludePatterns
     int32_t sortMode;             // SortMode when the dialog was made
     uint16_t dirOptions;          // DirOptions when the dialog was made
     int32_t changedFlag = 0;
+    int32_t rescanFlag = 0;
 };

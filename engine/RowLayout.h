@@ -21,6 +21,7 @@ constexpr uint16_t kColumnHighlighted = 0x02;   // the header cell is drawn sunk
 constexpr uint16_t kColumnDrawnPressed = 0x04;  // the header cell is drawn pressed
 constexpr uint16_t kColumnRightAligned = 0x08;  // the cell is right-aligned
 constexpr uint16_t kColumnNoSeparator = 0x10;   // no separator blank in front
+constexpr uint16_t kColumnUserSized = 0x20;     // the user dragged the width; fitting leaves it
 
 // Size of the row that formatRow builds, terminator included.
 constexpr int kFormatRowBuffer = 300;

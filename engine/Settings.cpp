@@ -91,6 +91,7 @@ void Settings::load() {
     readString("LeftFile", LeftFile);
     readString("RightPath", RightPath);
     readString("RightFile", RightFile);
+    readString("ExcludePatterns", ExcludePatterns);
     readColour("NormForeground", NormForeground);
     readColour("NormBackground", NormBackground);
     readColour("DiffForeground", DiffForeground);
@@ -136,6 +137,7 @@ void Settings::save(const char* leftBase, const char* rightBase, const char* lef
     writeInt("Tabsize", Tabsize);
     writeInt("SortMode", SortMode);
     writeInt("DirOptions", DirOptions);
+    (void)sys.writeProfileString(kSection, "ExcludePatterns", ExcludePatterns.str() ? ExcludePatterns.str() : "", file);
     // An empty text is written rather than none, which would delete the key.
     (void)sys.writeProfileString(kSection, "LeftPath", leftBase ? leftBase : "", file);
     (void)sys.writeProfileString(kSection, "RightPath", rightBase ? rightBase : "", file);

@@ -32,6 +32,15 @@ constexpr uint16_t kDirIgnoreDates = 0x04;
 constexpr uint16_t kDirIgnoreSizes = 0x08;
 constexpr uint16_t kDirLongNames = 0x10;
 constexpr uint16_t kDirSortRight = 0x20;
+constexpr uint16_t kDirCompareContents = 0x40;  // equal-sized files compared byte by byte
+constexpr uint16_t kDirWholeTree = 0x80;        // both trees walked into one flat list
+constexpr uint16_t kDirGitignore = 0x100;       // what the trees' .gitignore files exclude is left out
+// A new installation lists long names and sorts by name; an INI file that
+// stores the values keeps them.
+constexpr uint16_t kDefaultDirOptions = kDirLongNames;
+constexpr int32_t kDefaultSortMode = kSortName;
+// Names left out of every directory comparison, ';' between patterns.
+constexpr const char* kDefaultExcludePatterns = ".git;.svn;.hg";
 
 constexpr int32_t kDefaultTabsize = 8;
 
@@ -101,9 +110,12 @@ public:
     int32_t Tabsize = kDefaultTabsize;
     int32_t contextRows = 0;            // equal rows kept around differences; no INI key
     int32_t Options = kDefaultOptions;
-    int32_t SortMode = kSortDate;
-    uint16_t DirOptions = 0;
+    int32_t SortMode = kDefaultSortMode;
+    uint16_t DirOptions = kDefaultDirOptions;
     int32_t ExtractLimit = kDefaultExtractLimit;  // read from the INI file only, never written
+    // Name patterns (wildcards, ';' between them) of entries that every
+    // directory comparison leaves out; INI key "ExcludePatterns".
+    DynString ExcludePatterns{kDefaultExcludePatterns};
     // Win32 colour values: red in the low byte, then green, then blue.
     uint32_t NormForeground = 0x000000;
     uint32_t NormBackground = 0xFFFFFF;

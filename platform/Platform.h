@@ -3,7 +3,9 @@
 // the process-wide instance with one that injects failures.
 //
 // Path texts are in the core's DOS form (backslash separators). The POSIX
-// implementation turns backslashes into slashes at the system call.
+// implementation turns backslashes into slashes at the system call. A name
+// that holds a character the DOS form gives another meaning (a backslash,
+// '*' or '?', legal in POSIX names) travels escaped: see escapeName.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +38,11 @@ struct FileStatus {
 struct FoundItem {
     char name[260] = {};       // long name as the system reports it
     char shortName[14] = {};   // 8.3 name, empty when the system keeps none
+    // The text that names this item when appended to the searched directory
+    // in a path handed back to the platform; empty when it is name itself.
+    char systemName[800] = {};
     bool isDirectory = false;
+    bool isLink = false;       // a symbolic link (POSIX) or reparse point (Win32)
     bool hasLastWrite = false; // false when the last-write time is zero
     LocalTime lastWrite;
     LocalTime creation;
@@ -189,6 +195,20 @@ public:
     virtual std::string ansiToUtf8(const char* text, size_t n);
     virtual std::string utf8ToAnsi(const char* text, size_t n, bool& ok);
 };
+
+// The escape of the DOS path form: kNameEscape and two upper-case hex digits
+// stand for one byte of a name that the form would otherwise read as a
+// separator or a wildcard. Windows names never hold such bytes, so only the
+// POSIX platform produces and reads escapes.
+constexpr char kNameEscape = '\x01';
+// True when a name needs escaping: it holds a backslash, '*', '?' or the
+// escape byte.
+bool needsEscape(const char* name);
+// name with those bytes escaped.
+std::string escapeName(const char* name);
+// A path text with every escape turned back into its byte: the text to show,
+// or (POSIX) the system's own name once separators are turned.
+std::string unescapeText(const char* text);
 
 // Copies text into a fixed field of size bytes (a FoundItem name), cut to
 // fit; always NUL-terminated.

@@ -115,6 +115,11 @@ enum DirOptionsControlId : int {
     kDirOptSortRight = 241,
     kDirOptShortNames = 245,
     kDirOptLongNames = 246,
+    kDirOptContents = 247,       // "Compare &contents"
+    kDirOptWholeTree = 248,      // "Include subdirectories (whole tree)"
+    kDirOptGitignore = 249,      // "Leave out what .&gitignore excludes"
+    kDirOptExclude = 250,        // the exclusion patterns
+    kDirOptExcludeLabel = 251,
 };
 
 // Controls of the Find dialog (5).

@@ -68,6 +68,35 @@ else
   fail "the window did not appear for the UTF-8 pair"
 fi
 
+# 4. Two trees whose only difference lies below a subdirectory, compared by
+#    content: one level, the subdirectory row turns differing once the walk
+#    after the list has looked inside; as a whole tree, the file itself is
+#    the differing row.
+trees=$out/trees; mkdir -p "$trees/L/SUB/DEEP" "$trees/R/SUB/DEEP"
+printf 'same\r\n' > "$trees/L/TOP.TXT"; cp "$trees/L/TOP.TXT" "$trees/R/TOP.TXT"
+printf 'abc\r\n' > "$trees/L/SUB/DEEP/EDIT.TXT"; printf 'abd\r\n' > "$trees/R/SUB/DEEP/EDIT.TXT"
+for mode in level tree; do
+  work=$out/trees-$mode; mkdir -p "$work"
+  # 0x50: long names, contents; 0xD0 adds the whole tree.
+  options=80; [ $mode = tree ] && options=208
+  printf '[TALVE]\r\nDirOptions=%s\r\nOptions=102\r\n' "$options" > "$work/talve.ini"
+  if start "$work" "$(winpath "$trees/L")" "$(winpath "$trees/R")"; then
+    yellow=0
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+      s=$(shot trees-$mode)
+      yellow=$(pixels "$s" '#FFFF00')
+      [ "$yellow" -gt 200 ] && break
+      sleep 0.5
+    done
+    [ "$yellow" -gt 200 ] && pass "trees ($mode): the change below SUB shows as a differing row" \
+      || fail "trees ($mode): no differing row ($yellow yellow pixels)"
+    xdotool key alt+F4
+    wait_gone || fail "the tree window ($mode) did not close"
+  else
+    fail "the window did not appear for two trees ($mode)"
+  fi
+done
+
 [ -x scripts/e2e-typical.sh ] && { scripts/e2e-typical.sh "$out" || failures=$((failures + 1)); }
 [ -x scripts/e2e-mergewindow.sh ] && { scripts/e2e-mergewindow.sh "$out" || failures=$((failures + 1)); }
 

@@ -26,7 +26,8 @@ if [ "$bits" = 32 ]; then work=${TALVE_FUZZ_DIR:-$root/build-fuzz32}; else work=
 fixtures=$root/../shared/fixtures/zip
 all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer
     Inflate64Fuzzer BZip2Fuzzer LzmaFuzzer CentralDirectoryFuzzer
-    ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer MergeFuzzer InputFuzzer"
+    ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer MergeFuzzer InputFuzzer
+    IgnoreRulesFuzzer"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
 [ "$bits" = 32 ] && flags+=(-m32)
@@ -49,7 +50,8 @@ mkdir -p "$work/obj"
 # go into one archive, so a target links only the members it uses.
 sources=$(cd "$root" && ls zip/*.cpp engine/*.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp merge/*.cpp \
     sides/ListingReader.cpp sides/VersionInfoContent.cpp sides/DirectoryContent.cpp sides/DirectoryMatch.cpp \
-    sides/CompareSide.cpp sides/TemporaryFiles.cpp sides/BinaryContent.cpp sides/InputSpool.cpp)
+    sides/CompareSide.cpp sides/TemporaryFiles.cpp sides/BinaryContent.cpp sides/InputSpool.cpp \
+    sides/TreeWalk.cpp sides/IgnoreRules.cpp sides/ContentCompare.cpp)
 headers=("$root/zip" "$root/engine" "$root/sides" "$root/strings" "$root/platform" "$root/merge" "$root/tests/support")
 objects=()
 for src in $sources; do

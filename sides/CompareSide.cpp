@@ -14,6 +14,7 @@
 #include "engine/Settings.h"
 #include "engine/TextContent.h"
 #include "sides/BinaryContent.h"
+#include "platform/Platform.h"
 #include "sides/DirectoryContent.h"
 #include "sides/DirectoryMatch.h"
 #include "sides/InputSpool.h"
@@ -26,6 +27,14 @@ namespace {
 // Empties an error text that holds one (a side that never failed keeps none).
 void emptyError(DynString& text) {
     if (!text.ownsNothing()) text.assign("");
+}
+
+// An archive or listing entry that names a folder: its itemName ends in a
+// backslash. A whole-tree member ("SUB\\A.TXT") holds backslashes too but is
+// a file.
+bool entryIsFolder(const char* name) {
+    const size_t length = std::strlen(name);
+    return length > 0 && name[length - 1] == '\\';
 }
 
 bool namesSomething(FilePath& path) { return path.determineKind() != PathKind::Undetermined; }
@@ -144,8 +153,12 @@ int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
         DirectoryContent& list = *directory;
         content = std::move(directory);
         if (path.namesDirectory()) path.setNameExt("*.*");
-        const bool longNames = (settings.DirOptions & kDirLongNames) != 0;
-        if (list.scan(*this, longNames, monitor) < 0) return kFailed;
+        ScanOptions options;
+        options.longNames = (settings.DirOptions & kDirLongNames) != 0;
+        options.wholeTree = (settings.DirOptions & kDirWholeTree) != 0;
+        options.gitignore = (settings.DirOptions & kDirGitignore) != 0;
+        options.excludePatterns = settings.ExcludePatterns.str();
+        if (list.scan(*this, options, monitor) < 0) return kFailed;
         if (archiveFolder.length() > 0) displayName.assignJoin(archiveShownName(), "\\", archiveFolder.str());
         return kOk;
     }
@@ -192,8 +205,10 @@ int CompareSide::openEntry(DynStringPtr entryName, CompareSide& parent, Progress
         // A file or subdirectory of a real directory or pattern.
         const std::string text = std::string(parent.path.driveText()) + parent.path.dir.str() + name;
         path.parse(text.c_str());
-        displayName.assign(path.str());
-    } else if (std::strchr(name, '\\')) {
+        // The path holds the system's names, escaped where they hold a
+        // separator or wildcard; the shown name gives those bytes back.
+        displayName.assign(platform::unescapeText(path.str()).c_str());
+    } else if (entryIsFolder(name)) {
         // A folder inside the archive or listing.
         path.parse(parent.path.str());
         archiveName = parent.archiveName;
@@ -352,4 +367,19 @@ int compareSides(CompareSide& left, CompareSide& right, PairList& rows, const Se
     if (leftText) rows.maxWidth = std::max(rows.maxWidth, int32_t(leftText->maxWidth));
     if (rightText) rows.maxWidth = std::max(rows.maxWidth, int32_t(rightText->maxWidth));
     return 0;
+}
+
+int subtreesDiffer(CompareSide& left, CompareSide& right, int32_t leftLine, int32_t rightLine,
+                   const Settings& settings, ProgressMonitor* monitor) {
+    Settings tree;
+    tree.DirOptions = uint16_t(settings.DirOptions | kDirWholeTree);
+    tree.SortMode = kSortName;
+    tree.ExcludePatterns = settings.ExcludePatterns;
+    CompareSide l, r;
+    if (l.openEntry(left.itemName(leftLine), left, monitor) != CompareSide::kOk) return -1;
+    if (r.openEntry(right.itemName(rightLine), right, monitor) != CompareSide::kOk) return -1;
+    if (l.open(tree, monitor) != CompareSide::kOk || r.open(tree, monitor) != CompareSide::kOk) return -1;
+    PairList rows;
+    if (compareSides(l, r, rows, tree, monitor) != 0) return -1;
+    return rows.anyFlag(kPairDiffers) ? 1 : 0;
 }

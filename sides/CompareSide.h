@@ -125,3 +125,11 @@ public:
 // matcher's memory ran out (the rows are empty).
 [[nodiscard]] int compareSides(CompareSide& left, CompareSide& right, PairList& rows,
                                const Settings& settings, ProgressMonitor* monitor);
+
+// Whether anything below the subdirectory pair of a one-level directory
+// comparison differs: the row's two entries (line indices of left and right,
+// both directories) are opened as whole trees and compared under the same
+// settings. 1 something differs (a file, a date, a file on one side only),
+// 0 nothing, -1 cancelled or a side could not be opened.
+[[nodiscard]] int subtreesDiffer(CompareSide& left, CompareSide& right, int32_t leftLine, int32_t rightLine,
+                                 const Settings& settings, ProgressMonitor* monitor);

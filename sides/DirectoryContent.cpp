@@ -3,6 +3,7 @@
 // listing reader; and the cells of a directory row.
 #include "sides/DirectoryContent.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,7 +13,9 @@
 #include "engine/ProgressMonitor.h"
 #include "platform/Platform.h"
 #include "sides/CompareSide.h"
+#include "sides/IgnoreRules.h"
 #include "sides/ListingReader.h"
+#include "sides/TreeWalk.h"
 #include "zip/ZipArchive.h"
 
 namespace {
@@ -48,6 +51,11 @@ bool isDotEntry(const char* name) {
 
 bool cancelled(ProgressMonitor* monitor) { return monitor && monitor->step(1, 1) != 0; }
 
+bool listsEverything(const FilePath& path) {
+    return path.name.str() && std::strcmp(path.name.str(), "*") == 0 && path.ext.str() &&
+           std::strcmp(path.ext.str(), ".*") == 0;
+}
+
 }  // namespace
 
 DirectoryContent::DirectoryContent() {
@@ -75,28 +83,94 @@ void DirectoryContent::appendEntry(std::unique_ptr<DirEntry> entry) {
     ++entryCount;
 }
 
-int DirectoryContent::scan(CompareSide& side, bool longNames, ProgressMonitor* monitor) {
+int DirectoryContent::scan(CompareSide& side, bool longNames_, ProgressMonitor* monitor) {
+    ScanOptions options;
+    options.longNames = longNames_;
+    return scan(side, options, monitor);
+}
+
+int DirectoryContent::scan(CompareSide& side, const ScanOptions& options, ProgressMonitor* monitor) {
     clearEntries();
     path.parse(side.path.str());
+    longNames = options.longNames;
+    wholeTree = false;
+    filteredCount = 0;
     int result = 0;
-    if (path.namesPattern()) result = scanPattern(longNames, monitor);
-    else if (side.namesArchive()) result = scanArchive(side, monitor);
-    else if (path.hasExt(".DIR")) result = scanListing(side, monitor);
+    if (path.namesPattern()) {
+        // A whole tree starts from a directory's every entry; a narrower
+        // pattern is listed one level.
+        if (options.wholeTree && listsEverything(path)) result = scanTree(options, monitor);
+        else result = scanPattern(options, monitor);
+    } else if (side.namesArchive()) {
+        result = scanArchive(side, options.wholeTree, monitor);
+    } else if (path.hasExt(".DIR")) {
+        result = scanListing(side, monitor);
+    }
     sortMode = -1;
     return result < 0 ? kScanFailed : entryCount;
 }
 
-int DirectoryContent::scanPattern(bool longNames, ProgressMonitor* monitor) {
+std::string DirectoryContent::systemPathOf(const DirEntry& entry) const {
+    FilePath& listed = const_cast<FilePath&>(path);
+    if (listed.namesFile()) return std::string();
+    return std::string(listed.driveText()) + listed.dir.str() + entry.systemText();
+}
+
+int DirectoryContent::scanTree(const ScanOptions& options, ProgressMonitor* monitor) {
+    wholeTree = true;
+    TreeWalkOptions walkOptions;
+    walkOptions.longNames = options.longNames;
+    walkOptions.excludePatterns = options.excludePatterns;
+    walkOptions.gitignore = options.gitignore;
+    TreeWalk walk(walkOptions);
+
+    class Appender : public TreeVisitor {
+    public:
+        explicit Appender(DirectoryContent& content) : content_(content) {}
+        int visit(const TreeItem& item) override {
+            std::unique_ptr<DirEntry> entry;
+            if (item.kind == TreeItemKind::Unreadable || !item.found) {
+                const uint16_t attributes =
+                    kAttrDirectory | (item.kind == TreeItemKind::Unreadable ? kAttrUnreadable : 0);
+                entry = std::make_unique<DirEntry>(attributes, 0u, 0u, 0u, item.path.c_str());
+            } else {
+                entry = std::make_unique<DirEntry>(*item.found, item.path.c_str());
+            }
+            entry->setSystemName(item.systemPath.c_str());
+            content_.appendEntry(std::move(entry));
+            return 0;
+        }
+
+    private:
+        DirectoryContent& content_;
+    } appender(*this);
+
+    const std::string root = std::string(path.driveText()) + path.dir.str();
+    const int walked = walk.walk(root.c_str(), appender, monitor);
+    filteredCount = walk.filtered();
+    return walked == TreeWalk::kDone ? 0 : -1;
+}
+
+int DirectoryContent::scanPattern(const ScanOptions& options, ProgressMonitor* monitor) {
     platform::FoundItem item;
     SearchHandle search(platform::os().findFirst(path.str(), item));
     // The search interface reports "nothing matched" and "could not search"
     // alike; either way the pattern names nothing to compare.
     if (search.get() < 0) return -1;
+    const NamePatterns patterns(options.excludePatterns);
+    GitIgnoreFile gitignore;
+    if (options.gitignore) gitignore.parse(readGitignoreText(std::string(path.driveText()) + path.dir.str()));
     do {
         if (isDotEntry(item.name)) continue;
+        const std::string real = platform::unescapeText(item.systemName[0] ? item.systemName : item.name);
+        if (patterns.excludes(real.c_str(), real.c_str()) ||
+            gitignore.match(real, item.isDirectory) == GitIgnoreFile::kExcluded) {
+            ++filteredCount;
+            continue;
+        }
         const char* shown = item.name;
         DynString upper;
-        if (!longNames) {
+        if (!options.longNames) {
             upper.assign(item.shortName[0] ? item.shortName : item.name);
             upper.toUpper();
             shown = upper.str();
@@ -109,14 +183,15 @@ int DirectoryContent::scanPattern(bool longNames, ProgressMonitor* monitor) {
     return platform::os().findFailed(search.get()) ? -1 : 0;
 }
 
-int DirectoryContent::scanArchive(const CompareSide& side, ProgressMonitor* monitor) {
+int DirectoryContent::scanArchive(const CompareSide& side, bool tree, ProgressMonitor* monitor) {
+    wholeTree = tree;
     ZipArchive archive(path.str());
     if (archive.openRead() != 0) return 0;
     path.takeSnapshot();
     // A subfolder is reported once for every member inside it; the first
     // report stands. The names live in the entries, which outlive the set.
     std::unordered_set<std::string_view> seen;
-    while (std::unique_ptr<DirEntry> entry = archive.readNextEntry(side.archiveFolder.str())) {
+    while (std::unique_ptr<DirEntry> entry = archive.readNextEntry(side.archiveFolder.str(), tree)) {
         const std::string_view name(entry->name.str());
         if (!seen.insert(name).second) continue;
         appendEntry(std::move(entry));
@@ -153,25 +228,42 @@ DynStringPtr DirectoryContent::cellText(int32_t i, int column) {
     char buffer[40];
     switch (column) {
     case 0: {
+        if (longNames) {
+            // Long names keep their extension; a name longer than the
+            // column shows the cut that keeps it apart from the others.
+            if (cutWidth_ != columns[0].width) cutNames();
+            auto cut = cutNames_.find(entry);
+            return std::make_unique<DynString>(cut != cutNames_.end() ? cut->second.c_str() : entry->name.str());
+        }
+        // The text before the extension, when ext points into the name.
         const char* name = entry->name.str();
-        const char* dot = std::strrchr(name, '.');
-        const std::string base = dot ? std::string(name, dot) : std::string(name);
+        const char* end = name + std::strlen(name);
+        const bool inName = entry->ext >= name && entry->ext < end;
+        const std::string base = inName ? std::string(name, entry->ext) : std::string(name);
         return std::make_unique<DynString>(base.c_str());
     }
     case 1:
         return std::make_unique<DynString>(entry->ext);
     case 2:
         if (entry->attributes & kAttrDirectory) return std::make_unique<DynString>("<DIR>");
+        if (entry->attributes & kAttrUnreadable) return std::make_unique<DynString>("");
         std::snprintf(buffer, sizeof buffer, "%lu", static_cast<unsigned long>(entry->size));
         return std::make_unique<DynString>(buffer);
     case 3: {
+        if (entry->attributes & kAttrUnreadable) return std::make_unique<DynString>("cannot be read");
         const unsigned day = entry->date & 0xFF;
         const unsigned month = (entry->date >> 8) & 0xFF;
         unsigned year = ((entry->date >> 16) & 0xFF) + 20;
         if (year >= 100) year -= 100;
         const unsigned minute = (entry->time >> 16) & 0xFF;
         const unsigned hour = (entry->time >> 24) & 0xFF;
-        std::snprintf(buffer, sizeof buffer, "%2u.%02u.%2u %2u:%02u", day, month, year, hour, minute);
+        if (entry->attributes & kAttrShowSeconds) {
+            const unsigned second = (entry->time >> 8) & 0xFF;
+            std::snprintf(buffer, sizeof buffer, "%2u.%02u.%2u %2u:%02u:%02u", day, month, year, hour,
+                          minute, second);
+        } else {
+            std::snprintf(buffer, sizeof buffer, "%2u.%02u.%2u %2u:%02u", day, month, year, hour, minute);
+        }
         return std::make_unique<DynString>(buffer);
     }
     default:
@@ -182,7 +274,9 @@ DynStringPtr DirectoryContent::cellText(int32_t i, int column) {
 DynStringPtr DirectoryContent::itemName(int32_t i) {
     const DirEntry* entry = entryAt(i);
     if (!entry) return nullptr;
-    auto name = std::make_unique<DynString>(entry->name.str());
+    // The name the system knows: the shown one may be upper-cased or hold
+    // bytes that a path would read as separators or wildcards.
+    auto name = std::make_unique<DynString>(entry->systemText());
     if (entry->attributes & kAttrDirectory) name->append("\\");
     return name;
 }
@@ -195,4 +289,75 @@ ColumnSpec* DirectoryContent::columnTable(int layout) {
     if (layout < 0) layout = 0;
     if (layout > 5) layout = 5;
     return &columns[layout];
+}
+
+namespace {
+
+// The form of name cut to width characters with "..." after `head`
+// characters of its start.
+std::string cutAt(const std::string& name, size_t width, size_t head) {
+    const size_t tail = width - 3 - head;
+    return name.substr(0, head) + "..." + name.substr(name.size() - tail);
+}
+
+}  // namespace
+
+void DirectoryContent::fitNameColumn() {
+    cutNames_.clear();
+    if (!longNames) return;
+    // Widths count the separator blank in front, as every column's does,
+    // and a blank after the name keeps it apart from the Ext column.
+    constexpr size_t kMinWidth = 9, kMaxWidth = 64;
+    size_t longest = 0;
+    for (DirEntry* e = entries; e; e = e->nextEntry) longest = std::max(longest, std::strlen(e->name.str()));
+    if (!(columns[0].flags & kColumnUserSized))
+        columns[0].width = int32_t(std::min(kMaxWidth, std::max(kMinWidth, longest + 2)));
+    cutNames();
+}
+
+void DirectoryContent::cutNames() {
+    cutNames_.clear();
+    cutWidth_ = columns[0].width;
+    const size_t width = size_t(std::max(columns[0].width - 2, int32_t(4)));
+
+    bool anyCut = false;
+    for (DirEntry* e = entries; e && !anyCut; e = e->nextEntry) anyCut = std::strlen(e->name.str()) > width;
+    if (!anyCut) return;
+
+    // Every name that does not fit is cut at its end first; where two cut
+    // names (or a cut name and a whole one) read alike, the cut moves to
+    // the middle, then outwards, until they read apart.
+    std::unordered_map<std::string, int> shown;  // shown text -> how many entries show it
+    for (DirEntry* e = entries; e; e = e->nextEntry) {
+        const std::string name = e->name.str();
+        if (name.size() <= width) ++shown[name];
+    }
+    std::vector<DirEntry*> cut;
+    for (DirEntry* e = entries; e; e = e->nextEntry)
+        if (std::strlen(e->name.str()) > width) cut.push_back(e);
+    const size_t room = width - 3;
+    std::vector<size_t> heads;
+    heads.push_back(room);  // cut at the end
+    for (size_t d = 0; d <= room; ++d) {
+        if (room / 2 + d <= room) heads.push_back(room / 2 + d);
+        if (d > 0 && d <= room / 2) heads.push_back(room / 2 - d);
+    }
+    for (DirEntry* e : cut) ++shown[cutAt(e->name.str(), width, room)];
+    for (DirEntry* e : cut) {
+        const std::string name = e->name.str();
+        std::string form = cutAt(name, width, room);
+        if (shown[form] > 1) {
+            for (size_t head : heads) {
+                const std::string other = cutAt(name, width, head);
+                auto found = shown.find(other);
+                if (found == shown.end() || found->second == 0) {
+                    --shown[form];
+                    form = other;
+                    ++shown[form];
+                    break;
+                }
+            }
+        }
+        cutNames_[e] = form;
+    }
 }

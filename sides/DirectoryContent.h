@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/RowLayout.h"
@@ -16,6 +18,18 @@
 
 class CompareSide;
 class ProgressMonitor;
+
+// Widths of the Date column: "dd.mm.yy hh:mm", and with seconds.
+constexpr int32_t kDateWidth = 15;
+constexpr int32_t kDateWidthWithSeconds = 18;
+
+// What a scan lists.
+struct ScanOptions {
+    bool longNames = true;     // else upper-cased 8.3 names
+    bool wholeTree = false;    // every file of the tree, by relative path
+    const char* excludePatterns = nullptr;  // ';' between patterns; none: none
+    bool gitignore = false;    // leave out what .gitignore files exclude
+};
 
 class DirectoryContent : public LineList {
 public:
@@ -37,6 +51,24 @@ public:
     // cancelled; the entries found so far stay. An archive or listing that
     // cannot be read gives no entries and no failure.
     [[nodiscard]] int scan(CompareSide& side, bool longNames, ProgressMonitor* monitor);
+    // The same with the filters and the whole-tree choice. With wholeTree a
+    // directory lists every file below it (and its empty, linked and
+    // unreadable directories) by relative path "sub\\file.c"; an archive
+    // every member below its folder. Entries the patterns or .gitignore
+    // rules leave out are counted in filteredCount. A listing file is always
+    // listed one level.
+    [[nodiscard]] int scan(CompareSide& side, const ScanOptions& options, ProgressMonitor* monitor);
+
+    // The file-system path of an entry of a directory side (the listed
+    // directory and the entry's system name); empty for archive and listing
+    // sides, whose entries are no files.
+    std::string systemPathOf(const DirEntry& entry) const;
+
+    // Fits the Name column to the names shown: with long names the column is
+    // as wide as the longest name (at least 9, at most 64 characters) unless
+    // the user has sized it, and a name cut to the column keeps apart from
+    // every other (cut in the middle when cutting its end would not).
+    void fitNameColumn();
 
     // Frees every entry and both arrays; entryCount 0.
     void clearEntries();
@@ -46,7 +78,8 @@ public:
     // For an archive or listing file: its change state since the scan (-1 no
     // snapshot, 0 unchanged, 1 missing, 2 modified). 0 for a directory.
     [[nodiscard]] int reopen() override;
-    // Line i's cells, for the entry order[i]: 0 the base name, 1 the
+    // Line i's cells, for the entry order[i]: 0 the base name (with long
+    // names the whole name, cut to fit the column as fitNameColumn chose), 1 the
     // extension with its dot ("." without one), 2 "<DIR>" or the size, 3 the
     // date and time "dd.mm.yy hh:mm" with blanks for leading zeros of day,
     // year and hour. None for other columns, a negative i, i not below
@@ -71,13 +104,22 @@ public:
     int32_t entryCount = 0;
     int32_t sortMode = -1;         // SortMode of order; -1 unsorted, scan order or arranged
     ColumnSpec columns[6];
+    bool longNames = false;        // listed with long names: the Name column shows them whole
+    bool wholeTree = false;        // entries are relative paths of a whole tree
+    int32_t filteredCount = 0;     // entries the patterns and .gitignore rules left out
 
 private:
     // Owns the entries; the chain links them in the same order.
     std::vector<std::unique_ptr<DirEntry>> owned_;
     DirEntry* tail_ = nullptr;
 
-    int scanPattern(bool longNames, ProgressMonitor* monitor);
-    int scanArchive(const CompareSide& side, ProgressMonitor* monitor);
+    int scanPattern(const ScanOptions& options, ProgressMonitor* monitor);
+    int scanTree(const ScanOptions& options, ProgressMonitor* monitor);
+    int scanArchive(const CompareSide& side, bool wholeTree, ProgressMonitor* monitor);
+
+    // Names cut to the Name column, for the entries whose name is longer.
+    std::unordered_map<const DirEntry*, std::string> cutNames_;
+    int32_t cutWidth_ = -1;  // the Name column width cutNames_ was made for
+    void cutNames();
     int scanListing(CompareSide& side, ProgressMonitor* monitor);
 };

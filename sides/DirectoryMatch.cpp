@@ -19,6 +19,8 @@
 #include "sides/DirectoryMatch.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +29,7 @@
 #include "engine/PairList.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
+#include "sides/ContentCompare.h"
 #include "sides/DirectoryContent.h"
 #include "strings/DirEntry.h"
 
@@ -44,7 +47,51 @@ int dateRule(const DirEntry& a, const DirEntry& b) {
 
 int nameRule(const DirEntry& a, const DirEntry& b) {
     const int byName = sign(std::strcmp(a.name.str(), b.name.str()));
-    return byName != 0 ? byName : sign(std::strcmp(a.ext, b.ext));
+    if (byName != 0) return byName;
+    const int byExt = sign(std::strcmp(a.ext, b.ext));
+    if (byExt != 0) return byExt;
+    // Names shown alike (readme.txt and README.TXT as 8.3 names) stay apart
+    // by the names the system knows, so each finds its own partner.
+    return sign(std::strcmp(a.systemText(), b.systemText()));
+}
+
+// A pair whose times differ in the seconds alone: the cells show minutes.
+bool differsInSecondsOnly(const DirEntry& a, const DirEntry& b) {
+    return a.date == b.date && a.time != b.time && (a.time & 0xFFFF0000u) == (b.time & 0xFFFF0000u);
+}
+
+bool isFile(const DirEntry& e) { return (e.attributes & (kAttrDirectory | kAttrUnreadable)) == 0; }
+
+// Compares two same-named files by content: the bytes of two files, the
+// stored CRC-32 of two archive members, or a file against a member's CRC.
+// Entries with no content to look at (listing files) fall back to date and
+// size. Returns the row kind (0 equal, 1 differing), or -1 when cancelled;
+// an entry that cannot be read is marked so.
+int compareByContent(DirectoryContent& listA, DirEntry& a, DirectoryContent& listB, DirEntry& b,
+                     ContentComparer& comparer, ProgressMonitor* monitor) {
+    if (a.size != b.size) return 1;
+    const bool aCrc = a.hasCrc, bCrc = b.hasCrc;
+    const std::string pathA = aCrc ? std::string() : listA.systemPathOf(a);
+    const std::string pathB = bCrc ? std::string() : listB.systemPathOf(b);
+    int result;
+    if (aCrc && bCrc) return a.crc == b.crc ? 0 : 1;
+    if (aCrc && !pathB.empty()) {
+        result = comparer.compareWithCrc(pathB.c_str(), b.size, a.crc, monitor);
+        if (result == ContentComparer::kLeftUnreadable) result = ContentComparer::kRightUnreadable;
+    } else if (bCrc && !pathA.empty()) {
+        result = comparer.compareWithCrc(pathA.c_str(), a.size, b.crc, monitor);
+    } else if (!pathA.empty() && !pathB.empty()) {
+        result = comparer.compareFiles(pathA.c_str(), pathB.c_str(), a.size, monitor);
+    } else {
+        return a.time == b.time && a.date == b.date ? 0 : 1;
+    }
+    switch (result) {
+    case ContentComparer::kSame: return 0;
+    case ContentComparer::kCancelled: return -1;
+    case ContentComparer::kLeftUnreadable: a.attributes |= kAttrUnreadable; return 1;
+    case ContentComparer::kRightUnreadable: b.attributes |= kAttrUnreadable; return 1;
+    default: return 1;
+    }
 }
 
 std::string_view nameOf(const DirEntry& entry) { return std::string_view(entry.name.str()); }
@@ -399,13 +446,20 @@ int compareDirectories(DirectoryContent& left, DirectoryContent& right, PairList
     const int32_t nS = S.order ? S.lineCount() : 0;
     const LastPositions aheadInP(P.order.get(), nP);
     const LastPositions aheadInS(S.order.get(), nS);
-    const bool ignoreDate = (options & kDirIgnoreDates) != 0;
+    // With contents compared, dates are shown but not compared.
+    const bool byContent = (options & kDirCompareContents) != 0;
+    const bool ignoreDate = (options & kDirIgnoreDates) != 0 || byContent;
     const bool ignoreSize = (options & kDirIgnoreSizes) != 0;
+    std::unique_ptr<ContentComparer> comparer;
+    if (byContent) comparer = std::make_unique<ContentComparer>();
+    bool secondsShown = false;
+    for (DirEntry* e = P.entries; e; e = e->nextEntry) e->attributes &= uint16_t(~kAttrShowSeconds);
+    for (DirEntry* e = S.entries; e; e = e->nextEntry) e->attributes &= uint16_t(~kAttrShowSeconds);
 
     int32_t i = 0, j = 0;
     for (;;) {
-        const DirEntry* a = nullptr;
-        const DirEntry* b = nullptr;
+        DirEntry* a = nullptr;
+        DirEntry* b = nullptr;
         if (i >= 0) {
             if (i < nP) a = P.order[i];
             else i = -1;
@@ -420,7 +474,19 @@ int compareDirectories(DirectoryContent& left, DirectoryContent& right, PairList
         rows.rowKind = 1;
         if (a && b) {
             if (sameName(*a, b)) {
-                if (sameEntry(*a, *b, ignoreDate, ignoreSize)) rows.rowKind = 0;
+                if ((a->attributes | b->attributes) & kAttrUnreadable) {
+                    rows.rowKind = 1;
+                } else if (byContent && isFile(*a) && isFile(*b)) {
+                    const int kind = compareByContent(P, *a, S, *b, *comparer, monitor);
+                    if (kind < 0) return -1;
+                    rows.rowKind = uint8_t(kind);
+                } else if (sameEntry(*a, *b, ignoreDate, ignoreSize)) {
+                    rows.rowKind = 0;
+                } else if (!ignoreDate && differsInSecondsOnly(*a, *b) && (ignoreSize || a->size == b->size)) {
+                    a->attributes |= kAttrShowSeconds;
+                    b->attributes |= kAttrShowSeconds;
+                    secondsShown = true;
+                }
             } else if (hasPartner(*a)) {
                 if (aheadInS.foundFrom(*a, j)) li = -1;
             } else if (hasPartner(*b)) {
@@ -444,6 +510,18 @@ int compareDirectories(DirectoryContent& left, DirectoryContent& right, PairList
         if (stored != 0) return -1;
     }
     if (monitor && monitor->step(1, 1) != 0) return -1;
-    rows.maxWidth = std::max(rows.maxWidth, int32_t(40));
+    // Seconds take three more characters in the Date column of both lists.
+    const int32_t dateWidth = secondsShown ? kDateWidthWithSeconds : kDateWidth;
+    left.columns[3].width = dateWidth;
+    right.columns[3].width = dateWidth;
+    left.fitNameColumn();
+    right.fitNameColumn();
+    int32_t rowWidth = 0;
+    for (const DirectoryContent* list : {&left, &right}) {
+        int32_t width = 0;
+        for (int c = 0; c < 4; ++c) width += list->columns[c].width + 1;
+        rowWidth = std::max(rowWidth, width);
+    }
+    rows.maxWidth = std::max(rows.maxWidth, std::max(int32_t(40), rowWidth));
     return 0;
 }

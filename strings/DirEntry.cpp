@@ -44,11 +44,17 @@ DirEntry::DirEntry(const platform::FoundItem& item, const char* name_)
     time = packTime(t.hour, t.minute, t.second);
     date = packDate(t.year, t.month, t.day);
     setExtFromName();
+    setSystemName(item.systemName[0] ? item.systemName : item.name);
+}
+
+void DirEntry::setSystemName(const char* text) {
+    if (!text || std::strcmp(text, name.str()) == 0) systemName = DynString();
+    else systemName.assign(text);
 }
 
 DirEntry::DirEntry(const DirEntry& other)
     : attributes(other.attributes), time(other.time), date(other.date), size(other.size),
-      name(other.name) {
+      name(other.name), systemName(other.systemName), crc(other.crc), hasCrc(other.hasCrc) {
     setExtFromName();
 }
 
@@ -59,12 +65,18 @@ DirEntry& DirEntry::operator=(const DirEntry& other) {
         date = other.date;
         size = other.size;
         name = other.name;
+        systemName = other.systemName;
+        crc = other.crc;
+        hasCrc = other.hasCrc;
         setExtFromName();
     }
     return *this;
 }
 
 void DirEntry::setExtFromName() {
-    const char* dot = name.text() ? std::strrchr(name.text(), '.') : nullptr;
+    // A relative path (a whole-tree entry) has its extension in its last name.
+    const char* text = name.text();
+    const char* last = text ? std::strrchr(text, '\\') : nullptr;
+    const char* dot = text ? std::strrchr(last ? last + 1 : text, '.') : nullptr;
     ext = dot ? dot : ".";
 }

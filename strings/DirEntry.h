@@ -19,6 +19,8 @@ struct DosStamp {
 
 constexpr uint16_t kAttrDirectory = 0x10;  // the entry is a directory
 constexpr uint16_t kAttrNoPartner = 0x40;  // no same-named entry in the other list
+constexpr uint16_t kAttrUnreadable = 0x80;  // the entry (a directory, a file) cannot be read
+constexpr uint16_t kAttrShowSeconds = 0x100;  // its partner differs from it only in the seconds
 
 struct DirEntry {
     // Packed values, stored unchanged.
@@ -32,6 +34,14 @@ struct DirEntry {
     // the low 32 bits of the size; the given name (the caller chooses long or
     // short).
     DirEntry(const platform::FoundItem& item, const char* name);
+    // The name the system knows the entry by, relative to the listed
+    // directory, for every path handed to the platform: the escaped real
+    // name (see platform::escapeName) when it differs from the shown name
+    // (an upper-cased 8.3 form, a name holding '\\', '*' or '?'), else name.
+    const char* systemText() const { return systemName.ownsNothing() ? name.str() : systemName.str(); }
+    // Records the system name; nothing is stored when it equals name.
+    void setSystemName(const char* text);
+
     // Copies get their own name (and ext pointing into it) and no next entry.
     DirEntry(const DirEntry& other);
     DirEntry& operator=(const DirEntry& other);
@@ -48,7 +58,10 @@ struct DirEntry {
     uint32_t time = 0;        // see packTime
     uint32_t date = 0;        // see packDate
     uint32_t size = 0;        // bytes; 0 for directories in most sources
-    DynString name;           // whole name, base name and extension
+    DynString name;           // whole name as shown, base name and extension
+    DynString systemName;     // see systemText; none when it is name
+    uint32_t crc = 0;         // with hasCrc: the stored CRC-32
+    bool hasCrc = false;      // an archive member: crc is its stored CRC-32
     // Points into name at its last '.', or to the constant text "." when the
     // name has no dot. Never null.
     const char* ext = ".";

@@ -64,6 +64,7 @@ int ColumnResizeMode::onMouseMove() {
     const int w = std::max((pointerX - referenceX + 4) / cw, 1);
     if (w == hit.entry->width) return 1;
     hit.entry->width = w;
+    hit.entry->flags |= kColumnUserSized;
     const int mode = window.document->splitMode;
     window.rowMap.forgetSide(mode);
     if (mode != 0)

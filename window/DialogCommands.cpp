@@ -176,12 +176,16 @@ void printSetupCommand(MainWindow& window) {
 bool directoryOptionsCommand(MainWindow& window) {
     Settings* record = settings();
     if (!record) return false;
-    bool changed = false;
+    bool changed = false, rescan = false;
     {
         DirOptionsDialog dialog(&window, record);
         changed = dialog.runModal() == 1 && dialog.changed();
+        rescan = changed && dialog.needsRescan();
     }
-    if (changed) sendCommand(window, kCmdRecompare);
+    // New names or another set of entries need a new scan; other changes
+    // re-sort and re-pair what is listed.
+    if (rescan) sendCommand(window, kCmdRefresh);
+    else if (changed) sendCommand(window, kCmdRecompare);
     return changed;
 }
 

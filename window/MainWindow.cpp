@@ -5,12 +5,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "document/CompareDocument.h"
 #include "engine/LineList.h"
 #include "engine/Settings.h"
 #include "framework/PaintContext.h"
 #include "resources/CommandIds.h"
+#include "sides/CompareSide.h"
+#include "sides/DirectoryContent.h"
 #include "dialogs/ProgressDialog.h"
 #include "window/BrowseMode.h"
 #include "window/ViewPainter.h"
@@ -237,6 +241,7 @@ int MainWindow::refresh() {
         SendMessageA(hwnd, WM_COMMAND, kCmdDirectoryComparison, 0);
     }
     resetView();
+    if (result == 0) scheduleSubtreeWalk();
     return result != 0 ? -1 : 0;
 }
 
@@ -245,7 +250,70 @@ int MainWindow::recompare() {
     rowCount = 0;
     const int result = document->compareAgain();
     resetView();
+    if (result == 0) scheduleSubtreeWalk();
     return result != 0 ? -1 : 0;
+}
+
+namespace {
+
+// The pair's entry on one side when it is a directory of a directory list.
+bool isSubdirectoryLine(CompareSide& side, int32_t line) {
+    auto* list = dynamic_cast<DirectoryContent*>(side.content.get());
+    const DirEntry* entry = list ? list->entryAt(line) : nullptr;
+    return entry && (entry->attributes & kAttrDirectory) && !(entry->attributes & kAttrUnreadable);
+}
+
+// The rows whose both sides are subdirectories and which do not differ yet.
+std::vector<int32_t> subdirectoryRows(CompareDocument& document) {
+    std::vector<int32_t> rows;
+    for (int32_t i = 0; i < document.pairs.pairCount; ++i) {
+        const AlignedPair* pair = document.pairs.getPair(i);
+        if (!pair || (pair->flags & kPairDiffers)) continue;
+        if (isSubdirectoryLine(document.left, pair->left) && isSubdirectoryLine(document.right, pair->right))
+            rows.push_back(i);
+    }
+    return rows;
+}
+
+}  // namespace
+
+void MainWindow::scheduleSubtreeWalk() {
+    subtreeWalkPending = false;
+    if (!document || !isDirectoryComparison() || (config().DirOptions & kDirWholeTree)) return;
+    if (subdirectoryRows(*document).empty()) return;
+    subtreeWalkPending = true;
+    PostMessageA(hwnd, kMsgWalkSubtrees, 0, 0);
+}
+
+int MainWindow::walkSubtrees() {
+    if (!subtreeWalkPending || !document) return 0;
+    subtreeWalkPending = false;
+    const std::vector<int32_t> rows = subdirectoryRows(*document);
+    if (rows.empty()) return 0;
+    CompareDocument* walked = document;
+    std::unique_ptr<ProgressMonitor> monitor = makeProgressMonitor(int32_t(rows.size()));
+    int flagged = 0;
+    for (int32_t row : rows) {
+        if (monitor) {
+            DynStringPtr name = walked->left.itemName(walked->pairs.pairSide(row, 0));
+            const std::string caption = std::string("Comparing ") + (name ? name->str() : "");
+            monitor->setCaption(caption.c_str());
+        }
+        const int differs = subtreesDiffer(walked->left, walked->right, walked->pairs.pairSide(row, 0),
+                                           walked->pairs.pairSide(row, 1), config(), monitor.get());
+        if (differs < 0 && monitor && monitor->pollCancel()) break;
+        if (differs == 1) {
+            if (AlignedPair* pair = walked->pairs.getPair(row)) pair->flags |= kPairDiffers;
+            ++flagged;
+        }
+    }
+    monitor.reset();
+    if (flagged > 0 && document == walked) {
+        rowMap.forgetSide(0);
+        invalidateAll();
+        paintNow();
+    }
+    return flagged;
 }
 
 void MainWindow::resetView() {

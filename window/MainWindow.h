@@ -132,6 +132,19 @@ public:
     // Compares the loaded contents again (a full load when a side has none):
     // 0, or -1 when the comparison failed. The view is reset.
     int recompare();
+    // The message that runs the subdirectory walk once the list is painted.
+    static constexpr UINT kMsgWalkSubtrees = WM_APP + 16;
+    // In a one-level directory comparison with subdirectory rows whose two
+    // sides are directories, posts kMsgWalkSubtrees so that the list shows
+    // first; any command before it arrives cancels it.
+    void scheduleSubtreeWalk();
+    // Walks the tree below each such row whose flags do not already say it
+    // differs, under a progress dialog (Cancel or Esc stops it), and flags
+    // the row as differing when anything below differs. Returns the number of
+    // rows flagged.
+    int walkSubtrees();
+    bool subtreeWalkPending = false;  // a posted walk is still to run
+
     // Shows the document's rows from scratch: column offset 0, row count and
     // column range from the pairs, label digits, a fresh BrowseMode as the
     // only mode, scroll ranges, a full repaint at once.

@@ -70,6 +70,9 @@ int MainWindow::handleMessage(UINT message) {
                 document->right.closeSource();
             }
             return 0;
+        case kMsgWalkSubtrees:
+            (void)walkSubtrees();
+            return 0;
         case WM_CLOSE:
             if (askToSave() != kSaveCancelled) {
                 help.closeHelp();
@@ -348,6 +351,9 @@ int MainWindow::handleCommand() {
 
 void MainWindow::onCommand(int command) {
     if (document == nullptr) return;
+    // A new command comes before the walk of subdirectories that waited for
+    // the list to show: the walk is dropped (a refresh schedules it again).
+    subtreeWalkPending = false;
     Settings& s = config();
     switch (command) {
         case kCmdExit:

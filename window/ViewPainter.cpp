@@ -16,9 +16,21 @@
 #include "engine/Settings.h"
 #include "engine/TextEncoding.h"
 #include "framework/PaintContext.h"
+#include "sides/CompareSide.h"
+#include "sides/DirectoryContent.h"
 #include "window/MainWindow.h"
 
 namespace {
+
+// The side's name in the title band; a directory list that left entries
+// out says how many, so that nothing disappears silently.
+std::string sideName(CompareSide& side) {
+    std::string name = side.shownName();
+    if (auto* list = dynamic_cast<DirectoryContent*>(side.content.get())) {
+        if (list->filteredCount > 0) name += "  (" + std::to_string(list->filteredCount) + " filtered)";
+    }
+    return name;
+}
 
 LineList* contentOf(CompareDocument& doc, int side) {
     return side == 1 ? doc.left.content.get() : doc.right.content.get();
@@ -177,8 +189,8 @@ void ViewPainter::paintBands() {
     hline(kFacePen, 0, L_ + 11, W_);
 
     pc_.selectObject(w_.labelFont.get());
-    if (M_ <= 1) paintPathBox(2, M_ == 0 ? S_ - 1 : W_ - 3, doc.left.shownName(), contentOf(doc, 1));
-    if (M_ != 1) paintPathBox(M_ == 0 ? S_ + 1 : 2, W_ - 3, doc.right.shownName(), contentOf(doc, 2));
+    if (M_ <= 1) paintPathBox(2, M_ == 0 ? S_ - 1 : W_ - 3, sideName(doc.left).c_str(), contentOf(doc, 1));
+    if (M_ != 1) paintPathBox(M_ == 0 ? S_ + 1 : 2, W_ - 3, sideName(doc.right).c_str(), contentOf(doc, 2));
 
     if (w_.isDirectoryComparison()) {
         const int T = L_ + 14;

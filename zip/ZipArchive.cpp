@@ -18,8 +18,12 @@ constexpr int kOpenReadOnly = 0;  // FileStream::openFile mode
 
 // The directory entry of a member named name (backslashes) in the folder
 // prefix, or nullptr when the member is not listed there.
+// The entry a member gives below prefix: one level (a member further down
+// shows as its folder's entry) or, with wholeTree, every file member under
+// its whole name below prefix. A file member carries its stored CRC-32, so
+// that members can be compared by content without extraction.
 std::unique_ptr<DirEntry> entryFor(const std::string& name, const char* prefix, size_t prefixLength,
-                                   DosStamp stamp, uint64_t size) {
+                                   DosStamp stamp, uint64_t size, uint32_t crc, bool wholeTree) {
     if (prefixLength > 0) {
         // The directory part (up to the last backslash) must begin with prefix.
         const size_t lastSlash = name.rfind('\\');
@@ -31,7 +35,9 @@ std::unique_ptr<DirEntry> entryFor(const std::string& name, const char* prefix, 
     if (cut.empty()) return nullptr;  // the shown folder's own entry
     uint16_t attributes = 0;
     const size_t slash = cut.find('\\');
-    if (slash != std::string::npos) {
+    if (wholeTree) {
+        if (cut.back() == '\\') return nullptr;  // a folder's own member
+    } else if (slash != std::string::npos) {
         attributes = kAttrDirectory;
         if (slash + 1 < cut.size()) {
             stamp = DosStamp{};
@@ -40,7 +46,12 @@ std::unique_ptr<DirEntry> entryFor(const std::string& name, const char* prefix, 
         cut.resize(slash);
     }
     const uint32_t shown = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
-    return std::make_unique<DirEntry>(attributes, stamp, shown, cut.c_str());
+    auto entry = std::make_unique<DirEntry>(attributes, stamp, shown, cut.c_str());
+    if (!(attributes & kAttrDirectory)) {
+        entry->crc = crc;
+        entry->hasCrc = true;
+    }
+    return entry;
 }
 
 }  // namespace
@@ -93,13 +104,17 @@ int ZipArchive::readLocalHeader(int32_t offset, DynString& name, int32_t& dataSt
 }
 
 std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix) {
+    return readNextEntry(prefix, false);
+}
+
+std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix, bool wholeTree) {
     if (!prefix) prefix = "";
     const size_t prefixLength = std::strlen(prefix);
     if (walkOffset >= 0 && isOpen() && useCentralDirectory()) {
         const std::vector<ZipMember>& members = centralDirectory_.members();
         while (nextMember_ < members.size()) {
             const ZipMember& m = members[nextMember_++];
-            if (auto entry = entryFor(m.name, prefix, prefixLength, m.stamp, m.uncompressedSize))
+            if (auto entry = entryFor(m.name, prefix, prefixLength, m.stamp, m.uncompressedSize, m.crc32, wholeTree))
                 return entry;
         }
         walkOffset = -1;
@@ -117,7 +132,7 @@ std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix) {
         const std::string shown = membernames::displayName(name.str(), std::strlen(name.str()), header.flags,
                                                            membernames::ExtraFields());
         if (auto entry = entryFor(shown, prefix, prefixLength, DosStamp{header.time, header.date},
-                                  uncompressedSize64))
+                                  uncompressedSize64, header.crc32, wholeTree))
             return entry;
     }
     walkOffset = -1;

@@ -46,6 +46,9 @@ public:
     // short read of a header or a name, at a record that is not a local file
     // header, and when the next header's offset would not fit in 31 bits.
     std::unique_ptr<DirEntry> readNextEntry(const char* prefix);
+    // With wholeTree, every file member below prefix under its whole name
+    // relative to prefix ("SUB\\A.TXT"); folder members are passed over.
+    std::unique_ptr<DirEntry> readNextEntry(const char* prefix, bool wholeTree);
 
     // Offset of the next local header to read in the walk; -1 before
     // openRead and after the listing ended (also when the central directory

@@ -21,7 +21,7 @@ namespace platform {
 
 namespace {
 
-LocalTime localTimeOf(time_t t) {
+LocalTime convert(time_t t) {
     LocalTime lt;
     struct tm parts;
     if (!localtime_r(&t, &parts)) return lt;
@@ -31,6 +31,31 @@ LocalTime localTimeOf(time_t t) {
     lt.hour = parts.tm_hour;
     lt.minute = parts.tm_min;
     lt.second = parts.tm_sec;
+    return lt;
+}
+
+// localtime_r takes a lock and looks at the time zone on every call, which
+// shows in a walk of a large tree. Zone offsets and their changes fall on
+// quarter hours, so the local time of a quarter hour's start, plus the
+// seconds into it, is the local time of any moment in it; the last quarter
+// converted is kept. A zone whose offset is not in quarter hours (historic
+// local mean times) is converted each time.
+LocalTime localTimeOf(time_t t) {
+    constexpr time_t kQuarter = 900;
+    static time_t cachedStart = -1;
+    static LocalTime cachedTime;
+    static bool cachedUsable = false;
+    const time_t start = t - ((t % kQuarter) + kQuarter) % kQuarter;
+    if (start != cachedStart) {
+        cachedStart = start;
+        cachedTime = convert(start);
+        cachedUsable = cachedTime.second == 0 && cachedTime.minute % 15 == 0 && cachedTime.year != 0;
+    }
+    if (!cachedUsable) return convert(t);
+    LocalTime lt = cachedTime;
+    const int into = int(t - start);
+    lt.minute += into / 60;
+    lt.second = into % 60;
     return lt;
 }
 
@@ -78,6 +103,8 @@ struct PosixPlatform::Search {
     DIR* dir = nullptr;
     std::string directory;  // system form, ends in '/'
     std::string pattern;    // name pattern, DOS wildcard rules
+    bool literal = false;   // pattern is one exact name (it held an escape)
+    bool everything = false;  // the pattern is "*" or "*.*", which match every name
     bool failed = false;    // reading the directory broke off on an error
     ~Search() {
         if (dir) closedir(dir);
@@ -94,9 +121,12 @@ bool PosixPlatform::systemPath(const char* path, std::string& out) {
     if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
         path[1] == ':')
         return false;
-    out = path;
-    for (char& c : out)
+    // Separators first, then the escapes: an escaped backslash is a byte of
+    // a name and must stay one.
+    std::string turned = path;
+    for (char& c : turned)
         if (c == '\\') c = '/';
+    out = unescapeText(turned.c_str());
     return true;
 }
 
@@ -123,14 +153,28 @@ bool PosixPlatform::nextMatch(Search& search, FoundItem& item) {
             search.failed = errno != 0;
             return false;
         }
-        if (!matchesWildcard(search.pattern.c_str(), d->d_name)) continue;
+        if (search.literal ? search.pattern != d->d_name
+                           : !search.everything && !matchesWildcard(search.pattern.c_str(), d->d_name))
+            continue;
         if (std::strlen(d->d_name) >= sizeof item.name) continue;
+        // Relative to the open directory: one status call, no walk of the
+        // whole path, which matters in deep trees. A link is followed for
+        // what it names; a dangling one reports the link itself.
+        const int at = dirfd(search.dir);
         struct stat st;
-        if (stat((search.directory + d->d_name).c_str(), &st) != 0) {
-            // A dangling link or an entry that vanished: report what lstat sees.
-            if (lstat((search.directory + d->d_name).c_str(), &st) != 0) continue;
+        if (fstatat(at, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+        const bool linked = S_ISLNK(st.st_mode);
+        if (linked) {
+            struct stat target;
+            if (fstatat(at, d->d_name, &target, 0) == 0) st = target;
         }
         fillItem(d->d_name, st, item);
+        item.isLink = linked;
+        if (needsEscape(d->d_name)) {
+            const std::string escaped = escapeName(d->d_name);
+            if (escaped.size() >= sizeof item.systemName) continue;
+            copyCut(item.systemName, sizeof item.systemName, escaped.c_str());
+        }
         return true;
     }
 }
@@ -140,6 +184,9 @@ long PosixPlatform::findFirst(const char* pattern, FoundItem& item) {
     std::string sys;
     if (!systemPath(pattern, sys) || sys.empty()) return -1;
     auto search = std::make_unique<Search>();
+    // An escaped '*' or '?' is a byte of one name, never a wildcard.
+    const char* lastSeparator = std::strrchr(pattern, '\\');
+    search->literal = std::strchr(lastSeparator ? lastSeparator : pattern, kNameEscape) != nullptr;
     const size_t slash = sys.rfind('/');
     if (slash == std::string::npos) {
         search->directory = "./";
@@ -149,6 +196,7 @@ long PosixPlatform::findFirst(const char* pattern, FoundItem& item) {
         search->pattern = sys.substr(slash + 1);
     }
     if (search->pattern.empty()) return -1;  // "dir\" names no item
+    search->everything = !search->literal && (search->pattern == "*" || search->pattern == "*.*");
     search->dir = opendir(search->directory.c_str());
     if (!search->dir) return -1;
     if (!nextMatch(*search, item)) return -1;

@@ -3,6 +3,8 @@
 // handle-based file functions in binary mode for file I/O.
 #include "platform/win32/Win32Platform.h"
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -34,6 +36,12 @@ void fillItem(const WIN32_FIND_DATAA& data, FoundItem& item) {
     copyCut(item.name, sizeof item.name, data.cFileName);
     copyCut(item.shortName, sizeof item.shortName, data.cAlternateFileName);
     item.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    item.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    // A long name with characters outside the ANSI code page arrives with
+    // '?' in their place and names nothing; its short name, when the volume
+    // keeps one, still opens the file.
+    if (std::strchr(data.cFileName, '?') && data.cAlternateFileName[0])
+        copyCut(item.systemName, sizeof item.systemName, data.cAlternateFileName);
     item.hasLastWrite = !isZero(data.ftLastWriteTime);
     item.lastWrite = localTimeOf(data.ftLastWriteTime);
     item.creation = localTimeOf(data.ftCreationTime);

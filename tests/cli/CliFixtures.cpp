@@ -229,9 +229,17 @@ Report parseReport(const std::string& text, bool cutParts) {
 }
 
 std::string entryOfRow(const std::string& rowText) {
-    std::string name = rtrim(rowText.substr(0, 8));
-    std::string ext = rowText.size() > 8 ? rtrim(rowText.substr(8, 4)) : std::string();
-    return ext == "." ? name : name + ext;
+    // 8.3 rows hold the base name and the extension; long-name rows the
+    // whole name, then its extension again. The test names hold no blanks.
+    const size_t nameEnd = rowText.find(' ');
+    std::string name = rowText.substr(0, nameEnd);
+    const size_t extStart = nameEnd == std::string::npos ? nameEnd : rowText.find_first_not_of(' ', nameEnd);
+    std::string ext = extStart == std::string::npos ? std::string() : rowText.substr(extStart, rowText.find(' ', extStart) - extStart);
+    // A base name that fills its column runs into its extension.
+    if (ext.empty() || ext[0] != '.') return name;
+    if (ext == "." || (name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0))
+        return name;
+    return name + ext;
 }
 
 }  // namespace clitest

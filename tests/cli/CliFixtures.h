@@ -60,8 +60,9 @@ Report parseReport(const std::string& text, bool cutParts = false);
 // The lines of a text split at LF (a final LF ends the last line).
 std::vector<std::string> splitLines(const std::string& text);
 
-// The entry name a directory row shows: base name and extension from the
-// fixed columns, "NAME" for a name whose extension column is ".".
+// The entry name a directory row shows: base name and extension of an 8.3
+// row, the whole name of a long-name row; "NAME" for a name whose extension
+// column is ".".
 std::string entryOfRow(const std::string& rowText);
 
 }  // namespace clitest

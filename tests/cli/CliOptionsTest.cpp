@@ -46,7 +46,7 @@ struct SettingCase {
     Effect expected;
 };
 
-const Effect kDefaults = {kDefaultOptions, kDefaultTabsize, kSortDate, 0};
+const Effect kDefaults = {kDefaultOptions, kDefaultTabsize, kDefaultSortMode, kDefaultDirOptions};
 
 Effect withOptions(int32_t options) {
     Effect e = kDefaults;
@@ -56,6 +56,11 @@ Effect withOptions(int32_t options) {
 Effect withDirOptions(uint16_t bits) {
     Effect e = kDefaults;
     e.dirOptions = bits;
+    return e;
+}
+Effect addDirOptions(uint16_t bits) {
+    Effect e = kDefaults;
+    e.dirOptions = uint16_t(e.dirOptions | bits);
     return e;
 }
 Effect withSort(int32_t mode) {
@@ -88,16 +93,19 @@ const SettingCase kSettingCases[] = {
      withOptions(kDefaultOptions & ~kOptExpandTabs)},
     {"--tabsize lowest", {"--tabsize", "1"}, withTabsize(1)},
     {"--tabsize highest", {"--tabsize=99"}, withTabsize(99)},
-    {"--sort name", {"--sort", "name"}, withSort(kSortName)},
-    {"--sort ext", {"--sort=ext"}, withSort(kSortExtension)},
+        {"--sort ext", {"--sort=ext"}, withSort(kSortExtension)},
     {"--sort size", {"--sort", "size"}, withSort(kSortSize)},
     {"--sort date", {"--sort", "name", "--sort", "date"}, withSort(kSortDate)},
-    {"--sort-right", {"--sort-right"}, withDirOptions(kDirSortRight)},
-    {"--ignore-dates", {"--ignore-dates"}, withDirOptions(kDirIgnoreDates)},
-    {"--ignore-sizes", {"--ignore-sizes"}, withDirOptions(kDirIgnoreSizes)},
-    {"--ignore-single", {"--ignore-single"}, withDirOptions(kDirIgnoreSingles)},
-    {"--ignore-subdirs", {"--ignore-subdirs"}, withDirOptions(kDirIgnoreSubdirs)},
-    {"--long-names", {"--long-names"}, withDirOptions(kDirLongNames)},
+    {"--sort name after date", {"--sort", "date", "--sort", "name"}, withSort(kSortName)},
+    {"--sort-right", {"--sort-right"}, addDirOptions(kDirSortRight)},
+    {"--ignore-dates", {"--ignore-dates"}, addDirOptions(kDirIgnoreDates)},
+    {"--ignore-sizes", {"--ignore-sizes"}, addDirOptions(kDirIgnoreSizes)},
+    {"--ignore-single", {"--ignore-single"}, addDirOptions(kDirIgnoreSingles)},
+    {"--ignore-subdirs", {"--ignore-subdirs"}, addDirOptions(kDirIgnoreSubdirs)},
+    {"--long-names", {"--long-names"}, addDirOptions(kDirLongNames)},
+    {"--content", {"--content"}, addDirOptions(kDirCompareContents)},
+    {"--recursive", {"--recursive"}, addDirOptions(kDirWholeTree)},
+    {"--gitignore", {"--gitignore"}, addDirOptions(kDirGitignore)},
     {"--dir-options then a flag", {"--dir-options", "0x0C", "--long-names"},
      withDirOptions(kDirIgnoreDates | kDirIgnoreSizes | kDirLongNames)},
     {"a flag then --dir-options", {"--ignore-subdirs", "--dir-options=2"}, withDirOptions(kDirIgnoreSingles)},

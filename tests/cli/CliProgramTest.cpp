@@ -405,6 +405,68 @@ TEST_F(CliDirectoryPair, PatternsListOnlyMatchingEntries) {
     EXPECT_EQ((std::vector<std::string>{"|A.TXT/A.TXT", "+B.TXT/-", "+-/C.TXT"}), entries(report));
 }
 
+// Two clones of one tree with a few edits: the whole-tree comparison by
+// content lists exactly the files that differ or are on one side, each
+// once, and nothing for files whose dates alone differ or which the default
+// patterns leave out.
+TEST(CliProgram, RecursiveContentListsEveryDifferenceOnce) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    struct File {
+        const char* path;
+        const char* left;   // none: not on the left
+        const char* right;  // none: not on the right
+        int minute;         // the right copy is this many minutes younger
+    } files[] = {
+        {"README.md", "same", "same", 3},
+        {"src\\main.c", "int a;", "int b;", 0},
+        {"src\\util\\str.c", "same", "same", 7},
+        {"src\\util\\deep\\er\\x.h", "one", "two!", 0},
+        {"src\\util\\deep\\er\\y.h", "kept", "kept", 0},
+        {"docs\\old.txt", "gone", nullptr, 0},
+        {"docs\\new\\added.txt", nullptr, "new", 0},
+        {".git\\HEAD", "ref: a", "ref: b", 0},
+        {"src\\.git\\packed", "x", "y", 0},
+    };
+    const std::time_t when = clitest::localTime(2022, 3, 4, 10, 0);
+    for (const File& f : files) {
+        for (int side = 0; side < 2; ++side) {
+            const char* bytes = side == 0 ? f.left : f.right;
+            if (!bytes) continue;
+            std::string path = std::string(side == 0 ? "L" : "R");
+            if (!TempDir::exists(dir.file(path))) ASSERT_TRUE(dir.makeDir(path));
+            const std::string relative = f.path;
+            for (size_t slash = relative.find('\\'); slash != std::string::npos; slash = relative.find('\\', slash + 1)) {
+                const std::string parent = path + "\\" + relative.substr(0, slash);
+                if (!TempDir::exists(dir.file(parent))) ASSERT_TRUE(dir.makeDir(parent));
+            }
+            ASSERT_TRUE(TempDir::writeFile(dir.file(path + "\\" + relative), bytes));
+            ASSERT_TRUE(clitest::setFileTime(dir.file(path + "\\" + relative), when + (side ? 60 * f.minute : 0)));
+        }
+    }
+    ProgramResult result = runIn(dir, {"--recursive", "--content", "--hide-matching", "L", "R"});
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(1, result.exitCode) << result.out;
+    Report report = parseReport(result.out);
+    ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+    std::vector<std::string> rows;
+    for (const ReportRow& row : report.rows) {
+        const std::string left = row.left.present ? clitest::entryOfRow(row.left.text) : "-";
+        const std::string right = row.right.present ? clitest::entryOfRow(row.right.text) : "-";
+        rows.push_back(std::string(1, row.marker) + left + "/" + right);
+    }
+    std::sort(rows.begin(), rows.end());
+    const std::vector<std::string> expected = {
+        "+-/docs\\new\\added.txt", "+docs\\old.txt/-", "+src\\main.c/src\\main.c",
+        "+src\\util\\deep\\er\\x.h/src\\util\\deep\\er\\x.h"};
+    EXPECT_EQ(expected, rows) << result.out;
+
+    // With nothing but dates apart, the clones are equal.
+    ProgramResult same = runIn(dir, {"--recursive", "--content", "--exclude", "main.c", "--exclude", "er",
+                                     "--exclude", "docs", "L", "R"});
+    EXPECT_EQ(0, same.exitCode) << same.out;
+}
+
 TEST(CliProgram, OpenPrefersTheNameWrittenExactly) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());

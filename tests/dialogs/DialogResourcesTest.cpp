@@ -110,7 +110,7 @@ const std::vector<Template>& templates() {
              {kDefault, IDOK, "Ok", {10, 95, 40, 14}, false},
              {kButton, IDCANCEL, "Cancel", {85, 95, 40, 14}, false},
          }},
-        {kDirOptionsDialog, "Directory Comparison Options", {17, 31, 218, 104}, true,
+        {kDirOptionsDialog, "Directory Comparison Options", {17, 31, 218, 160}, true,
          {
              {kCheck, kDirOptIgnoreDate, "&Date", {11, 18, 62, 10}, false},
              {kCheck, kDirOptIgnoreSize, "&Size", {11, 30, 62, 10}, false},
@@ -128,8 +128,14 @@ const std::vector<Template>& templates() {
              {kRadio, kDirOptShortNames, "&DOS (8.3) Filenames", {134, 52, 76, 12}, false},
              {kRadio, kDirOptLongNames, "&Long Filenames", {134, 64, 76, 12}, false},
              {kGroup, 0, "Filenames:", {129, 43, 83, 36}, false},
-             {kDefault, IDOK, "&Ok", {5, 85, 40, 14}, false},
-             {kButton, IDCANCEL, "&Cancel", {83, 85, 40, 14}, false},
+             {kCheck, kDirOptContents, "Compare &contents", {11, 94, 200, 10}, false},
+             {kCheck, kDirOptWholeTree, "Include subdirectories (whole tree)", {11, 106, 200, 10}, false},
+             {kCheck, kDirOptGitignore, "Leave out what .&gitignore excludes", {11, 118, 200, 10}, false},
+             {kStatic, kDirOptExcludeLabel, "E&xclude:", {11, 132, 32, 8}, false},
+             {kEdit, kDirOptExclude, "", {45, 130, 167, 12}, false},
+             {kGroup, 0, "Contents and trees:", {5, 82, 207, 64}, false},
+             {kDefault, IDOK, "&Ok", {5, 148, 40, 14}, false},
+             {kButton, IDCANCEL, "&Cancel", {83, 148, 40, 14}, false},
          }},
     };
     return all;

@@ -208,7 +208,10 @@ TEST(DirOptionsDialog, OkStoresTheButtonsAndReportsWhetherAnythingChanged) {
          {kDirOptIgnoreDate, kDirOptIgnoreSize, kDirOptIgnoreSingles, kDirOptIgnoreSubdirs, kDirOptLongNames},
          {3, 0x1F}, true},
         {"short names clear bit 16", {3, 0x10 | 0x04}, {kDirOptShortNames}, {3, 0x04}, true},
-        {"bits outside the six are kept", {3, 0xC0}, {kDirOptIgnoreSize}, {3, 0xC8}, true},
+        {"bits outside the nine are kept", {3, 0x600}, {kDirOptIgnoreSize}, {3, 0x608}, true},
+        {"contents, whole tree and .gitignore", {1, 0x10},
+         {kDirOptContents, kDirOptWholeTree, kDirOptGitignore}, {1, 0x1D0}, true},
+        {"contents off again", {1, 0x50}, {kDirOptContents}, {1, 0x10}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -244,6 +247,46 @@ TEST(DirOptionsDialog, CancelLeavesTheSettingsAlone) {
     EXPECT_EQ(record.SortMode, 3);
     EXPECT_EQ(record.DirOptions, 0x04);
     EXPECT_FALSE(dialog.changed());
+}
+
+// Changes that alter which entries are listed, or their names, ask for a
+// new scan; the others only for a re-comparison.
+TEST(DirOptionsDialog, ListingChangesAskForARescan) {
+    struct Case {
+        const char* description;
+        std::vector<int> clicked;
+        const char* patterns;  // typed into the field; none leaves it
+        bool changed, rescan;
+        const char* storedPatterns;
+    } cases[] = {
+        {"nothing", {}, nullptr, false, false, ".git;.svn;.hg"},
+        {"sort key only", {kDirOptSortDate}, nullptr, true, false, ".git;.svn;.hg"},
+        {"contents only", {kDirOptContents}, nullptr, true, false, ".git;.svn;.hg"},
+        {"short names", {kDirOptShortNames}, nullptr, true, true, ".git;.svn;.hg"},
+        {"whole tree", {kDirOptWholeTree}, nullptr, true, true, ".git;.svn;.hg"},
+        {".gitignore", {kDirOptGitignore}, nullptr, true, true, ".git;.svn;.hg"},
+        {"patterns", {}, ".git;build", true, true, ".git;build"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        dialogtest::OwnerWindow owner;
+        Settings record;
+        record.SortMode = kSortName;
+        record.DirOptions = kDirLongNames;
+        std::string shownPatterns;
+        ModalDriver driver(kDirCaption, [&](HWND d) {
+            shownPatterns = dialogtest::text(d, kDirOptExclude);
+            for (int id : c.clicked) click(d, id);
+            if (c.patterns) SetDlgItemTextA(d, kDirOptExclude, c.patterns);
+            post(d, IDOK);
+        });
+        DirOptionsDialog dialog(&owner, &record);
+        EXPECT_EQ(dialog.runModal(), 1);
+        EXPECT_EQ(shownPatterns, ".git;.svn;.hg");
+        EXPECT_EQ(dialog.changed(), c.changed);
+        EXPECT_EQ(dialog.needsRescan(), c.rescan);
+        EXPECT_STREQ(record.ExcludePatterns.str(), c.storedPatterns);
+    }
 }
 
 }  // namespace

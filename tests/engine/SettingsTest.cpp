@@ -67,8 +67,9 @@ TEST(Settings, DefaultsWithoutAnIniFile) {
     EXPECT_EQ(s.Options, 102);
     EXPECT_EQ(s.Tabsize, 8);
     EXPECT_EQ(s.contextRows, 0);
-    EXPECT_EQ(s.SortMode, kSortDate);
-    EXPECT_EQ(s.DirOptions, 0);
+    EXPECT_EQ(s.SortMode, kSortName) << "a new installation sorts by name";
+    EXPECT_EQ(s.DirOptions, kDirLongNames) << "and lists long names";
+    EXPECT_STREQ(s.ExcludePatterns.str(), ".git;.svn;.hg");
     EXPECT_EQ(s.NormForeground, 0x000000u);
     EXPECT_EQ(s.NormBackground, 0xFFFFFFu);
     EXPECT_EQ(s.DiffForeground, 0x000000u);
@@ -180,6 +181,33 @@ TEST_F(SettingsFile, MissingKeysKeepTheirValues) {
     EXPECT_STREQ(settings.font.lfFaceName, "Fixedsys");
 }
 
+// The defaults of a new installation come only from the built-in values:
+// an INI file that stores the old values keeps them, one that stores nothing
+// gets the new ones.
+TEST_F(SettingsFile, StoredDirectoryValuesWinOverTheNewDefaults) {
+    struct Case {
+        const char* description;
+        const char* body;
+        int32_t sortMode;
+        uint16_t dirOptions;
+        const char* exclude;
+    } cases[] = {
+        {"empty file", "", kSortName, kDirLongNames, ".git;.svn;.hg"},
+        {"stored old values", "SortMode=3\r\nDirOptions=0\r\nExcludePatterns=\r\n", kSortDate, 0, ""},
+        {"stored tree bits", "DirOptions=448\r\nExcludePatterns=build;*.o\r\n", kSortName, 0x1C0, "build;*.o"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        write(c.body);
+        Settings fresh;
+        fresh.iniFile.assign(path.c_str());
+        fresh.load();
+        EXPECT_EQ(fresh.SortMode, c.sortMode);
+        EXPECT_EQ(fresh.DirOptions, c.dirOptions);
+        EXPECT_STREQ(fresh.ExcludePatterns.str(), c.exclude);
+    }
+}
+
 TEST_F(SettingsFile, ValuesAreCutAndMasked) {
     const std::string face40(40, 'F');
     const std::string path600(600, 'p');
@@ -238,7 +266,8 @@ TEST_F(SettingsFile, SaveThenLoadGivesTheSameRecord) {
     settings.Options = 0x16E;
     settings.Tabsize = 3;
     settings.SortMode = 4;
-    settings.DirOptions = 0x3F;
+    settings.DirOptions = 0x1FF;
+    settings.ExcludePatterns.assign("node_modules;*.tmp");
     settings.xLeft = -4;
     settings.yTop = 7;
     settings.cxWidth = 1000;
@@ -261,7 +290,8 @@ TEST_F(SettingsFile, SaveThenLoadGivesTheSameRecord) {
     EXPECT_EQ(loaded.Options, settings.Options);
     EXPECT_EQ(loaded.Tabsize, 3);
     EXPECT_EQ(loaded.SortMode, 4);
-    EXPECT_EQ(loaded.DirOptions, 0x3F);
+    EXPECT_EQ(loaded.DirOptions, 0x1FF);
+    EXPECT_STREQ(loaded.ExcludePatterns.str(), "node_modules;*.tmp");
     EXPECT_EQ(loaded.xLeft, -4);
     EXPECT_EQ(loaded.yTop, 7);
     EXPECT_EQ(loaded.cxWidth, 1000);
@@ -326,6 +356,8 @@ TEST(Settings, BareIniNameIsWrittenToTheConfigurationDirectory) {
 
 TEST(Settings, SettersReportChanges) {
     Settings s;
+    s.SortMode = kSortDate;
+    s.DirOptions = 0;
     EXPECT_EQ(s.setSortMode(3), 0);
     EXPECT_EQ(s.setSortMode(1), 1);
     EXPECT_EQ(s.SortMode, 1);

@@ -107,13 +107,11 @@ TEST_F(SideLoading, AReplacedPlatformSeesOneSideAfterTheOther) {
     const std::string l = write("L.TXT", 100, "a"), r = write("R.TXT", 100, "b");
     FaultPlatform faults;
     ScopedPlatform use(faults);
-    // The left side's load fails (its second open: the first reads the
-    // head that tells binary data apart): one side after the other, so the
+    // Every open of the left file fails: one side after the other means the
     // right side is not opened at all.
-    faults.failAt(Service::OpenFile, 2);
+    faults.failMatching(Service::OpenFile, "L.TXT");
     CompareSide left(l.c_str()), right(r.c_str());
     EXPECT_EQ(openSides(left, right, settings, nullptr), 1);
-    EXPECT_EQ(faults.calls(Service::OpenFile), 2);
     EXPECT_EQ(right.content, nullptr);
 }
 

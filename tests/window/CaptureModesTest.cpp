@@ -14,6 +14,9 @@ protected:
         EXPECT_TRUE(testsupport::TempDir::writeFile(dir.file("R\\SMALL.TXT"), "22"));
         EXPECT_TRUE(testsupport::TempDir::writeFile(dir.file("R\\BIG.DAT"), std::string(400, 'y')));
         record->SortMode = kSortName;
+        // 8.3 names: the Name column keeps its fixed width, which the
+        // boundaries below count on (long names fit it to the names).
+        record->DirOptions = 0;
         record->cxWidth = 1000;  // room for every header column of the left side
         MainWindow& w = open("L", "R");
         capture();

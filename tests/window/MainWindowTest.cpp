@@ -247,3 +247,47 @@ TEST_F(WindowTest, MovingTheWindowRemembersItsPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two directories whose subdirectory SUB differs only inside, compared by
+// content one level deep: the list shows first, then the walk that the
+// refresh posted flags SUB, and leaves SAME alone.
+TEST_F(WindowTest, SubdirectoryRowDiffersOnceTheTreeBelowIsWalked) {
+    for (const char* side : {"L", "R"}) {
+        const std::string root = std::string(side) + "\\";
+        ASSERT_TRUE(dir.makeDir(side));
+        ASSERT_TRUE(dir.makeDir(root + "SAME"));
+        ASSERT_TRUE(dir.makeDir(root + "SUB"));
+        ASSERT_TRUE(dir.makeDir(root + "SUB\\DEEP"));
+        ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file(root + "SAME\\Y.TXT"), "same"));
+        ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file(root + "SUB\\DEEP\\X.TXT"), side[0] == 'L' ? "abc" : "abd"));
+    }
+    record->DirOptions = kDirLongNames | kDirCompareContents;
+    record->SortMode = kSortName;
+    for (bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "a command came first" : "walked");
+        MainWindow& w = window ? *window : makeWindow();
+        w.setPaths(dir.file("L").c_str(), dir.file("R").c_str());
+        ASSERT_EQ(w.refresh(), 0);
+        ASSERT_EQ(doc().pairs.pairCount, 2);
+        DynStringPtr first = doc().left.itemName(doc().pairs.pairSide(0, 0));
+        ASSERT_TRUE(first);
+        ASSERT_STREQ(first->str(), "SAME\\");
+        EXPECT_FALSE(doc().pairs.getPair(1)->flags & kPairDiffers) << "the list shows before the walk";
+        EXPECT_TRUE(w.subtreeWalkPending);
+        if (interrupted) command(kCmdLeftFile);
+        pump();
+        EXPECT_FALSE(w.subtreeWalkPending);
+        EXPECT_FALSE(doc().pairs.getPair(0)->flags & kPairDiffers) << "SAME";
+        EXPECT_EQ((doc().pairs.getPair(1)->flags & kPairDiffers) != 0, !interrupted) << "SUB";
+        if (interrupted) command(kCmdSplitScreen);
+    }
+
+    // A whole-tree comparison has nothing to walk afterwards.
+    record->DirOptions = kDirLongNames | kDirCompareContents | kDirWholeTree;
+    ASSERT_EQ(window->refresh(), 0);
+    EXPECT_FALSE(window->subtreeWalkPending);
+}
+
+}  // namespace
