@@ -18,6 +18,13 @@ FileLineList::FileLineList() = default;
 
 FileLineList::~FileLineList() = default;
 
+int FileLineList::failLoad(const char* reason) {
+    clearEntries();
+    reader.closeFile();
+    if (reason) reader.errorText.assign(reason);
+    return kLoadFailed;
+}
+
 int FileLineList::loadFile(const char* path, const Settings& settings, ProgressMonitor* monitor) {
     return loadFile(path, static_cast<uint32_t>(settings.Options), settings.Tabsize, monitor);
 }
@@ -166,12 +173,7 @@ int FileLineList::loadBytes(char* buffer, int32_t startOffset, int32_t total, bo
     bool lineOpen = false;      // bytes of a line without terminator seen
     bool afterCr = false;       // skipping the CRs and one LF behind a CR
     int64_t reported = 0;       // bytes consumed at the last progress step
-    auto failed = [&](const char* reason) {
-        clearEntries();
-        reader.closeFile();
-        if (reason) reader.errorText.assign(reason);
-        return kLoadFailed;
-    };
+    auto failed = [&](const char* reason) { return failLoad(reason); };
     const char* reason = nullptr;  // why the last endLine refused
     auto endLine = [&]() {
         if (entryCount >= kMaxLines) {
@@ -304,12 +306,7 @@ int FileLineList::loadUtf16(char* buffer, int32_t startOffset, int32_t total, Pr
         flushStaged();
         hasher.feedCodePoint(cp);
     };
-    auto failed = [&](const char* reason) {
-        clearEntries();
-        reader.closeFile();
-        if (reason) reader.errorText.assign(reason);
-        return kLoadFailed;
-    };
+    auto failed = [&](const char* reason) { return failLoad(reason); };
     const char* reason = nullptr;  // why the last endLine refused
     auto endLine = [&]() {
         if (entryCount >= kMaxLines) {

@@ -125,6 +125,9 @@ private:
                   ProgressMonitor* monitor);
     int loadUtf16(char* buffer, int32_t startOffset, int32_t total, ProgressMonitor* monitor);
     void noteLineEnd(const char* text);
+    // Empties the list, closes the file and keeps reason (when given) in
+    // reader.errorText; returns kLoadFailed.
+    int failLoad(const char* reason);
     bool lineEndSeen_ = false;
 };
 
