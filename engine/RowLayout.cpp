@@ -2,9 +2,12 @@
 // view, the clipboard copy and printing put in front of and around lines.
 #include "engine/RowLayout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/LineList.h"
 #include "engine/TextEncoding.h"
@@ -50,9 +53,92 @@ void formatLabel(char (&label)[32], int32_t i, int marker, int width, bool forCo
     }
 }
 
+// A cell's UTF-8 text as characters with their display columns.
+struct CellCharacters {
+    std::vector<std::pair<size_t, int>> chars;  // byte offset, columns
+    int columns = 0;
+    explicit CellCharacters(const char* text) {
+        const auto* p = reinterpret_cast<const unsigned char*>(text);
+        const size_t n = std::strlen(text);
+        for (size_t k = 0; k < n;) {
+            size_t used;
+            const int width = displayWidth(decodeUtf8(p + k, n - k, used));
+            chars.emplace_back(k, width);
+            columns += width;
+            k += used;
+        }
+    }
+};
+
+// The row of a list whose cells are UTF-8 text: laid out as formatRow does,
+// but by display columns, and a cell is cut only between characters (a wide
+// character that would cross the cut gives way to a blank).
+DynStringPtr formatUtf8Row(LineList& list, int32_t i) {
+    std::string row;
+    int at = 0;  // display column where the row's text ends
+    auto padTo = [&](int column) {
+        for (; at < column; ++at) row += ' ';
+    };
+    int pos = 0;
+    const ColumnSpec* column = list.columnTable(0);
+    for (int c = 0; column && column[c].width != 0; ++c) {
+        DynStringPtr cell = list.cellText(i, c);
+        if (!cell) break;
+        const int width = column[c].width < 0 ? 0 : column[c].width;
+        const int nextPos = std::min(pos + width, kFormatRowBuffer - 1);
+        int usable = width;
+        if (!(column[c].flags & kColumnNoSeparator)) {
+            ++pos;
+            --usable;
+        }
+        if (usable < 0) usable = 0;
+        const char* text = cell->str();
+        const CellCharacters cells(text);
+        const size_t count = cells.chars.size();
+        auto bytesOf = [&](size_t k) {
+            const size_t end = k + 1 < count ? cells.chars[k + 1].first : std::strlen(text);
+            return std::string(text + cells.chars[k].first, end - cells.chars[k].first);
+        };
+        if (cells.columns <= usable) {
+            padTo(column[c].flags & kColumnRightAligned ? pos + usable - cells.columns : pos);
+            row.append(text);
+            at += cells.columns;
+        } else if (column[c].flags & kColumnRightAligned) {
+            // The last characters that fit, their first two columns as dots.
+            size_t k = count;
+            int taken = 0;
+            while (k > 0 && taken + cells.chars[k - 1].second <= usable - 2) taken += cells.chars[--k].second;
+            padTo(pos);
+            row += usable >= 2 ? ".." : std::string(static_cast<size_t>(usable), '.');
+            at += std::min(usable, 2);
+            padTo(pos + usable - taken);
+            for (; k < count; ++k) row += bytesOf(k);
+            at += taken;
+        } else {
+            // The first characters that fit, the last two columns as dots.
+            padTo(pos);
+            int taken = 0;
+            for (size_t k = 0; k < count && taken + cells.chars[k].second <= usable - 2; ++k) {
+                row += bytesOf(k);
+                taken += cells.chars[k].second;
+            }
+            at += taken;
+            padTo(pos + std::max(usable - 2, 0));
+            row += usable >= 2 ? ".." : std::string(static_cast<size_t>(usable), '.');
+            at += std::min(usable, 2);
+        }
+        pos = nextPos;
+        if (pos >= kFormatRowBuffer - 1) break;
+    }
+    padTo(pos);
+    // The first column's separator blank is not part of the row.
+    return makeText(row.size() > 1 ? row.c_str() + 1 : "");
+}
+
 }  // namespace
 
 DynStringPtr formatRow(LineList& list, int32_t i) {
+    if (list.lineIsUtf8(i)) return formatUtf8Row(list, i);
     char row[kFormatRowBuffer];
     std::memset(row, ' ', sizeof row);
     int pos = 0;

@@ -143,6 +143,12 @@ bool isValidUtf8(const char* text, size_t n) {
     return true;
 }
 
+bool isUtf8Name(const char* p, size_t n) {
+    bool high = false;
+    for (size_t k = 0; k < n && !high; ++k) high = static_cast<unsigned char>(p[k]) >= 0x80;
+    return high && isValidUtf8(p, n);
+}
+
 void appendUtf8(std::string& out, uint32_t cp) {
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacementChar;
     if (cp < 0x80) {

@@ -62,6 +62,10 @@ const char* encodingName(FileEncoding encoding);
 uint32_t decodeUtf8(const unsigned char* p, size_t n, size_t& used, bool* incomplete = nullptr);
 // True when all n bytes are well-formed UTF-8.
 bool isValidUtf8(const char* p, size_t n);
+// True when the bytes are well-formed UTF-8 holding a non-ASCII character:
+// how a name in UTF-8 (an archive member's, a file's on POSIX, one outside
+// the ANSI code page on Windows) is told from an ANSI one.
+bool isUtf8Name(const char* p, size_t n);
 // Appends the UTF-8 form of a code point (a surrogate or a value above
 // 0x10FFFF appends U+FFFD).
 void appendUtf8(std::string& out, uint32_t cp);

@@ -9,8 +9,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/ProgressMonitor.h"
+#include "engine/TextEncoding.h"
 #include "platform/Platform.h"
 #include "sides/CompareSide.h"
 #include "sides/IgnoreRules.h"
@@ -291,14 +294,65 @@ ColumnSpec* DirectoryContent::columnTable(int layout) {
     return &columns[layout];
 }
 
+bool DirectoryContent::lineIsUtf8(int32_t i) const {
+    const DirEntry* entry = entryAt(i);
+    return entry && isUtf8Name(entry->name.str(), std::strlen(entry->name.str()));
+}
+
+bool DirectoryContent::holdsUtf8Lines() const {
+    for (const DirEntry* e = entries; e; e = e->nextEntry)
+        if (isUtf8Name(e->name.str(), std::strlen(e->name.str()))) return true;
+    return false;
+}
+
 namespace {
 
-// The form of name cut to width characters with "..." after `head`
-// characters of its start.
-std::string cutAt(const std::string& name, size_t width, size_t head) {
-    const size_t tail = width - 3 - head;
-    return name.substr(0, head) + "..." + name.substr(name.size() - tail);
-}
+// A name as the Name column shows it: its bytes, or for a UTF-8 name its
+// characters, each with its display columns.
+class ShownName {
+public:
+    explicit ShownName(const char* name) : text_(name) {
+        if (!isUtf8Name(text_.data(), text_.size())) {
+            columns_ = text_.size();
+            return;
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(text_.data());
+        for (size_t k = 0; k < text_.size();) {
+            size_t used;
+            const int width = displayWidth(decodeUtf8(p + k, text_.size() - k, used));
+            chars_.emplace_back(k, width);
+            columns_ += static_cast<size_t>(width);
+            k += used;
+        }
+    }
+
+    size_t columns() const { return columns_; }
+    const std::string& text() const { return text_; }
+
+    // The name cut to width columns with "..." after `head` columns of its
+    // start (a wide character that does not fit whole is left out).
+    std::string cutAt(size_t width, size_t head) const {
+        const size_t tail = width - 3 - head;
+        if (chars_.empty()) return text_.substr(0, head) + "..." + text_.substr(text_.size() - tail);
+        size_t front = 0, used = 0;
+        while (front < chars_.size() && used + static_cast<size_t>(chars_[front].second) <= head)
+            used += static_cast<size_t>(chars_[front++].second);
+        size_t back = chars_.size();
+        used = 0;
+        while (back > front && used + static_cast<size_t>(chars_[back - 1].second) <= tail)
+            used += static_cast<size_t>(chars_[--back].second);
+        const size_t headBytes = front < chars_.size() ? chars_[front].first : text_.size();
+        const size_t tailStart = back < chars_.size() ? chars_[back].first : text_.size();
+        return text_.substr(0, headBytes) + "..." + text_.substr(tailStart);
+    }
+
+private:
+    std::string text_;
+    std::vector<std::pair<size_t, int>> chars_;  // byte offset, columns (UTF-8 only)
+    size_t columns_ = 0;
+};
+
+size_t nameColumns(const DirEntry* e) { return ShownName(e->name.str()).columns(); }
 
 }  // namespace
 
@@ -309,7 +363,7 @@ void DirectoryContent::fitNameColumn() {
     // and a blank after the name keeps it apart from the Ext column.
     constexpr size_t kMinWidth = 9, kMaxWidth = 64;
     size_t longest = 0;
-    for (DirEntry* e = entries; e; e = e->nextEntry) longest = std::max(longest, std::strlen(e->name.str()));
+    for (DirEntry* e = entries; e; e = e->nextEntry) longest = std::max(longest, nameColumns(e));
     if (!(columns[0].flags & kColumnUserSized))
         columns[0].width = int32_t(std::min(kMaxWidth, std::max(kMinWidth, longest + 2)));
     cutNames();
@@ -321,20 +375,19 @@ void DirectoryContent::cutNames() {
     const size_t width = size_t(std::max(columns[0].width - 2, int32_t(4)));
 
     bool anyCut = false;
-    for (DirEntry* e = entries; e && !anyCut; e = e->nextEntry) anyCut = std::strlen(e->name.str()) > width;
+    for (DirEntry* e = entries; e && !anyCut; e = e->nextEntry) anyCut = nameColumns(e) > width;
     if (!anyCut) return;
 
     // Every name that does not fit is cut at its end first; where two cut
     // names (or a cut name and a whole one) read alike, the cut moves to
     // the middle, then outwards, until they read apart.
     std::unordered_map<std::string, int> shown;  // shown text -> how many entries show it
+    std::vector<std::pair<DirEntry*, ShownName>> cut;
     for (DirEntry* e = entries; e; e = e->nextEntry) {
-        const std::string name = e->name.str();
-        if (name.size() <= width) ++shown[name];
+        ShownName name(e->name.str());
+        if (name.columns() <= width) ++shown[name.text()];
+        else cut.emplace_back(e, std::move(name));
     }
-    std::vector<DirEntry*> cut;
-    for (DirEntry* e = entries; e; e = e->nextEntry)
-        if (std::strlen(e->name.str()) > width) cut.push_back(e);
     const size_t room = width - 3;
     std::vector<size_t> heads;
     heads.push_back(room);  // cut at the end
@@ -342,13 +395,12 @@ void DirectoryContent::cutNames() {
         if (room / 2 + d <= room) heads.push_back(room / 2 + d);
         if (d > 0 && d <= room / 2) heads.push_back(room / 2 - d);
     }
-    for (DirEntry* e : cut) ++shown[cutAt(e->name.str(), width, room)];
-    for (DirEntry* e : cut) {
-        const std::string name = e->name.str();
-        std::string form = cutAt(name, width, room);
+    for (const auto& [e, name] : cut) ++shown[name.cutAt(width, room)];
+    for (const auto& [e, name] : cut) {
+        std::string form = name.cutAt(width, room);
         if (shown[form] > 1) {
             for (size_t head : heads) {
-                const std::string other = cutAt(name, width, head);
+                const std::string other = name.cutAt(width, head);
                 auto found = shown.find(other);
                 if (found == shown.end() || found->second == 0) {
                     --shown[form];

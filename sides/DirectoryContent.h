@@ -93,6 +93,10 @@ public:
     // The column table from column min(layout, 5) on (negative: 0). The
     // four cell columns can be pressed to sort the list (kColumnSortable).
     ColumnSpec* columnTable(int layout) override;
+    // A row is UTF-8 when its entry's name is (isUtf8Name); the other
+    // cells are ASCII.
+    bool lineIsUtf8(int32_t i) const override;
+    bool holdsUtf8Lines() const override;
 
     // The entry shown on line i, or none (conditions of cellText).
     DirEntry* entryAt(int32_t i) const;

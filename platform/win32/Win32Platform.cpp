@@ -1,6 +1,8 @@
-// The platform services on Win32: the ANSI kernel functions for status,
-// search, directories, delete, rename and profiles; the run time's
-// handle-based file functions in binary mode for file I/O.
+// The platform services on Win32: the wide kernel functions for status,
+// search, directories, delete, rename and opening, so that a name outside the
+// ANSI code page names its own file (see WideText.h for the narrow form of
+// names); the ANSI ones for profiles; the run time's handle-based file
+// functions in binary mode for file I/O.
 #include "platform/win32/Win32Platform.h"
 
 #include <cstring>
@@ -10,6 +12,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <windows.h>
+
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
@@ -31,21 +35,57 @@ LocalTime localTimeOf(const FILETIME& utc) {
 
 bool isZero(const FILETIME& t) { return t.dwLowDateTime == 0 && t.dwHighDateTime == 0; }
 
-void fillItem(const WIN32_FIND_DATAA& data, FoundItem& item) {
+// Copies a name into a field of size bytes, cut at a character boundary so
+// that a UTF-8 name stays well formed.
+void copyName(char* buffer, size_t size, const std::string& name) {
+    size_t n = name.size() < size ? name.size() : size - 1;
+    if (n < name.size())
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(buffer, name.data(), n);
+    buffer[n] = '\0';
+}
+
+void fillItem(const WIN32_FIND_DATAW& data, FoundItem& item) {
     item = FoundItem();
-    copyCut(item.name, sizeof item.name, data.cFileName);
-    copyCut(item.shortName, sizeof item.shortName, data.cAlternateFileName);
+    const std::string name = narrowText(data.cFileName);
+    copyName(item.name, sizeof item.name, name);
+    // A UTF-8 name may be longer than the name field: the whole of it opens
+    // the file.
+    if (name.size() >= sizeof item.name) copyName(item.systemName, sizeof item.systemName, name);
+    copyName(item.shortName, sizeof item.shortName, narrowText(data.cAlternateFileName));
     item.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     item.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    // A long name with characters outside the ANSI code page arrives with
-    // '?' in their place and names nothing; its short name, when the volume
-    // keeps one, still opens the file.
-    if (std::strchr(data.cFileName, '?') && data.cAlternateFileName[0])
-        copyCut(item.systemName, sizeof item.systemName, data.cAlternateFileName);
     item.hasLastWrite = !isZero(data.ftLastWriteTime);
     item.lastWrite = localTimeOf(data.ftLastWriteTime);
     item.creation = localTimeOf(data.ftCreationTime);
     item.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// A DOS device name (CON, NUL, AUX, PRN, COM1..9, LPT1..9, with or without
+// an extension) as the last part of a path, or a path in the device
+// namespace (\\.\...): names the system opens as devices, never as files.
+bool isDeviceName(const std::wstring& path) {
+    if (path.compare(0, 4, L"\\\\.\\") == 0) return true;
+    size_t start = path.find_last_of(L"\\/:");
+    start = start == std::wstring::npos ? 0 : start + 1;
+    std::wstring base = path.substr(start, path.find(L'.', start) - start);
+    for (wchar_t& c : base) c = static_cast<wchar_t>(towupper(c));
+    if (base == L"CON" || base == L"NUL" || base == L"AUX" || base == L"PRN" || base == L"CONIN$" || base == L"CONOUT$")
+        return true;
+    return base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
+           base[3] >= L'1' && base[3] <= L'9';
+}
+
+// The kind of what a path opens: a disk file, or a character device or pipe
+// (FILE_TYPE_CHAR, FILE_TYPE_PIPE). FILE_TYPE_UNKNOWN when it cannot be
+// opened.
+DWORD openedType(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return FILE_TYPE_UNKNOWN;
+    const DWORD type = GetFileType(h);
+    CloseHandle(h);
+    return type;
 }
 
 bool identityOf(HANDLE h, FileIdentity& identity) {
@@ -82,8 +122,20 @@ Win32Platform::~Win32Platform() {
 
 bool Win32Platform::fileStatus(const char* path, FileStatus& status) {
     if (!path || !*path) return false;
+    const std::wstring wide = wideText(path);
+    // A device or a named pipe has no file attributes to speak of, or
+    // attributes that say nothing about its bytes: it is read once, front to
+    // back, with a bound (isSpecial).
+    if (isDeviceName(wide)) {
+        const DWORD type = openedType(wide);
+        if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
+            status = FileStatus();
+            status.isSpecial = true;
+            return true;
+        }
+    }
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return false;
     status = FileStatus();
     status.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     status.size = status.isDirectory
@@ -96,8 +148,8 @@ bool Win32Platform::fileStatus(const char* path, FileStatus& status) {
 long Win32Platform::findFirst(const char* pattern, FoundItem& item) {
     const std::lock_guard<std::mutex> lock(searchLock_);
     if (!pattern || !*pattern) return -1;
-    WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA(pattern, &data);
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(wideText(pattern).c_str(), &data);
     if (h == INVALID_HANDLE_VALUE) return -1;
     fillItem(data, item);
     // Search handles are kept in slots so that the value handed out is a
@@ -119,8 +171,8 @@ bool Win32Platform::findNext(long search, FoundItem& item) {
     const std::lock_guard<std::mutex> lock(searchLock_);
     if (search < 0 || static_cast<size_t>(search) >= searches_.size() || !searches_[search])
         return false;
-    WIN32_FIND_DATAA data;
-    if (!FindNextFileA(static_cast<HANDLE>(searches_[search]), &data)) {
+    WIN32_FIND_DATAW data;
+    if (!FindNextFileW(static_cast<HANDLE>(searches_[search]), &data)) {
         failed_[static_cast<size_t>(search)] = GetLastError() != ERROR_NO_MORE_FILES;
         return false;
     }
@@ -144,39 +196,53 @@ void Win32Platform::findClose(long search) {
 }
 
 unsigned long Win32Platform::currentDirectory(char* buffer, unsigned long size) {
-    return GetCurrentDirectoryA(size, buffer);
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return 0;
+    std::wstring wide(needed, L'\0');
+    const DWORD n = GetCurrentDirectoryW(needed, &wide[0]);
+    if (n == 0 || n >= needed) return 0;
+    const std::string text = narrowText(wide.data(), n);
+    if (!buffer || text.size() >= size) return static_cast<unsigned long>(text.size() + 1);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<unsigned long>(text.size());
 }
 
 bool Win32Platform::setCurrentDirectory(const char* path) {
-    return path && *path && SetCurrentDirectoryA(path);
+    return path && *path && SetCurrentDirectoryW(wideText(path).c_str());
 }
 
-bool Win32Platform::removeFile(const char* path) { return path && *path && DeleteFileA(path); }
+bool Win32Platform::removeFile(const char* path) { return path && *path && DeleteFileW(wideText(path).c_str()); }
 
 bool Win32Platform::renameFile(const char* from, const char* to) {
-    return from && to && *from && *to && MoveFileA(from, to);
+    return from && to && *from && *to && MoveFileW(wideText(from).c_str(), wideText(to).c_str());
 }
 
 bool Win32Platform::makeDirectory(const char* path) {
-    return path && *path && CreateDirectoryA(path, nullptr);
+    return path && *path && CreateDirectoryW(wideText(path).c_str(), nullptr);
 }
 
 bool Win32Platform::removeDirectory(const char* path) {
-    return path && *path && RemoveDirectoryA(path);
+    return path && *path && RemoveDirectoryW(wideText(path).c_str());
 }
 
 bool Win32Platform::temporaryDirectory(char* buffer, unsigned long size) {
-    const DWORD n = GetTempPathA(size, buffer);
-    return n > 0 && n < size;
+    wchar_t wide[MAX_PATH + 2];
+    const DWORD n = GetTempPathW(MAX_PATH + 2, wide);
+    if (n == 0 || n > MAX_PATH + 1) return false;
+    const std::string text = narrowText(wide, n);
+    if (!buffer || text.size() >= size) return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
 }
 
 bool Win32Platform::fileIdentity(const char* path, FileIdentity& identity) {
     if (!path || !*path) return false;
-    const DWORD attributes = GetFileAttributesA(path);
+    const std::wstring wide = wideText(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     // Opened for its attributes only, and shared every way, so that no
     // other program's open is disturbed; a link is followed to its target.
-    HANDLE h = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     const bool ok = identityOf(h, identity);
@@ -206,39 +272,41 @@ bool Win32Platform::copyOwnerAndMode(const char* from, int handle) {
 
 bool Win32Platform::replaceFile(const char* target, const char* replacement, const char* backup) {
     if (!target || !replacement || !backup || !*target || !*replacement || !*backup) return false;
-    const DWORD attributes = GetFileAttributesA(target);
+    const std::wstring to = wideText(target), from = wideText(replacement), aside = wideText(backup);
+    const DWORD attributes = GetFileAttributesW(to.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if (GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES) return false;
+    if (GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
     // ReplaceFile refuses a read-only target: the attribute is lifted for
     // the replacement and given back to both files afterwards.
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly && !SetFileAttributesA(target, attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
-    if (!ReplaceFileA(target, replacement, backup, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) {
+    if (readOnly && !SetFileAttributesW(to.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+    if (!ReplaceFileW(to.c_str(), from.c_str(), aside.c_str(), REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) {
         // A failure after the old file was moved aside leaves the target's
         // name empty: the old file goes back.
-        if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES &&
-            GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES)
-            (void)MoveFileA(backup, target);
-        if (readOnly) (void)SetFileAttributesA(target, attributes);
+        if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
+            (void)MoveFileW(aside.c_str(), to.c_str());
+        if (readOnly) (void)SetFileAttributesW(to.c_str(), attributes);
         return false;
     }
     const DWORD kept = attributes & kKeptAttributes;
-    (void)SetFileAttributesA(target, kept ? kept : FILE_ATTRIBUTE_NORMAL);
-    if (readOnly) (void)SetFileAttributesA(backup, attributes);
+    (void)SetFileAttributesW(to.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+    if (readOnly) (void)SetFileAttributesW(aside.c_str(), attributes);
     return true;
 }
 
 int Win32Platform::openFile(const char* path, int mode) {
     if (!path || !*path) return -1;
+    const std::wstring wide = wideText(path);
     if (mode == kOpenCreateNew) {
         // CREATE_NEW fails when anything has the name, a link included.
-        HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return -1;
         const int created = _open_osfhandle(reinterpret_cast<intptr_t>(h), O_RDWR | O_BINARY);
         if (created < 0) {
             CloseHandle(h);
-            DeleteFileA(path);
+            DeleteFileW(wide.c_str());
             return -1;
         }
         if (created == 0) {
@@ -256,7 +324,7 @@ int Win32Platform::openFile(const char* path, int mode) {
     case kOpenRewrite: flags |= O_RDWR | O_TRUNC; break;
     default: return -1;
     }
-    const int fd = _open(path, flags, _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(wide.c_str(), flags, _S_IREAD | _S_IWRITE);
     if (fd == 0) {
         // Handles are always above 0: 0 means "closed" to the streams.
         const int moved = _dup(fd);

@@ -7,6 +7,7 @@
 
 #include "platform/VersionResource.h"
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/WideText.h"
 
 namespace platform {
 
@@ -16,7 +17,7 @@ namespace {
 class Win32FileSource : public ByteSource {
 public:
     explicit Win32FileSource(const char* path)
-        : file_(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        : file_(CreateFileW(wideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~Win32FileSource() override {
         if (isOpen()) CloseHandle(file_);

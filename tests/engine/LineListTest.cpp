@@ -169,6 +169,8 @@ public:
         return std::make_unique<DynString>(cells[static_cast<size_t>(column)].c_str());
     }
     ColumnSpec* columnTable(int) override { return table.data(); }
+    bool utf8 = false;
+    bool lineIsUtf8(int32_t) const override { return utf8; }
 };
 
 struct RowCase {
@@ -196,6 +198,31 @@ TEST(FormatRow, LaysOutCellsByTheTable) {
         list.table.push_back({0, nullptr, 0});
         list.cells = c.cells;
         DynStringPtr row = list.lineText(0);  // the base's lineText is the formatted row
+        ASSERT_TRUE(row) << c.description;
+        EXPECT_EQ(std::string(row->str()), c.row) << c.description;
+    }
+}
+
+// A UTF-8 row is laid out by display columns: a two-byte letter takes one,
+// a CJK character two, a combining mark none; cuts fall between characters.
+TEST(FormatRow, Utf8CellsTakeTheirDisplayColumns) {
+    const ColumnSpec name{9, "Name", 0}, size{6, "Size", kColumnRightAligned};
+    const RowCase cases[] = {
+        {"two-byte letters", {name, size}, {"Grüße", "12"}, "Grüße       12"},
+        {"wide characters", {name, size}, {"日本語", "12"}, "日本語      12"},
+        {"a combining mark takes no column", {name, size}, {"e\u0301te", "12"}, "e\u0301te         12"},
+        {"cut between characters", {{5, "", 0}, size}, {"Grüßen", "1"}, "Gr..     1"},
+        {"a wide character that would cross the cut gives way", {{6, "", 0}, size}, {"日本語", "1"},
+         "日 ..     1"},
+        {"the right-aligned end is kept", {{2, "", 0}, {5, "", kColumnRightAligned}}, {"a", "äöüß€"}, "a ..ß€"},
+    };
+    for (const RowCase& c : cases) {
+        Columns list;
+        list.utf8 = true;
+        list.table = c.table;
+        list.table.push_back({0, nullptr, 0});
+        list.cells = c.cells;
+        DynStringPtr row = list.lineText(0);
         ASSERT_TRUE(row) << c.description;
         EXPECT_EQ(std::string(row->str()), c.row) << c.description;
     }

@@ -20,6 +20,7 @@
 
 #include "engine/PairList.h"
 #include "engine/Settings.h"
+#include "engine/TextEncoding.h"
 #include "platform/Platform.h"
 #include "sides/CompareSide.h"
 #include "sides/ContentCompare.h"
@@ -552,6 +553,45 @@ TEST(TreeCompare, TheNameColumnFitsLongNamesAndKeepsThemApart) {
     Comparison s(small.left, small.right, settings);
     ASSERT_EQ(s.status, 0);
     EXPECT_EQ(s.list(s.left).columns[0].width, 9);
+}
+
+// Names beyond ASCII are measured in display columns: the Name column fits
+// them, a cut never splits a character, and every row keeps its later
+// columns in place.
+TEST(TreeCompare, NamesBeyondAsciiAreMeasuredInColumns) {
+    TreePair t;
+    const std::vector<std::string> names = {"Grüße aus Köln.txt", "日本語のファイル名.txt", "日本語のファイル一覧.txt",
+                                            "Привет, мир.txt", "plain.txt"};
+    for (const std::string& name : names) t.both(name, "x");
+    Settings settings;
+    settings.DirOptions = kDirLongNames;
+    settings.SortMode = kSortName;
+    Comparison c(t.left, t.right, settings);
+    ASSERT_EQ(c.status, 0);
+    ASSERT_EQ(c.rows.pairCount, 5);
+    // A UTF-8 text by its columns, any other by its bytes (an ANSI name).
+    auto columns = [](const std::string& text) {
+        return isUtf8Name(text.data(), text.size()) ? displayColumns(text.data(), text.size()) : text.size();
+    };
+    DirectoryContent& list = c.list(c.left);
+    EXPECT_EQ(list.columns[0].width, 26) << "the longest name, 24 columns, and two blanks";
+    for (int width : {26, 14}) {
+        list.columns[0].width = width;
+        list.columns[0].flags |= kColumnUserSized;
+        std::set<std::string> shown;
+        size_t rowColumns = 0;
+        for (int32_t r = 0; r < c.rows.pairCount; ++r) {
+            const std::string cell = c.cell(r, 0, 0);
+            // (On Windows the first name is in the ANSI code page.)
+            EXPECT_TRUE(isValidUtf8(cell.data(), cell.size()) || cell.compare(0, 2, "Gr") == 0) << cell;
+            EXPECT_LE(columns(cell), size_t(width - 2)) << cell;
+            EXPECT_TRUE(shown.insert(cell).second) << "two rows read alike: " << cell;
+            DynStringPtr row = c.left.lineText(c.rows.pairSide(r, 0));
+            ASSERT_TRUE(row);
+            if (r == 0) rowColumns = columns(row->str());
+            EXPECT_EQ(columns(row->str()), rowColumns) << "row " << r << ": " << row->str();
+        }
+    }
 }
 
 // An archive against the directory it was made from: members pair with the
