@@ -2,11 +2,14 @@
 #include "cli/CliReports.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "cli/CliSession.h"
 #include "sides/BinaryContent.h"
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
+#include "engine/TextEncoding.h"
 #include "cli/ReportFile.h"
 #include "engine/LineList.h"
 #include "engine/PairList.h"
@@ -40,6 +43,23 @@ std::string sideName(const CliOptions& options, int side) {
 
 bool writeLine(ConsoleWriter& writer, const std::string& line) {
     return writer.write(line.data(), line.size()) && writer.write("\n", 1);
+}
+
+// Writes the lines of a brief report. Their names are the sides' as typed
+// or found: ANSI, or UTF-8 for an archive member and (on Windows) a name
+// outside the ANSI code page. When any line holds UTF-8, every line is
+// written as UTF-8, the others through the code page; else as they are.
+bool writeNameLines(ConsoleWriter& writer, const std::vector<std::string>& lines) {
+    bool utf8 = false;
+    for (const std::string& line : lines) utf8 = utf8 || isUtf8Name(line.data(), line.size());
+    writer.setUtf8(utf8);
+    for (const std::string& line : lines) {
+        const bool ok = utf8 && !isValidUtf8(line.data(), line.size())
+                            ? writeLine(writer, ansiToUtf8(line.data(), line.size()))
+                            : writeLine(writer, line);
+        if (!ok) return false;
+    }
+    return true;
 }
 
 int writeFailed(std::string& error) {
@@ -109,7 +129,7 @@ int writeQuickBrief(const CliOptions& options, CliSession& session, ConsoleWrite
         return kExitTrouble;
     }
     if (answer == kQuickDiffer &&
-        !writeLine(writer, "Files " + sideName(options, 0) + " and " + sideName(options, 1) + " differ")) {
+        !writeNameLines(writer, {"Files " + sideName(options, 0) + " and " + sideName(options, 1) + " differ"})) {
         return writeFailed(error);
     }
     if (!writer.finish()) return writeFailed(error);
@@ -120,25 +140,24 @@ int writeBrief(CliSession& session, int status, ConsoleWriter& writer, std::stri
     CompareDocument& top = *session.top();
     const std::string leftName = top.left.shownName();
     const std::string rightName = top.right.shownName();
-    bool ok = true;
+    std::vector<std::string> lines;
     if (status == kExitDiffers && isDirectoryList(top.left) && isDirectoryList(top.right)) {
-        for (int32_t i = 0; i < top.pairs.pairCount && ok; ++i) {
+        for (int32_t i = 0; i < top.pairs.pairCount; ++i) {
             const AlignedPair* pair = top.pairs.getPair(i);
             if ((pair->flags & kPairDiffers) == 0) continue;
             DynStringPtr l = top.itemNameOf(i, 0);
             DynStringPtr r = top.itemNameOf(i, 1);
             if (l && r) {
-                ok = writeLine(writer, "Files " + entryName(leftName, l->text()) + " and " +
-                                           entryName(rightName, r->text()) + " differ");
+                lines.push_back("Files " + entryName(leftName, l->text()) + " and " + entryName(rightName, r->text()) +
+                                " differ");
             } else if (l || r) {
-                ok = writeLine(writer, "Only in " + (l ? leftName : rightName) + ": " +
-                                           itemPathPart((l ? l : r)->text()));
+                lines.push_back("Only in " + (l ? leftName : rightName) + ": " + itemPathPart((l ? l : r)->text()));
             }
         }
     } else if (status == kExitDiffers) {
-        ok = writeLine(writer, "Files " + leftName + " and " + rightName + " differ");
+        lines.push_back("Files " + leftName + " and " + rightName + " differ");
     }
-    if (!ok || !writer.finish()) return writeFailed(error);
+    if (!writeNameLines(writer, lines) || !writer.finish()) return writeFailed(error);
     return kExitSame;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // Puts the standard streams into the mode ConsoleWriter expects (binary on
 // Windows), turns off the C run time's own pop-ups and makes an interrupt
@@ -13,6 +15,12 @@
 // second interrupt ends the process at once. A closed pipe on standard
 // output becomes a write error instead of a signal.
 void prepareConsole();
+
+// The program's arguments, argv[0] included, in the form the platform takes
+// for paths: on POSIX as they are; on Windows read from the wide command
+// line, each in the ANSI code page where it fits and in UTF-8 where it does
+// not, so that a name outside the code page reaches the program whole.
+std::vector<std::string> commandArguments(int argc, char** argv);
 
 // True once the user asked to stop (Ctrl+C, Ctrl+Break, a termination signal).
 bool interruptRequested();

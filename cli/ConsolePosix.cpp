@@ -33,6 +33,8 @@ void prepareConsole() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+std::vector<std::string> commandArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 bool interruptRequested() {
     return interrupted != 0;
 }

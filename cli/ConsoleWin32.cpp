@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include <io.h>
 
 #include "engine/TextEncoding.h"
+#include "platform/win32/WideText.h"
 
 // The mingw-w64 start-up code expands wildcards in the arguments unless this
 // is 0; a pattern such as *.TXT must reach the program as it was typed.
@@ -39,6 +42,21 @@ void prepareConsole() {
     _setmode(_fileno(stderr), _O_BINARY);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+std::vector<std::string> commandArguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide || count != argc) {
+        // The system split the line another way than the run time did:
+        // the run time's arguments, in the ANSI code page, stand.
+        if (wide) LocalFree(wide);
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(platform::narrowText(wide[i]));
+    LocalFree(wide);
+    return arguments;
 }
 
 bool interruptRequested() {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cli/CliOptions.h"
 #include "cli/CliReports.h"
@@ -98,9 +99,13 @@ int runMerge(const CliOptions& options) {
 int main(int argc, char** argv) {
     std::set_terminate(onTerminate);
     prepareConsole();
+    const std::vector<std::string> arguments = commandArguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& a : arguments) pointers.push_back(a.c_str());
+    pointers.push_back(nullptr);
     CliOptions options;
     std::string error;
-    if (parseCommandLine(argc, argv, options, error) != kParseOk) {
+    if (parseCommandLine(static_cast<int>(arguments.size()), pointers.data(), options, error) != kParseOk) {
         return fail(error);
     }
     if (options.request == CliOptions::Request::Help) {

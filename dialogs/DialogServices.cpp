@@ -3,7 +3,12 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
 #include <string>
+
+#include "platform/win32/WideText.h"
 
 namespace {
 DialogServices systemServices;
@@ -34,12 +39,97 @@ DialogServices* installDialogServices(DialogServices* services) {
     return previous;
 }
 
-BOOL DialogServices::getOpenFileName(OPENFILENAMEA* record) { return GetOpenFileNameA(record); }
+namespace {
+
+// A list of NUL-ended texts, ended by an empty one, in its wide form.
+std::wstring wideList(const char* list) {
+    std::wstring out;
+    for (const char* p = list; p && *p; p += std::strlen(p) + 1) {
+        out += platform::wideText(p);
+        out.push_back(L'\0');
+    }
+    out.push_back(L'\0');
+    return out;
+}
+
+// Copies a narrow text with its NUL into size bytes at buffer; false when
+// it does not fit.
+bool copyBack(char* buffer, size_t size, const std::string& text) {
+    if (!buffer || text.size() >= size) return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
+}
+
+}  // namespace
+
+// The dialog runs wide, so that a file whose name the ANSI code page cannot
+// hold comes back whole (in the narrow form of names); the callers keep
+// filling the ANSI record. A record with a hook, a template or multiple
+// selection goes to the ANSI dialog as it is.
+BOOL DialogServices::getOpenFileName(OPENFILENAMEA* record) {
+    if (!record || !record->lpstrFile || record->nMaxFile == 0) return FALSE;
+    if (record->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE | OFN_ALLOWMULTISELECT))
+        return GetOpenFileNameA(record);
+    const std::wstring filter = wideList(record->lpstrFilter);
+    const std::wstring initialDir = platform::wideText(record->lpstrInitialDir);
+    const std::wstring title = platform::wideText(record->lpstrTitle);
+    const std::wstring defaultExt = platform::wideText(record->lpstrDefExt);
+    // Room for the longest name the narrow buffer could take back.
+    std::wstring file(record->nMaxFile, L'\0');
+    const std::wstring start = platform::wideText(record->lpstrFile);
+    file.replace(0, std::min(start.size(), file.size() - 1), start, 0, std::min(start.size(), file.size() - 1));
+    std::wstring custom;
+    if (record->lpstrCustomFilter && record->nMaxCustFilter > 0) {
+        custom.assign(record->nMaxCustFilter, L'\0');
+        const char* description = record->lpstrCustomFilter;
+        const std::wstring text = platform::wideText(description) + L'\0' +
+                                  platform::wideText(description + std::strlen(description) + 1) + L'\0';
+        custom.replace(0, std::min(text.size(), custom.size() - 1), text, 0, std::min(text.size(), custom.size() - 1));
+    }
+
+    OPENFILENAMEW wide{};
+    wide.lStructSize = sizeof wide;
+    wide.hwndOwner = record->hwndOwner;
+    wide.hInstance = record->hInstance;
+    wide.lpstrFilter = record->lpstrFilter ? filter.c_str() : nullptr;
+    wide.lpstrCustomFilter = custom.empty() ? nullptr : &custom[0];
+    wide.nMaxCustFilter = static_cast<DWORD>(custom.size());
+    wide.nFilterIndex = record->nFilterIndex;
+    wide.lpstrFile = &file[0];
+    wide.nMaxFile = static_cast<DWORD>(file.size());
+    wide.lpstrInitialDir = record->lpstrInitialDir ? initialDir.c_str() : nullptr;
+    wide.lpstrTitle = record->lpstrTitle ? title.c_str() : nullptr;
+    wide.lpstrDefExt = record->lpstrDefExt ? defaultExt.c_str() : nullptr;
+    wide.Flags = record->Flags;
+    if (!GetOpenFileNameW(&wide)) return FALSE;
+
+    const std::string chosen = platform::narrowText(file.c_str());
+    if (!copyBack(record->lpstrFile, record->nMaxFile, chosen)) return FALSE;
+    const size_t slash = chosen.find_last_of("\\/");
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = chosen.find_last_of('.');
+    record->nFileOffset = static_cast<WORD>(nameAt);
+    record->nFileExtension = static_cast<WORD>(dot == std::string::npos || dot < nameAt ? 0 : dot + 1);
+    record->nFilterIndex = wide.nFilterIndex;
+    record->Flags = wide.Flags;
+    if (!custom.empty()) {
+        const wchar_t* description = custom.c_str();
+        const std::string text = platform::narrowText(description) + '\0' +
+                                 platform::narrowText(description + std::wcslen(description) + 1);
+        if (text.size() + 1 < record->nMaxCustFilter) {
+            std::memcpy(record->lpstrCustomFilter, text.data(), text.size());
+            record->lpstrCustomFilter[text.size()] = '\0';
+            record->lpstrCustomFilter[text.size() + 1] = '\0';
+        }
+    }
+    return TRUE;
+}
 BOOL DialogServices::printDlg(PRINTDLGA* record) { return PrintDlgA(record); }
 DWORD DialogServices::commDlgExtendedError() { return CommDlgExtendedError(); }
 
 int DialogServices::messageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    return MessageBoxA(owner, text, caption, type);
+    // A message may quote a name outside the ANSI code page, held as UTF-8.
+    return MessageBoxW(owner, platform::wideText(text).c_str(), platform::wideText(caption).c_str(), type);
 }
 
 void DialogServices::messageBeep(UINT type) { MessageBeep(type); }

@@ -199,6 +199,31 @@ PageLayout PrintJob::useFontFor(const char* face, int32_t columns) {
     return chosen.valid() ? chosen : layout();
 }
 
+namespace {
+
+// The UTF-16 units of the characters of UTF-8 text that fit in `columns`
+// display columns.
+std::wstring wideInColumns(const char* utf8, size_t n, int32_t columns) {
+    const std::u16string units = utf8ToUtf16(utf8, n);
+    size_t fit = 0;
+    int32_t used = 0;
+    while (fit < units.size()) {
+        uint32_t cp = units[fit];
+        size_t step = 1;
+        if (cp >= 0xD800 && cp <= 0xDBFF && fit + 1 < units.size()) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[fit + 1] - 0xDC00u);
+            step = 2;
+        }
+        const int width = displayWidth(cp);
+        if (used + width > columns) break;
+        used += width;
+        fit += step;
+    }
+    return std::wstring(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(fit));
+}
+
+}  // namespace
+
 void PrintJob::printHeader(const PageLayout& layout, const char* header, int32_t pages) {
     DialogServices& services = dialogServices();
     char pageText[48];
@@ -207,8 +232,16 @@ void PrintJob::printHeader(const PageLayout& layout, const char* header, int32_t
     // The header's own text keeps clear of the page number.
     const int32_t room = std::max<int32_t>(layout.charsPerLine - pageLength - 2, 0);
     if (header && *header) {
-        const int32_t length = std::min<int32_t>(static_cast<int32_t>(std::strlen(header)), room);
-        (void)services.textOut(printer, layout.left, layout.top, header, length);
+        // The header names the sides: a name outside the ANSI code page
+        // (an archive member's, say) is UTF-8.
+        const size_t n = std::strlen(header);
+        if (isUtf8Name(header, n)) {
+            const std::wstring wide = wideInColumns(header, n, room);
+            (void)services.textOutWide(printer, layout.left, layout.top, wide.c_str(), static_cast<int>(wide.size()));
+        } else {
+            const int32_t length = std::min<int32_t>(static_cast<int32_t>(n), room);
+            (void)services.textOut(printer, layout.left, layout.top, header, length);
+        }
     }
     const int32_t x = layout.left + std::max<int32_t>(layout.charsPerLine - pageLength, 0) * layout.charWidth;
     (void)services.textOut(printer, x, layout.top, pageText, pageLength);
@@ -241,23 +274,7 @@ int32_t PrintJob::printLines(const char* text, const PageLayout& layout, const c
         const char* cr = std::strchr(line, '\r');
         const size_t length = cr ? static_cast<size_t>(cr - line) : std::strlen(line);
         if (utf8) {
-            const std::u16string units = utf8ToUtf16(line, length);
-            // Units of the characters that fit in the page's columns.
-            size_t fit = 0;
-            int32_t columns = 0;
-            while (fit < units.size()) {
-                uint32_t cp = units[fit];
-                size_t step = 1;
-                if (cp >= 0xD800 && cp <= 0xDBFF && fit + 1 < units.size()) {
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (units[fit + 1] - 0xDC00u);
-                    step = 2;
-                }
-                const int width = displayWidth(cp);
-                if (columns + width > layout.charsPerLine) break;
-                columns += width;
-                fit += step;
-            }
-            const std::wstring wide(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(fit));
+            const std::wstring wide = wideInColumns(line, length, layout.charsPerLine);
             (void)services.textOutWide(printer, layout.left, layout.rowY(row), wide.c_str(), static_cast<int>(wide.size()));
         } else {
             const int32_t shown = std::min<int32_t>(static_cast<int32_t>(length), layout.charsPerLine);

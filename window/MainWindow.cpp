@@ -17,6 +17,7 @@
 #include "sides/CompareSide.h"
 #include "sides/DirectoryContent.h"
 #include "dialogs/ProgressDialog.h"
+#include "platform/win32/WideText.h"
 #include "window/BrowseMode.h"
 #include "window/ViewPainter.h"
 
@@ -26,8 +27,9 @@ namespace {
 
 Settings& config() { return *settings(); }
 
+// A message may quote a name outside the ANSI code page, held as UTF-8.
 int defaultMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    return MessageBoxA(owner, text, caption, type);
+    return MessageBoxW(owner, platform::wideText(text).c_str(), platform::wideText(caption).c_str(), type);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/Settings.h"
 #include "engine/TextContent.h"
 #include "engine/TextEncoding.h"
+#include "platform/win32/WideText.h"
 #include "resources/CommandIds.h"
 #include "window/DialogCommands.h"
 #include "window/BrowseMode.h"
@@ -639,14 +640,15 @@ void MainWindow::openNeighbourPair(bool forward) {
 // --- dropped files ---
 
 void MainWindow::onDropFiles(HDROP drop) {
-    const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
     POINT at{};
     const bool inClient = DragQueryPoint(drop, &at) != FALSE;
+    // Read wide, so that a name outside the ANSI code page arrives whole.
     auto nameOf = [drop](UINT index) {
-        const UINT length = DragQueryFileA(drop, index, nullptr, 0);
-        DynString name(nullptr, static_cast<int>(length));
-        if (name.text() != nullptr && length > 0) DragQueryFileA(drop, index, name.text(), length + 1);
-        return name;
+        const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+        std::wstring wide(length + 1, L'\0');
+        const UINT copied = length > 0 ? DragQueryFileW(drop, index, &wide[0], length + 1) : 0;
+        return DynString(platform::narrowText(wide.data(), copied).c_str());
     };
     DynString first = count > 0 ? nameOf(0) : DynString();
     DynString second = count > 1 ? nameOf(1) : DynString();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Settings.h"
+#include "platform/win32/WideText.h"
 #include "framework/PaintContext.h"
 #include "framework/ScalableFont.h"
 #include "resources/CommandIds.h"
@@ -19,8 +20,9 @@ constexpr char kClassName[] = "TALVEMERGE";
 constexpr int kContextRows = 3;
 constexpr int kSeparator = 3;  // pixels between the panes
 
+// A message may quote a name outside the ANSI code page, held as UTF-8.
 int defaultMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    return MessageBoxA(owner, text, caption, type);
+    return MessageBoxW(owner, platform::wideText(text).c_str(), platform::wideText(caption).c_str(), type);
 }
 
 bool keyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }

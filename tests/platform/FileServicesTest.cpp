@@ -47,6 +47,22 @@ std::set<std::string> search(const std::string& pattern) {
     return names;
 }
 
+// Well-formed UTF-8 with a byte above ASCII.
+bool isUtf8(const std::string& text) {
+    bool high = false;
+    for (unsigned char c : text) high = high || c >= 0x80;
+    if (!high) return false;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
 class FileServices : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.ok()); }
@@ -284,6 +300,62 @@ TEST(FileServicesWin32, DriveRootExists) {
     EXPECT_TRUE(sys().fileStatus("C:\\", status));
     EXPECT_TRUE(status.isDirectory);
 }
+
+// Devices are read once, front to back: they are no regular files.
+TEST(FileServicesWin32, DevicesAreSpecial) {
+    for (const char* name : {"NUL", "nul.txt", "\\\\.\\NUL"}) {
+        platform::FileStatus status;
+        ASSERT_TRUE(sys().fileStatus(name, status)) << name;
+        EXPECT_TRUE(status.isSpecial) << name;
+        EXPECT_FALSE(status.isDirectory) << name;
+    }
+    TempDir dir;
+    ASSERT_TRUE(dir.writeFile(dir.file("CONSOLE.TXT"), "x"));
+    platform::FileStatus status;
+    ASSERT_TRUE(sys().fileStatus(dir.file("CONSOLE.TXT").c_str(), status));
+    EXPECT_FALSE(status.isSpecial) << "only the device names themselves";
+}
 #endif
+
+// Names beyond ASCII, also outside the ANSI code page, name their own files
+// through every service: found by a search, opened, renamed, removed. A name
+// the code page holds keeps its ANSI bytes on Windows; any other is UTF-8.
+TEST_F(FileServices, NamesBeyondAsciiNameTheirOwnFiles) {
+    struct NameCase {
+        const char* utf8;
+        bool inCodePage;  // Windows-1252 holds it
+    };
+    const NameCase cases[] = {
+        {"Grüße aus Köln.txt", true},
+        {"日本語のファイル.txt", false},
+        {"Привет.txt", false},
+        {"emoji \xF0\x9F\x98\x80.txt", false},
+    };
+    auto shownAsUtf8 = [](const std::string& name) {
+        return isUtf8(name) ? name : sys().ansiToUtf8(name.data(), name.size());
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        const std::string path = dir.file(c.utf8);
+        ASSERT_TRUE(dir.writeFile(path, c.utf8));
+        const std::set<std::string> found = search(dir.file("*.txt"));
+        ASSERT_EQ(found.size(), 1u);
+        const std::string name = *found.begin();
+        EXPECT_EQ(shownAsUtf8(name), c.utf8);
+#ifdef _WIN32
+        if (c.inCodePage) EXPECT_FALSE(isUtf8(name)) << "an ANSI name keeps its bytes";
+#endif
+        // The name as the search gave it opens the same file.
+        EXPECT_EQ(TempDir::readAll(dir.file(name)), c.utf8);
+        platform::FileStatus status;
+        ASSERT_TRUE(sys().fileStatus(dir.file(name).c_str(), status));
+        EXPECT_EQ(status.size, std::strlen(c.utf8));
+        const std::string moved = dir.file(name + ".old");
+        ASSERT_TRUE(sys().renameFile(dir.file(name).c_str(), moved.c_str()));
+        EXPECT_TRUE(TempDir::exists(moved));
+        EXPECT_TRUE(sys().removeFile(moved.c_str()));
+        EXPECT_FALSE(TempDir::exists(path));
+    }
+}
 
 }  // namespace

@@ -623,10 +623,8 @@ TEST(TreeCompare, ArchiveMembersCompareThroughTheirChecksums) {
 }
 
 #ifdef _WIN32
-// A name with characters outside the ANSI code page reaches the ANSI search
-// with '?' in their place. It is still listed, and a comparison by content
-// either reads it (through its short name) or says it cannot be read; it
-// never goes missing or reads as equal unread.
+// A file made by another program with a name outside the ANSI code page is
+// listed under its whole name (UTF-8), compared by content and opened.
 TEST(TreeCompare, NamesOutsideTheCodePageAreListedAndRead) {
     TreePair t;
     const wchar_t name[] = L"\u03a9mega.txt";
@@ -649,13 +647,14 @@ TEST(TreeCompare, NamesOutsideTheCodePageAreListedAndRead) {
     EXPECT_TRUE(c.rows.getPair(0)->flags & kPairDiffers) << "the bytes differ, or the file says it cannot be read";
     const DirEntry* entry = c.list(c.left).entryAt(c.rows.pairSide(0, 0));
     ASSERT_NE(entry, nullptr);
-    if (!(entry->attributes & kAttrUnreadable)) {
-        CompareSide opened;
-        ASSERT_EQ(opened.openEntry(c.left.itemName(c.rows.pairSide(0, 0)), c.left, nullptr), CompareSide::kOk);
-        ASSERT_EQ(opened.open(settings, nullptr), CompareSide::kOk);
-        DynStringPtr line = opened.lineText(0);
-        ASSERT_TRUE(line);
-        EXPECT_STREQ(line->str(), "left");
-    }
+    EXPECT_FALSE(entry->attributes & kAttrUnreadable);
+    EXPECT_STREQ(entry->name.str(), "\xCE\xA9mega.txt") << "the name in UTF-8, whole";
+    EXPECT_TRUE(c.left.content->lineIsUtf8(c.rows.pairSide(0, 0)));
+    CompareSide opened;
+    ASSERT_EQ(opened.openEntry(c.left.itemName(c.rows.pairSide(0, 0)), c.left, nullptr), CompareSide::kOk);
+    ASSERT_EQ(opened.open(settings, nullptr), CompareSide::kOk);
+    DynStringPtr line = opened.lineText(0);
+    ASSERT_TRUE(line);
+    EXPECT_STREQ(line->str(), "left");
 }
 #endif
