@@ -115,6 +115,8 @@ std::string Platform::ansiToUtf8(const char* text, size_t n) {
     return out;
 }
 
+std::string Platform::nameFromUtf8(const char* utf8, size_t n) { return std::string(utf8, n); }
+
 std::string Platform::utf8ToAnsi(const char* text, size_t n, bool& ok) {
     ok = true;
     std::string out;

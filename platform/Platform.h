@@ -194,6 +194,11 @@ public:
     // Western Windows systems; the Win32 one asks the system for its own.
     virtual std::string ansiToUtf8(const char* text, size_t n);
     virtual std::string utf8ToAnsi(const char* text, size_t n, bool& ok);
+    // A name given in UTF-8 (an archive member's) in the form this system's
+    // own names take, so that the two compare alike: on POSIX the UTF-8
+    // itself; on Windows the ANSI text where the code page holds the name
+    // exactly and that text cannot be read as UTF-8 (see win32/WideText.h).
+    virtual std::string nameFromUtf8(const char* utf8, size_t n);
 };
 
 // The escape of the DOS path form: kNameEscape and two upper-case hex digits

@@ -195,6 +195,19 @@ int DirectoryContent::scanArchive(const CompareSide& side, bool tree, ProgressMo
     // report stands. The names live in the entries, which outlive the set.
     std::unordered_set<std::string_view> seen;
     while (std::unique_ptr<DirEntry> entry = archive.readNextEntry(side.archiveFolder.str(), tree)) {
+        // A member's UTF-8 name is listed in the form the file system's names
+        // take here, so that it pairs with the file it was made from; the
+        // archive still knows it by its own.
+        const std::string own = entry->name.str();
+        const std::string local = platform::os().nameFromUtf8(own.data(), own.size());
+        if (local != own) {
+            auto listed = std::make_unique<DirEntry>(entry->attributes, entry->time, entry->date, entry->size,
+                                                     local.c_str());
+            listed->crc = entry->crc;
+            listed->hasCrc = entry->hasCrc;
+            listed->setSystemName(entry->systemText());
+            entry = std::move(listed);
+        }
         const std::string_view name(entry->name.str());
         if (!seen.insert(name).second) continue;
         appendEntry(std::move(entry));

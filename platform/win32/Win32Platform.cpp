@@ -393,6 +393,11 @@ std::string Win32Platform::ansiToUtf8(const char* text, size_t n) {
     return out;
 }
 
+std::string Win32Platform::nameFromUtf8(const char* utf8, size_t n) {
+    const std::wstring wide = toWide(CP_UTF8, utf8, n);
+    return wide.empty() ? std::string(utf8, n) : narrowText(wide.data(), wide.size());
+}
+
 std::string Win32Platform::utf8ToAnsi(const char* text, size_t n, bool& ok) {
     ok = true;
     if (n == 0) return std::string();

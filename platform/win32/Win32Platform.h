@@ -50,6 +50,7 @@ public:
                                unsigned long size) override;
     // Through the system's ANSI code page (CP_ACP).
     std::string ansiToUtf8(const char* text, size_t n) override;
+    std::string nameFromUtf8(const char* utf8, size_t n) override;
     std::string utf8ToAnsi(const char* text, size_t n, bool& ok) override;
 
 private:

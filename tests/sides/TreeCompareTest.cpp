@@ -613,6 +613,33 @@ TEST(TreeCompare, ArchiveMembersCompareThroughTheirChecksums) {
         {"byte.lmo", "byte.lmo", false}, {"edit.txt", "edit.txt", true}, {"sub\\deep.c", "sub\\deep.c", false}};
     EXPECT_EQ(c.result(), expected);
 
+    // Members with UTF-8 names pair with the files they were made from, and
+    // still open by their own names.
+    t.both("Grüße.txt", "hallo");
+    t.both("日本.txt", "nihon");
+    sidestest::ZipBuilder named;
+    named.add("Grüße.txt", "hallo").flags(0x0800).add("日本.txt", "nihon").flags(0x0800);
+    ASSERT_TRUE(TempDir::writeFile(t.dir.file("N.ZIP"), named.bytes()));
+    Settings single;
+    single.DirOptions = kDirLongNames | kDirCompareContents;
+    Comparison byName(t.dir.file("N.ZIP"), t.left, single);
+    ASSERT_EQ(byName.status, 0);
+    int paired = 0;
+    for (int32_t r = 0; r < byName.rows.pairCount; ++r) {
+        const bool both = byName.rows.pairSide(r, 0) >= 0 && byName.rows.pairSide(r, 1) >= 0;
+        if (!both) continue;
+        ++paired;
+        EXPECT_FALSE(byName.rows.getPair(r)->flags & kPairDiffers) << byName.cell(r, 0, 0);
+        CompareSide member;
+        ASSERT_EQ(member.openEntry(byName.left.itemName(byName.rows.pairSide(r, 0)), byName.left, nullptr),
+                  CompareSide::kOk);
+        ASSERT_EQ(member.open(single, nullptr), CompareSide::kOk) << byName.cell(r, 0, 0);
+        DynStringPtr line = member.lineText(0);
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(std::string(line->str()) == "hallo" || std::string(line->str()) == "nihon") << line->str();
+    }
+    EXPECT_EQ(paired, 2) << "both members found their files";
+
     // Two archives: the checksums alone decide.
     sidestest::ZipBuilder other;
     other.add("byte.lmo", "same bytes").add("edit.txt", "12345").add("sub/deep.c", "int deep;");
