@@ -4,12 +4,15 @@
 #include "report/HtmlReport.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/InlineDiff.h"
 #include "engine/LineList.h"
 #include "engine/PairList.h"
 #include "engine/RowLayout.h"
 #include "engine/Settings.h"
+#include "engine/TextEncoding.h"
 #include "report/SideText.h"
 
 namespace {
@@ -67,12 +70,48 @@ std::string timeText(const SideText& side) {
     return text;
 }
 
-std::string lineTextOf(CompareSide& side, int32_t index, int tabSize) {
+// A line of a side with its tabs expanded, and whether it is UTF-8 (a
+// Unicode side's line) or ANSI bytes.
+struct ReportLine {
+    std::string text;
+    bool utf8 = false;
+};
+
+ReportLine lineOf(CompareSide& side, int32_t index, int tabSize) {
     if (index == -1) return {};
     DynStringPtr raw = side.lineText(index);
     if (!raw) return {};
-    DynStringPtr expanded = textFromColumn(tabSize, raw->text(), 0);
-    return expanded ? std::string(expanded->text()) : std::string();
+    const bool utf8 = side.content && side.content->lineIsUtf8(index);
+    DynStringPtr expanded = textFromColumn(tabSize, raw->text(), 0, utf8);
+    return {expanded ? std::string(expanded->text()) : std::string(), utf8};
+}
+
+// An ANSI line as UTF-8, through the code page, for a row whose other line
+// is UTF-8.
+void makeUtf8(ReportLine& line) {
+    if (line.utf8) return;
+    line.text = ansiToUtf8(line.text.data(), line.text.size());
+    line.utf8 = true;
+}
+
+// Byte offsets where the characters of UTF-8 text start, and its end.
+std::vector<size_t> characterStarts(const std::string& text) {
+    std::vector<size_t> starts;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        starts.push_back(i);
+        size_t used;
+        (void)decodeUtf8(p + i, text.size() - i, used);
+        i += used;
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+// A side's name as UTF-8: names from the file system are ANSI, archive
+// members' and those outside the code page UTF-8 already.
+std::string nameText(const std::string& name) {
+    return isValidUtf8(name.data(), name.size()) ? name : ansiToUtf8(name.data(), name.size());
 }
 
 }  // namespace
@@ -160,16 +199,18 @@ void HtmlReport::begin(const std::string& leftName, const std::string& rightName
 
 void HtmlReport::heading(const std::string& text) {
     add("<h2>");
-    addEscaped(text.data(), text.size());
+    const std::string shown = nameText(text);
+    addEscaped(shown.data(), shown.size());
     add("</h2>\n");
 }
 
 void HtmlReport::sidesTable(const std::string& leftName, const SideText& left,
                             const std::string& rightName, const SideText& right) {
     add("<table class=\"sides\">\n<tr><th>Left</th><td>");
-    addEscaped(leftName.data(), leftName.size());
+    const std::string l = nameText(leftName), r = nameText(rightName);
+    addEscaped(l.data(), l.size());
     add("</td><td>" + timeText(left) + "</td></tr>\n<tr><th>Right</th><td>");
-    addEscaped(rightName.data(), rightName.size());
+    addEscaped(r.data(), r.size());
     add("</td><td>" + timeText(right) + "</td></tr>\n</table>\n");
 }
 
@@ -192,7 +233,16 @@ void HtmlReport::gapRow(int32_t hidden, const char* what) {
         (hidden == 1 ? "" : "s") + "</td></tr>\n");
 }
 
-void HtmlReport::lineCell(int32_t index, const char* text, const std::vector<bool>* marks) {
+void HtmlReport::addLineText(const char* bytes, size_t length, bool utf8) {
+    if (utf8) {
+        addEscaped(bytes, length);
+        return;
+    }
+    const std::string text = ansiToUtf8(bytes, length);
+    addEscaped(text.data(), text.size());
+}
+
+void HtmlReport::lineCell(int32_t index, const char* text, bool utf8, const std::vector<bool>* marks) {
     if (index == -1) {
         add("<td class=\"n\"></td><td class=\"t\"></td>");
         return;
@@ -200,16 +250,22 @@ void HtmlReport::lineCell(int32_t index, const char* text, const std::vector<boo
     add("<td class=\"n\">" + (index >= 0 ? std::to_string(index + 1) : std::string()) + "</td><td class=\"t\">");
     const size_t length = std::char_traits<char>::length(text);
     if (marks == nullptr) {
-        addEscaped(text, length);
+        addLineText(text, length, utf8);
     } else {
-        // Stretches of differing characters become one span each.
+        // Stretches of differing characters become one span each. The marks
+        // are by character: a UTF-8 line's by code point, an ANSI line's by
+        // byte.
+        const std::vector<size_t> starts = utf8 ? characterStarts(text) : std::vector<size_t>();
+        const size_t count = utf8 ? starts.size() - 1 : length;
+        auto byteOf = [&](size_t k) { return utf8 ? starts[k] : k; };
+        auto markedAt = [&](size_t k) { return k < marks->size() && (*marks)[k]; };
         size_t at = 0;
-        while (at < length) {
-            const bool marked = at < marks->size() && (*marks)[at];
+        while (at < count) {
+            const bool marked = markedAt(at);
             size_t end = at + 1;
-            while (end < length && (end < marks->size() && (*marks)[end]) == marked) ++end;
+            while (end < count && markedAt(end) == marked) ++end;
             if (marked) add("<span class=\"i\">");
-            addEscaped(text + at, end - at);
+            addLineText(text + byteOf(at), byteOf(end) - byteOf(at), utf8);
             if (marked) add("</span>");
             at = end;
         }
@@ -237,17 +293,25 @@ void HtmlReport::fileSection(CompareDocument& document, const std::string& leftN
         hidden = 0;
         const AlignedPair pair = *document.pairs.getPair(i);
         const bool differs = (pair.flags & kPairDiffers) != 0;
-        std::string l = lineTextOf(document.left, pair.left, tabSize);
-        std::string r = lineTextOf(document.right, pair.right, tabSize);
+        ReportLine l = lineOf(document.left, pair.left, tabSize);
+        ReportLine r = lineOf(document.right, pair.right, tabSize);
+        // Against a UTF-8 line an ANSI line is compared through the code
+        // page, by characters, as the window compares it.
+        const bool unicodeRow = l.utf8 || r.utf8;
+        if (unicodeRow) {
+            makeUtf8(l);
+            makeUtf8(r);
+        }
         std::vector<bool> lm, rm;
         bool marks = false;
         if (differs && inlineOn && pair.left != -1 && pair.right != -1) {
-            TokenList lt(settings_, l.c_str(), 0);
-            TokenList rt(settings_, r.c_str(), 0);
+            const uint32_t options = static_cast<uint32_t>(settings_.Options);
+            TokenList lt(tabSize, options, l.text.c_str(), 0, unicodeRow);
+            TokenList rt(tabSize, options, r.text.c_str(), 0, unicodeRow);
             PairList chars;
             if (compareTokens(lt, rt, chars, 3) == 0) {
-                lm.assign(l.size(), false);
-                rm.assign(r.size(), false);
+                lm.assign(unicodeRow ? characterStarts(l.text).size() - 1 : l.text.size(), false);
+                rm.assign(unicodeRow ? characterStarts(r.text).size() - 1 : r.text.size(), false);
                 for (int32_t k = 0; k < chars.pairCount; ++k) {
                     const AlignedPair* c = chars.getPair(k);
                     if ((c->flags & kPairDiffers) == 0) continue;
@@ -258,8 +322,8 @@ void HtmlReport::fileSection(CompareDocument& document, const std::string& leftN
             }
         }
         add(differs ? "<tr class=\"d\">" : "<tr>");
-        lineCell(pair.left, l.c_str(), marks ? &lm : nullptr);
-        lineCell(pair.right, r.c_str(), marks ? &rm : nullptr);
+        lineCell(pair.left, l.text.c_str(), l.utf8, marks ? &lm : nullptr);
+        lineCell(pair.right, r.text.c_str(), r.utf8, marks ? &rm : nullptr);
         add("</tr>\n");
     }
     if (hidden > 0) gapRow(hidden, "line");
@@ -288,14 +352,14 @@ void HtmlReport::directoryTable(CompareDocument& document, const std::string& le
         add(differs ? "<tr class=\"d\">" : "<tr>");
         for (int side = 0; side < 2; ++side) {
             const int32_t index = side == 0 ? pair.left : pair.right;
-            std::string text = lineTextOf(side == 0 ? document.left : document.right, index, settings_.Tabsize);
+            const ReportLine line = lineOf(side == 0 ? document.left : document.right, index, settings_.Tabsize);
             if (index == -1) {
                 add("<td class=\"n\"></td><td class=\"t\"></td>");
                 continue;
             }
             add("<td class=\"n\">" + std::to_string(index + 1) + "</td><td class=\"t\">");
             if (!anchor.empty()) add("<a href=\"#" + anchor + "\">");
-            addEscaped(text.data(), text.size());
+            addLineText(line.text.data(), line.text.size(), line.utf8);
             if (!anchor.empty()) add("</a>");
             add("</td>");
         }

@@ -54,7 +54,9 @@ private:
     // Which rows are shown: all, or the differing ones and their context.
     std::vector<bool> shownRows(CompareDocument& document) const;
     void gapRow(int32_t hidden, const char* what);
-    void lineCell(int32_t index, const char* text, const std::vector<bool>* marks);
+    // A line's text, UTF-8 or ANSI (through the code page).
+    void addLineText(const char* bytes, size_t length, bool utf8);
+    void lineCell(int32_t index, const char* text, bool utf8, const std::vector<bool>* marks);
 
     const Settings& settings_;
     const TextSink& sink_;

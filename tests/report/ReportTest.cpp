@@ -240,6 +240,29 @@ TEST(HtmlReport, TextIsEscapedAndDecoded) {
     }
 }
 
+// A UTF-8 file against an ANSI one: both lines show as their characters,
+// and the differing stretch is whole characters, never a piece of one.
+TEST(HtmlReport, UnicodeRowsAreMarkedByCharacters) {
+    TempDir dir;
+    ASSERT_TRUE(TempDir::writeFile(dir.file("U.TXT"), "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\r\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("A.TXT"), "Gr\xFCsse aus K\xF6ln\r\n"));
+    ScopedSettings settings(0x04);
+    Compared c = compareFiles(dir.file("U.TXT"), dir.file("A.TXT"));
+    ASSERT_TRUE(c.ok);
+    std::string page;
+    const TextSink sink = [&page](const char* bytes, size_t n) {
+        page.append(bytes, n);
+        return true;
+    };
+    HtmlReport report(settings.record, sink);
+    SideText none;
+    report.fileSection(*c.document, "U.TXT", none, "A.TXT", none, "");
+    ASSERT_TRUE(report.end());
+    EXPECT_NE(page.find("Gr\xC3\xBC<span class=\"i\">\xC3\x9F</span>e aus K\xC3\xB6ln"), std::string::npos) << page;
+    EXPECT_NE(page.find("Gr\xC3\xBC<span class=\"i\">ss</span>e aus K\xC3\xB6ln"), std::string::npos) << page;
+    EXPECT_EQ(page.find("&#xC3;"), std::string::npos) << "no piece of a UTF-8 sequence";
+}
+
 TEST(ReportFile, ReplacesTheTargetOnlyWhenWhole) {
     TempDir dir;
     const std::string target = dir.file("R.HTM");
