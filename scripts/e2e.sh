@@ -85,7 +85,10 @@ for mode in level tree; do
 done
 # 4. The UTF-8 example pair: its lines decoded and drawn as characters, the
 #    encoding in the title band (screenshot unicode-pair.png).
-work=$out/unicode; mkdir -p "$work"; : > "$work/talve.ini"
+# A TrueType face with Greek and Cyrillic letters; without it the system's
+# fixed font shows its replacement for them.
+unicode_font='FaceName=DejaVu Sans Mono\r\nFaceHeight=-13\r\n'
+work=$out/unicode; mkdir -p "$work"; printf "[TALVE]\r\n$unicode_font" > "$work/talve.ini"
 if start "$work" "$(winpath "$top/examples/utf8-left.txt")" "$(winpath "$top/examples/utf8-right.txt")"; then
   s=$(shot unicode-pair)
   yellow=$(pixels "$s" '#FFFF00')
@@ -94,6 +97,30 @@ if start "$work" "$(winpath "$top/examples/utf8-left.txt")" "$(winpath "$top/exa
   wait_gone || fail "the UTF-8 window did not close"
 else
   fail "the window did not appear for the UTF-8 pair"
+fi
+
+# 5. Names outside the ANSI code page: two folders whose files are named in
+#    Japanese, Cyrillic and Greek list them whole, paired, and the changed
+#    one differs (screenshot unicode-names.png).
+names=$out/names; rm -rf "$names"; mkdir -p "$names/L" "$names/R"
+for n in 日本語のメモ.txt Привет.txt Ωmega.txt; do printf 'same\r\n' > "$names/L/$n"; cp "$names/L/$n" "$names/R/$n"; done
+printf 'left\r\n' > "$names/L/Grüße.txt"; printf 'right\r\n' > "$names/R/Grüße.txt"
+work=$out/names-window; mkdir -p "$work"
+printf "[TALVE]\r\nDirOptions=80\r\nOptions=102\r\n$unicode_font" > "$work/talve.ini"
+if start "$work" "$(winpath "$names/L")" "$(winpath "$names/R")"; then
+  yellow=0
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    s=$(shot unicode-names)
+    yellow=$(pixels "$s" '#FFFF00')
+    [ "$yellow" -gt 200 ] && break
+    sleep 0.5
+  done
+  [ "$yellow" -gt 200 ] && pass "names outside the code page: listed, paired, the changed file differs" \
+    || fail "names outside the code page: no differing row ($yellow yellow pixels)"
+  xdotool key alt+F4
+  wait_gone || fail "the names window did not close"
+else
+  fail "the window did not appear for the folders with Unicode names"
 fi
 
 [ -x scripts/e2e-typical.sh ] && { scripts/e2e-typical.sh "$out" || failures=$((failures + 1)); }

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/RowLayout.h"
 #include "engine/Settings.h"
+#include "engine/TextEncoding.h"
 #include "platform/win32/WideText.h"
 #include "framework/PaintContext.h"
 #include "framework/ScalableFont.h"
@@ -23,6 +26,32 @@ constexpr int kSeparator = 3;  // pixels between the panes
 // A message may quote a name outside the ANSI code page, held as UTF-8.
 int defaultMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     return MessageBoxW(owner, platform::wideText(text).c_str(), platform::wideText(caption).c_str(), type);
+}
+
+// Draws UTF-8 text in the fixed pitch: each character takes its display
+// columns (none for a combining mark), at most 1024 UTF-16 units.
+void drawUtf8(HDC dc, int x, int y, const RECT& clip, const std::string& utf8, int pitch) {
+    std::wstring units;
+    std::vector<INT> advances;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    for (size_t i = 0; i < utf8.size() && units.size() < 1023;) {
+        size_t used;
+        uint32_t cp = decodeUtf8(p + i, utf8.size() - i, used);
+        i += used;
+        if (cp < 0x20 || cp == 0x7F) cp = 0xA4;  // a control character's placeholder
+        const int width = displayWidth(cp) * pitch;
+        if (cp >= 0x10000) {
+            units += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+            units += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            advances.push_back(width);
+            advances.push_back(0);
+        } else {
+            units += static_cast<wchar_t>(cp);
+            advances.push_back(width);
+        }
+    }
+    ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &clip, units.c_str(), static_cast<UINT>(units.size()),
+                advances.empty() ? nullptr : advances.data());
 }
 
 bool keyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
@@ -220,7 +249,7 @@ void MergeWindow::updateTitle() {
     if (hwnd == nullptr) return;
     std::string text = title;
     if (document.modified()) text += " *";
-    SetWindowTextA(hwnd, text.c_str());
+    SetWindowTextW(hwnd, platform::wideText(text).c_str());
     RECT band{0, 0, clientWidth, rowsTop};
     InvalidateRect(hwnd, &band, FALSE);
 }
@@ -603,8 +632,9 @@ void MergeWindow::paint(PaintContext& context) {
         for (int p = 0; p < 3; ++p) {
             RECT h{paneLeft(p), labelHeight + 4, p == 2 ? width : paneLeft(p) + paneWidth() + kSeparator, rowsTop};
             SetBkColor(dc, p == 1 ? RGB(160, 160, 200) : kBandBack);
-            ExtTextOutA(dc, paneLeft(p) + 4, labelHeight + 6, ETO_OPAQUE | ETO_CLIPPED, &h, names[p].c_str(),
-                        static_cast<UINT>(names[p].size()), nullptr);
+            const std::wstring name = platform::wideText(names[p]);
+            ExtTextOutW(dc, paneLeft(p) + 4, labelHeight + 6, ETO_OPAQUE | ETO_CLIPPED, &h, name.c_str(),
+                        static_cast<UINT>(name.size()), nullptr);
         }
     }
     ScopedSelect select(dc, viewFont_.get());
@@ -659,25 +689,27 @@ void MergeWindow::paintRow(HDC dc, int row, int y) {
             back = kMarkBack;
         }
         std::string shown;
+        // A line in UTF-8 (the inputs of most merges today) is drawn by its
+        // characters, one column each, two for a wide one; any other line
+        // keeps its ANSI bytes.
+        bool utf8 = false;
         if (has) {
             const int32_t number = document.cellLine(pane, row);
             std::string label = std::to_string(number);
             if (static_cast<int>(label.size()) < digits_) label.insert(0, static_cast<size_t>(digits_) - label.size(), ' ');
-            std::string expanded;
-            for (char c : text) {
-                if (c == '\t') {
-                    const int tab = s ? std::max(s->Tabsize, 1) : 8;
-                    expanded.append(static_cast<size_t>(tab - static_cast<int>(expanded.size()) % tab), ' ');
-                } else {
-                    expanded += c;
-                }
-            }
-            shown = label + " " + (static_cast<size_t>(columnOffset) < expanded.size() ? expanded.substr(static_cast<size_t>(columnOffset)) : std::string());
+            utf8 = isUtf8Name(text.data(), text.size());
+            const int tab = s ? std::max(s->Tabsize, 1) : 8;
+            const DynStringPtr from = textFromColumn(tab, text.c_str(), columnOffset, utf8);
+            shown = label + " " + (from ? from->str() : "");
         }
         RECT r{paneLeft(p), y, p == 2 ? clientWidth : paneLeft(p) + paneWidth(), y + rowHeight};
         SetTextColor(dc, fore);
         SetBkColor(dc, back);
-        const UINT n = static_cast<UINT>(std::min<size_t>(shown.size(), 1024));
-        ExtTextOutA(dc, r.left + 2, y, ETO_OPAQUE | ETO_CLIPPED, &r, shown.c_str(), n, nullptr);
+        if (utf8) {
+            drawUtf8(dc, r.left + 2, y, r, shown, charWidth);
+        } else {
+            const UINT n = static_cast<UINT>(std::min<size_t>(shown.size(), 1024));
+            ExtTextOutA(dc, r.left + 2, y, ETO_OPAQUE | ETO_CLIPPED, &r, shown.c_str(), n, nullptr);
+        }
     }
 }

@@ -1,4 +1,4 @@
-// The platform services on Win32, through the ANSI kernel functions and the
+// The platform services on Win32, through the wide kernel functions and the
 // run time's handle-based file functions in binary mode. This header keeps
 // windows.h out of its users.
 #pragma once
