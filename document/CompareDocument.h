@@ -217,7 +217,9 @@ public:
     // When a side is Unicode (textIsUtf8) the text is UTF-8: ANSI lines are
     // mapped through the code page and the columns count display columns.
     // Otherwise it is the sides' bytes, as they are.
-    DynStringPtr textOfRows(int32_t width);
+    // A columnLimit above 0 cuts the two-column text as the sink form below
+    // does (the text of one side is never cut).
+    DynStringPtr textOfRows(int32_t width, int32_t columnLimit = 0);
     // True when textOfRows gives UTF-8: one side's file is Unicode, or a
     // side holds a line its ANSI code page cannot (see lineIsUtf8).
     bool textIsUtf8() const;

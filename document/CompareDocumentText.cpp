@@ -498,14 +498,14 @@ bool CompareDocument::textIsUtf8() const {
     return unicodeSide(left) || unicodeSide(right);
 }
 
-DynStringPtr CompareDocument::textOfRows(int32_t width) {
+DynStringPtr CompareDocument::textOfRows(int32_t width, int32_t columnLimit) {
     if (textIsUtf8()) {
         GrowingOutput grown;
-        if (writeRows(*this, width, grown) != 0) return nullptr;
+        if (writeRows(*this, width, grown, columnLimit) != 0) return nullptr;
         return grown.take();
     }
     BufferOutput output;
-    if (writeRows(*this, width, output) != 0) return nullptr;
+    if (writeRows(*this, width, output, columnLimit) != 0) return nullptr;
     return output.take();
 }
 

@@ -780,10 +780,19 @@ std::wstring wideOf(const char* text, size_t n, bool utf8) {
 
 }  // namespace
 
+namespace {
+constexpr int32_t kCopyColumnLimit = 1024;
+}  // namespace
+
 void MainWindow::copyMarked() {
     CompareDocument& d = *document;
     if (d.markAnchor < 0 || d.markSides == 0) return;
-    DynStringPtr text = d.textOfRows(0);
+    // Both sides' rows are padded to the left column: a few very long lines
+    // (a minified file, binary-like data) would make a block many times the
+    // files' size. The two-column text is cut past kCopyColumnLimit
+    // characters a part, with the cut marker; one side's lines are copied
+    // whole.
+    DynStringPtr text = d.textOfRows(0, kCopyColumnLimit);
     if (!text) return;
     const size_t length = static_cast<size_t>(text->length());
     // The text goes on the clipboard twice: as CF_UNICODETEXT, and as

@@ -302,6 +302,23 @@ TEST_F(CommandsTest, CopyAndPasteGoThroughTheClipboard) {
     }
     closeWindow();
     {
+        SCOPED_TRACE("a copy of both sides cuts very long lines; one side's stay whole");
+        const std::string wide(200000, 'w');
+        MainWindow& w = openTexts("a\r\n" + wide + "\r\n", "a\r\n" + wide + "x\r\n");
+        doc().markAnchor = 1;
+        doc().markEnd = doc().cursorRow = 0;
+        doc().markSides = 3;
+        command(kCmdCopy);
+        const std::string both = clipboard();
+        EXPECT_LT(both.size(), 8000u) << "the names and two rows, each at most about twice the limit";
+        EXPECT_NE(both.find("wwww"), std::string::npos);
+        doc().markSides = 2;
+        command(kCmdCopy);
+        EXPECT_EQ(clipboard(), "a\r\n" + wide + "x\r\n");
+        (void)w;
+    }
+    closeWindow();
+    {
         SCOPED_TRACE("a paste that inserts rows, and undo");
         MainWindow& w = openTexts("p\r\nq\r\nr\r\n", "p\r\nq\r\nr\r\n");
         ASSERT_EQ(w.rowCount, 3);
