@@ -48,16 +48,16 @@ bool writeLine(ConsoleWriter& writer, const std::string& line) {
 // Writes the lines of a brief report. Their names are the sides' as typed
 // or found: ANSI, or UTF-8 for an archive member and (on Windows) a name
 // outside the ANSI code page. When any line holds UTF-8, every line is
-// written as UTF-8, the others through the code page; else as they are.
+// written as UTF-8, the others through the code page; else as they are. A
+// name's control characters are escaped, so that no name ends a line.
 bool writeNameLines(ConsoleWriter& writer, const std::vector<std::string>& lines) {
     bool utf8 = false;
     for (const std::string& line : lines) utf8 = utf8 || isUtf8Name(line.data(), line.size());
     writer.setUtf8(utf8);
     for (const std::string& line : lines) {
-        const bool ok = utf8 && !isValidUtf8(line.data(), line.size())
-                            ? writeLine(writer, ansiToUtf8(line.data(), line.size()))
-                            : writeLine(writer, line);
-        if (!ok) return false;
+        const std::string text = utf8 && !isValidUtf8(line.data(), line.size()) ? ansiToUtf8(line.data(), line.size())
+                                                                                  : line;
+        if (!writeLine(writer, escapedControls(text))) return false;
     }
     return true;
 }

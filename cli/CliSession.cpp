@@ -287,9 +287,11 @@ int CliSession::writeReport(int32_t width, ConsoleWriter& writer, int32_t column
         return trouble("nothing was compared");
     }
     writer.setUtf8(shown->textIsUtf8());
+    // Names and lines from files are quoted with their control characters
+    // escaped, in the layout: a name holding CR LF cannot end a row.
     const int built = shown->textOfRows(
         width, [&writer](const char* bytes, size_t count) { return writer.write(bytes, count); },
-        columnLimit);
+        columnLimit, true);
     if (built == 0 && writer.finish()) {
         return kExitSame;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/Console.h"
+#include "strings/ControlEscapes.h"
 
 namespace {
 
@@ -14,36 +15,9 @@ const char kLineEnd[] = "\n";
 #endif
 constexpr size_t kLineEndLength = sizeof kLineEnd - 1;
 
-bool isEscaped(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
-
-// The escape of one control character into out; returns its length.
-size_t escapeOf(unsigned char c, char* out) {
-    out[0] = '\\';
-    if (c == '\n' || c == '\r') {
-        out[1] = c == '\n' ? 'n' : 'r';
-        return 2;
-    }
-    static const char kHex[] = "0123456789abcdef";
-    out[1] = 'x';
-    out[2] = kHex[c >> 4];
-    out[3] = kHex[c & 15];
-    return 4;
-}
-
 }  // namespace
 
-std::string escapedControls(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        char escape[4];
-        if (isEscaped(static_cast<unsigned char>(c)))
-            out.append(escape, escapeOf(static_cast<unsigned char>(c), escape));
-        else
-            out += c;
-    }
-    return out;
-}
+std::string escapedControls(const std::string& text) { return escapedControls(text.data(), text.size()); }
 
 ConsoleWriter::ConsoleWriter(std::FILE* out, bool convertLineEnds, bool escapeControls)
     : out_(out), buffer_(new char[kBufferSize]), convert_(convertLineEnds), escape_(escapeControls) {}
@@ -62,7 +36,7 @@ bool ConsoleWriter::writeEscaped(const char* bytes, size_t count) {
             if (!put("\\r", 2)) return false;
         }
         const char* run = bytes;
-        while (bytes < end && !isEscaped(static_cast<unsigned char>(*bytes))) ++bytes;
+        while (bytes < end && !isEscapedControl(static_cast<unsigned char>(*bytes))) ++bytes;
         if (bytes > run && !put(run, static_cast<size_t>(bytes - run))) return false;
         if (bytes == end) break;
         const unsigned char c = static_cast<unsigned char>(*bytes++);
@@ -71,7 +45,7 @@ bool ConsoleWriter::writeEscaped(const char* bytes, size_t count) {
             continue;
         }
         char escape[4];
-        if (!put(escape, escapeOf(c, escape))) return false;
+        if (!put(escape, escapeControl(c, escape))) return false;
     }
     return true;
 }

@@ -236,7 +236,11 @@ public:
     // (but never below 80). So no line is wider than twice the limit and a
     // few characters, and padding adds at most 8 times the left parts'
     // bytes and 80 bytes a row.
-    [[nodiscard]] int textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit = 0);
+    // With escapeControls the control characters of names and lines become
+    // their escapes (strings/ControlEscapes.h) before the columns are
+    // measured, so that no name or line can end a row or drive a terminal.
+    [[nodiscard]] int textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit = 0,
+                                 bool escapeControls = false);
     static constexpr size_t kTextPiece = 65536;
 
     // --- fields ---

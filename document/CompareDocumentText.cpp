@@ -20,6 +20,7 @@
 #include "engine/RowLayout.h"
 #include "engine/TextEncoding.h"
 #include "document/CompareDocument.h"
+#include "strings/ControlEscapes.h"
 #include "engine/PairCursor.h"
 #include "engine/Settings.h"
 
@@ -197,7 +198,9 @@ size_t bytesInColumns(const std::string& text, uint64_t columns) {
 // text the text is UTF-8 and lengths are display columns.
 class LinePart {
 public:
-    explicit LinePart(bool unicode) : unicode_(unicode) {}
+    // With escapeControls a line's control characters are written as their
+    // escapes (ControlEscapes.h), counted in its length.
+    LinePart(bool unicode, bool escapeControls) : unicode_(unicode), escape_(escapeControls) {}
     // Reads line of side; with measureOnly the expansion is only counted.
     void load(CompareSide& side, int32_t line, int tabSize, bool measureOnly) {
         labelLength_ = static_cast<size_t>(formatCopyLabel(label_, line, -1, kNumberDigits));
@@ -205,12 +208,22 @@ public:
             const std::string text = line == kNoLine ? std::string() : utf8Line(side, line);
             DynStringPtr expanded = textFromColumnUtf8(tabSize, text.c_str(), 0);
             wide_ = expanded ? expanded->str() : "";
+            if (escape_ && holdsControls(wide_.data(), wide_.size())) wide_ = escapedControls(wide_.data(), wide_.size());
             textLength_ = displayColumns(wide_.data(), wide_.size());
             return;
         }
         line_ = line == kNoLine ? nullptr : side.lineText(line);
         text_ = line_ ? line_->str() : "";
         const size_t length = line_ ? static_cast<size_t>(line_->length()) : 0;
+        if (escape_ && holdsControls(text_, length)) {
+            // Rare: the line is expanded and escaped whole, also to be measured.
+            DynStringPtr expanded = textFromColumn(tabSize, text_, 0);
+            const char* plain = expanded ? expanded->str() : "";
+            escaped_ = escapedControls(plain, std::strlen(plain));
+            text_ = escaped_.c_str();
+            textLength_ = escaped_.size();
+            return;
+        }
         const char* expanded =
             expandCopyTabs(text_, length, tabSize, measureOnly ? nullptr : scratch_, textLength_);
         if (expanded) text_ = expanded;
@@ -234,12 +247,14 @@ public:
 
 private:
     bool unicode_;
+    bool escape_;
     char label_[kCopyLabelRoom];
     size_t labelLength_ = 0;
     DynStringPtr line_;
     const char* text_ = "";
     size_t textLength_ = 0;
     std::string wide_;  // the expanded UTF-8 text of a Unicode part
+    std::string escaped_;  // an ANSI line with its controls escaped
     char scratch_[kCopyTabRoom];
 };
 
@@ -267,7 +282,8 @@ constexpr uint64_t kNarrowestLimit = 80;
 // output or without memory for the piece buffer. A columnLimit above 0 cuts
 // each side's part of a two-column line to that many characters, marking
 // the cut.
-int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int32_t columnLimit = 0) {
+int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int32_t columnLimit = 0,
+              bool escapeControls = false) {
     PieceWriter out(output);
     if (!out.ready()) return -1;
     const bool marked = document.markAnchor >= 0 && (document.markSides & 3) != 0;
@@ -320,10 +336,14 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
 
     // Both sides. The parts live outside the walks: each holds a scratch
     // buffer for the tab expansion.
-    auto left = std::make_unique<LinePart>(unicode);
-    auto right = std::make_unique<LinePart>(unicode);
-    const std::string leftShown = unicode ? utf8Name(document.left.shownName()) : document.left.shownName();
-    const std::string rightShown = unicode ? utf8Name(document.right.shownName()) : document.right.shownName();
+    auto left = std::make_unique<LinePart>(unicode, escapeControls);
+    auto right = std::make_unique<LinePart>(unicode, escapeControls);
+    auto shownName = [unicode, escapeControls](const char* name) {
+        std::string text = unicode ? utf8Name(name) : std::string(name);
+        return escapeControls ? escapedControls(text.data(), text.size()) : text;
+    };
+    const std::string leftShown = shownName(document.left.shownName());
+    const std::string rightShown = shownName(document.right.shownName());
     const char* leftName = leftShown.c_str();
     const char* rightName = rightShown.c_str();
     // Lengths of the names in columns.
@@ -509,8 +529,8 @@ DynStringPtr CompareDocument::textOfRows(int32_t width, int32_t columnLimit) {
     return output.take();
 }
 
-int CompareDocument::textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit) {
+int CompareDocument::textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit, bool escapeControls) {
     if (!sink) return -1;
     SinkOutput output(sink);
-    return writeRows(*this, width, output, columnLimit);
+    return writeRows(*this, width, output, columnLimit, escapeControls);
 }

@@ -75,7 +75,7 @@ std::string makeStoredZip(const std::vector<ZipMember>& members) {
         // Local file header (APPNOTE 4.3.7).
         put32(archive, 0x04034b50);
         put16(archive, 10);  // version needed
-        put16(archive, 0);   // flags
+        put16(archive, member.flags);
         put16(archive, 0);   // method: stored
         put16(archive, kDosTime);
         put16(archive, kDosDate);
@@ -90,7 +90,7 @@ std::string makeStoredZip(const std::vector<ZipMember>& members) {
         put32(directory, 0x02014b50);
         put16(directory, 20);  // made by
         put16(directory, 10);  // version needed
-        put16(directory, 0);
+        put16(directory, member.flags);
         put16(directory, 0);
         put16(directory, kDosTime);
         put16(directory, kDosDate);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ctime>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace clitest {
 struct ZipMember {
     std::string name;
     std::string data;
+    uint16_t flags = 0;  // general purpose flags; 0x0800: the name is UTF-8
 };
 std::string makeStoredZip(const std::vector<ZipMember>& members);
 

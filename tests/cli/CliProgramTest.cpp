@@ -864,19 +864,50 @@ TEST_F(CliHostileInput, WideLinesAreCutUnlessAWidthIsGiven) {
 }
 
 TEST_F(CliHostileInput, ControlCharactersInNamesAreEscaped) {
-    write("L.ZIP", clitest::makeStoredZip({{"A\x1b[31mB.TXT", "x\n"}, {"C\aD\nE.TXT", "y\n"}}));
+    write("L.ZIP", clitest::makeStoredZip({{"A\x1b[31mB.TXT", "x\n"}, {"C\aD\nE.TXT", "y\n"}, {"F\r\nG.TXT", "z\n"}}));
     write("R.ZIP", clitest::makeStoredZip({{"A\x1b[31mB.TXT", "x\n"}}));
-    ProgramResult result = run({"--sort", "name", "L.ZIP", "R.ZIP"});
+    ProgramResult result = run({"--sort", "name", "--long-names", "L.ZIP", "R.ZIP"});
     EXPECT_EQ(1, result.exitCode) << result.err;
     EXPECT_EQ(std::string::npos, result.out.find_first_of(std::string("\x1b\a\x7f", 3))) << result.out;
     EXPECT_NE(std::string::npos, result.out.find("A\\x1b[31mB")) << result.out;
     EXPECT_NE(std::string::npos, result.out.find("C\\x07D\\nE")) << result.out;
-    // Header, separator and one line per entry: no name split a line.
-    EXPECT_EQ(4, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
+    EXPECT_NE(std::string::npos, result.out.find("F\\r\\nG")) << result.out;
+    // Header, separator and one line per entry: no name split a line, not
+    // even with CR LF, and the escapes are laid out with the columns.
+    EXPECT_EQ(5, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < result.out.size();) {
+        const size_t end = result.out.find('\n', at);
+        lines.push_back(result.out.substr(at, end - at));
+        at = end == std::string::npos ? result.out.size() : end + 1;
+    }
+    ASSERT_GE(lines.size(), 2u);
+    const size_t column = lines[1].find('+');
+    ASSERT_NE(std::string::npos, column) << lines[1];
+    for (const std::string& line : lines) {
+        ASSERT_GT(line.size(), column) << line;
+        EXPECT_TRUE(line[column] == '|' || line[column] == '+') << "marker out of place: " << line;
+    }
+    // The brief report quotes the same names escaped, one line each.
+    ProgramResult brief = run({"--brief", "--long-names", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, brief.exitCode) << brief.err;
+    EXPECT_EQ(std::string::npos, brief.out.find_first_of(std::string("\x1b\a", 2))) << brief.out;
+    EXPECT_NE(std::string::npos, brief.out.find("C\\x07D\\nE.TXT")) << brief.out;
+    EXPECT_EQ(2, std::count(brief.out.begin(), brief.out.end(), '\n')) << brief.out;
     // An --open of such a name quotes it escaped on stderr too.
     ProgramResult missing = run({"--open", "X\x1b[2J", "L.ZIP", "R.ZIP"});
     expectOneErrorLine(missing, "'X\\x1b[2J'");
     expectNoTemporaryFiles();
+}
+
+// A member's UTF-8 name in a brief report: its letters, not its bytes read
+// through the code page.
+TEST_F(CliHostileInput, BriefReportsWriteUtf8NamesAsTheyAre) {
+    write("L.ZIP", clitest::makeStoredZip({{"Gr\xC3\xBC\xC3\x9F" "e.TXT", "x\n", 0x0800}}));
+    write("R.ZIP", clitest::makeStoredZip({{"OTHER.TXT", "x\n"}}));
+    ProgramResult brief = run({"--brief", "--long-names", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, brief.exitCode) << brief.err;
+    EXPECT_NE(std::string::npos, brief.out.find("Only in L.ZIP: Gr\xC3\xBC\xC3\x9F" "e.TXT")) << brief.out;
 }
 
 TEST_F(CliHostileInput, ProgramFilesWithoutVersionInformationDifferByTheirBytes) {
