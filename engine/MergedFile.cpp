@@ -203,6 +203,11 @@ private:
 
 }  // namespace
 
+namespace {
+// Temporary names tried before a save gives up.
+constexpr int kCreateAttempts = 8;
+}  // namespace
+
 std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int side) {
     if (side != kPairLeftEdited && side != kPairRightEdited) return nullptr;
     // A character the file's encoding cannot hold is never replaced: the
@@ -219,13 +224,19 @@ std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int si
         LineReader& reader;
         ~Rewind() { (void)reader.rewind(); }
     } rewindAfterwards{reader};
+    // A name taken after all (another program, a dangling link the
+    // existence check cannot see) is left alone rather than written into,
+    // and the next free number is tried, a few times at most.
     FilePath mergedPath(sourcePath());
-    if (mergedPath.makeUniqueExt() != 0) return nullptr;
-
-    // A name taken after all (another program, a link planted there, or a
-    // failed existence check) is left alone rather than written into.
-    std::unique_ptr<MergedFile> merged(new (std::nothrow) MergedFile(mergedPath.str()));
-    if (!merged || merged->create() != 0) return nullptr;
+    std::unique_ptr<MergedFile> merged;
+    for (int attempt = 0; attempt < kCreateAttempts && !merged; ++attempt) {
+        const std::string taken = attempt == 0 ? std::string() : std::string(mergedPath.ext.str());
+        if (mergedPath.makeUniqueExt(attempt == 0 ? nullptr : taken.c_str()) != 0) return nullptr;
+        merged.reset(new (std::nothrow) MergedFile(mergedPath.str()));
+        if (!merged) return nullptr;
+        if (merged->create() != 0) merged.reset();
+    }
+    if (!merged) return nullptr;
 
     MergedWriter out(*this, merged->stream);
     if (!out.prepare()) return nullptr;

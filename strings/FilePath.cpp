@@ -3,6 +3,7 @@
 // platform::os(), so tests can make any of them fail.
 #include "strings/FilePath.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -292,20 +293,29 @@ int FilePath::renameFrom(const char* oldPath) const {
     return platform::os().renameFile(oldPath, text.str()) ? 0 : -1;
 }
 
-int FilePath::makeUniqueExt() {
+int FilePath::makeUniqueExt(const char* after) {
     char candidate[] = ".000";
-    for (;;) {
-        setExt(candidate);
-        if (!isExistingFile(text.str())) return 0;
-        // Count up with the first digit changing fastest.
+    // Count up with the first digit changing fastest; false past ".999".
+    auto next = [&candidate]() {
         int digit = 1;
         while (digit <= 3 && candidate[digit] == '9') candidate[digit++] = '0';
-        if (digit > 3) {
-            setExt(".999");
-            return -1;
-        }
+        if (digit > 3) return false;
         ++candidate[digit];
+        return true;
+    };
+    bool more = true;
+    if (after && after[0] == '.' && std::strlen(after) == 4 && std::isdigit(static_cast<unsigned char>(after[1])) &&
+        std::isdigit(static_cast<unsigned char>(after[2])) && std::isdigit(static_cast<unsigned char>(after[3]))) {
+        std::memcpy(candidate, after, 4);
+        more = next();
     }
+    while (more) {
+        setExt(candidate);
+        if (!isExistingFile(text.str())) return 0;
+        more = next();
+    }
+    setExt(".999");
+    return -1;
 }
 
 std::unique_ptr<DirEntry> FilePath::readEntry() const {

@@ -109,8 +109,9 @@ public:
     [[nodiscard]] int renameFrom(const char* oldPath) const;
     // Sets ext to the first of ".000", ".100", ... ".900", ".010", ... ".999"
     // (first digit fastest) that names no existing file: 0 found, -1 when all
-    // 1000 exist (ext then holds ".999").
-    [[nodiscard]] int makeUniqueExt();
+    // 1000 exist (ext then holds ".999"). With after (one of those
+    // extensions), the search starts behind it.
+    [[nodiscard]] int makeUniqueExt(const char* after = nullptr);
     // The file-system entry of the path (a wildcard path: its first match),
     // named as the system reports it; nullptr when nothing is found.
     std::unique_ptr<DirEntry> readEntry() const;

@@ -378,7 +378,7 @@ TEST(SaveSession, TheChangeCheckLooksUpTheExactName) {
 // A symbolic link planted at the numbered name is never followed: the save
 // passes over a link to a file, and a create that meets a link the
 // existence check cannot see (a dangling one, or a check that missed it)
-// fails without writing through it.
+// writes nothing through it and takes the next number.
 TEST(SaveSession, ALinkAtTheNumberedNameIsNotFollowed) {
     struct Case {
         const char* description;
@@ -413,17 +413,12 @@ TEST(SaveSession, ALinkAtTheNumberedNameIsNotFollowed) {
             }
             written = side.write();
         }
-        if (c.blindChecks || c.dangling) {
-            EXPECT_FALSE(written);
-            EXPECT_EQ(TempDir::readAll(dir.file("A.TXT")), "a\r\n");
-        } else {
-            ASSERT_TRUE(written);
-            EXPECT_EQ(std::string(side.merged->sourcePath()), dir.file("A.100"));
-            SaveSession session;
-            ASSERT_EQ(side.replace(session), 0);
-            EXPECT_EQ(TempDir::readAll(dir.file("A.TXT")), "new\r\n");
-            EXPECT_TRUE(S_ISREG(statOf(dir.file("A.TXT"), false).st_mode));
-        }
+        ASSERT_TRUE(written);
+        EXPECT_EQ(std::string(side.merged->sourcePath()), dir.file("A.100"));
+        SaveSession session;
+        ASSERT_EQ(side.replace(session), 0);
+        EXPECT_EQ(TempDir::readAll(dir.file("A.TXT")), "new\r\n");
+        EXPECT_TRUE(S_ISREG(statOf(dir.file("A.TXT"), false).st_mode));
         EXPECT_TRUE(S_ISLNK(statOf(dir.file("A.000"), false).st_mode));
         if (c.dangling)
             EXPECT_FALSE(TempDir::exists(target));

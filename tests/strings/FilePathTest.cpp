@@ -314,6 +314,11 @@ TEST_F(FilePathOnDisk, MakeUniqueExtCountsFirstDigitFastest) {
     for (char d = '1'; d <= '9'; ++d) ASSERT_TRUE(TempDir::writeFile(base + "." + d + "00", ""));
     EXPECT_EQ(p.makeUniqueExt(), 0);
     EXPECT_EQ(show(p.text), base + ".010");
+
+    // Behind a name that turned out to be taken after all: the next free one.
+    EXPECT_EQ(p.makeUniqueExt(".010"), 0);
+    EXPECT_EQ(show(p.text), base + ".110");
+    EXPECT_EQ(p.makeUniqueExt(".999"), -1) << "nothing is left behind the last";
 }
 
 // Reports every path as an existing file.
