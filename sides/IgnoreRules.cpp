@@ -248,10 +248,13 @@ bool GitIgnoreStack::excludes(const std::string& path, bool isDirectory) const {
     return false;
 }
 
-std::string readGitignoreText(const std::string& directory) {
+namespace {
+
+// At most 1 MiB of a rules file; empty when there is none.
+std::string readRulesFile(const std::string& path) {
     constexpr size_t kMaxText = 1 << 20;
     std::string text;
-    const int handle = platform::os().openFile((directory + ".gitignore").c_str(), platform::kOpenRead);
+    const int handle = platform::os().openFile(path.c_str(), platform::kOpenRead);
     if (handle <= 0) return text;
     char buffer[4096];
     while (text.size() < kMaxText) {
@@ -262,4 +265,16 @@ std::string readGitignoreText(const std::string& directory) {
     (void)platform::os().closeFile(handle);
     if (text.size() > kMaxText) text.resize(kMaxText);
     return text;
+}
+
+}  // namespace
+
+std::string readGitignoreText(const std::string& directory) { return readRulesFile(directory + ".gitignore"); }
+
+std::string readRootRulesText(const std::string& directory) {
+    // The repository's own exclude file ranks below the root's .gitignore,
+    // whose rules, coming later in the same text, win over it.
+    std::string text = readRulesFile(directory + ".git\\info\\exclude");
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    return text + readGitignoreText(directory);
 }

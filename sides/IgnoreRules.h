@@ -91,3 +91,6 @@ private:
 // read through the platform; empty when there is none. At most 1 MiB is
 // read.
 std::string readGitignoreText(const std::string& directory);
+// The rules at the root of a walk: the repository's .git\info\exclude, when
+// the root is a repository's top, followed by the root's .gitignore.
+std::string readRootRulesText(const std::string& directory);

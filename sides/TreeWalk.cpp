@@ -66,7 +66,8 @@ int TreeWalk::walk(const char* root, TreeVisitor& visitor, ProgressMonitor* moni
         pending.pop_back();
         const std::string prefix = directory.system.empty() ? base : base + directory.system + "\\";
         const std::string rulesDirectory = rulePath(directory.system);
-        if (options_.gitignore) gitignore.enter(rulesDirectory, readGitignoreText(prefix));
+        if (options_.gitignore)
+            gitignore.enter(rulesDirectory, directory.system.empty() ? readRootRulesText(prefix) : readGitignoreText(prefix));
 
         Search search(prefix + "*.*", item);
         const bool listed = search.get() >= 0;

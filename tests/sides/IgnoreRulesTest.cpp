@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sides/IgnoreRules.h"
+#include "tests/support/TempDir.h"
 
 TEST(IgnoreRules, GlobPatterns) {
     struct Case {
@@ -108,4 +109,21 @@ TEST(IgnoreRules, NestedGitignoreFiles) {
     stack.enter("other", "");
     EXPECT_FALSE(stack.excludes("other/local.txt", false)) << "lib's file no longer applies";
     EXPECT_TRUE(stack.excludes("other/keep.gen", false)) << "the root's *.gen does";
+}
+
+// At a repository's top, .git\info\exclude applies as well, below the root's
+// own .gitignore, which can take its rules back.
+TEST(IgnoreRules, TheRepositoryExcludeFileRanksBelowTheRootGitignore) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.makeDir(".git"));
+    ASSERT_TRUE(dir.makeDir(".git\\info"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file(".git\\info\\exclude"), "*.log\nsecret.txt"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file(".gitignore"), "!keep.log\n"));
+    GitIgnoreStack stack;
+    stack.enter("", readRootRulesText(dir.path()));
+    EXPECT_TRUE(stack.excludes("build.log", false));
+    EXPECT_TRUE(stack.excludes("secret.txt", false)) << "a last line without its line end counts";
+    EXPECT_FALSE(stack.excludes("keep.log", false)) << "the root's .gitignore wins";
+    EXPECT_EQ(readGitignoreText(dir.path()), "!keep.log\n") << "below the root only .gitignore counts";
 }
