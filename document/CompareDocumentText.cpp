@@ -338,12 +338,12 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
     // buffer for the tab expansion.
     auto left = std::make_unique<LinePart>(unicode, escapeControls);
     auto right = std::make_unique<LinePart>(unicode, escapeControls);
-    auto shownName = [unicode, escapeControls](const char* name) {
-        std::string text = unicode ? utf8Name(name) : std::string(name);
+    auto shownName = [unicode, escapeControls](const std::string& name) {
+        std::string text = unicode ? utf8Name(name.c_str()) : name;
         return escapeControls ? escapedControls(text.data(), text.size()) : text;
     };
-    const std::string leftShown = shownName(document.left.shownName());
-    const std::string rightShown = shownName(document.right.shownName());
+    const std::string leftShown = shownName(document.left.titleName());
+    const std::string rightShown = shownName(document.right.titleName());
     const char* leftName = leftShown.c_str();
     const char* rightName = rightShown.c_str();
     // Lengths of the names in columns.

@@ -304,6 +304,14 @@ const char* CompareSide::shownName() const {
     return displayName.length() > 0 ? displayName.str() : path.str();
 }
 
+std::string CompareSide::titleName() const {
+    std::string name = shownName();
+    if (const auto* list = dynamic_cast<const DirectoryContent*>(content.get())) {
+        if (list->filteredCount > 0) name += "  (" + std::to_string(list->filteredCount) + " filtered)";
+    }
+    return name;
+}
+
 int CompareSide::reopen() { return content ? content->reopen() : 0; }
 
 void CompareSide::closeSource() {

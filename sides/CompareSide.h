@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "strings/DynString.h"
 #include "strings/FilePath.h"
@@ -88,6 +89,10 @@ public:
 
     // displayName when it is not empty, else the path's text. Never none.
     const char* shownName() const;
+    // shownName for a title or a report's header: a directory list that left
+    // entries out says how many ("  (3 filtered)"), so that nothing
+    // disappears silently.
+    std::string titleName() const;
 
     // Forwarded to the content; the value after the arrow is the answer
     // without content.

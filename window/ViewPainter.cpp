@@ -17,20 +17,12 @@
 #include "engine/TextEncoding.h"
 #include "framework/PaintContext.h"
 #include "sides/CompareSide.h"
-#include "sides/DirectoryContent.h"
 #include "window/MainWindow.h"
 
 namespace {
 
-// The side's name in the title band; a directory list that left entries
-// out says how many, so that nothing disappears silently.
-std::string bandName(CompareSide& side) {
-    std::string name = side.shownName();
-    if (auto* list = dynamic_cast<DirectoryContent*>(side.content.get())) {
-        if (list->filteredCount > 0) name += "  (" + std::to_string(list->filteredCount) + " filtered)";
-    }
-    return name;
-}
+// The side's name in the title band.
+std::string bandName(CompareSide& side) { return side.titleName(); }
 
 LineList* contentOf(CompareDocument& doc, int side) {
     return side == 1 ? doc.left.content.get() : doc.right.content.get();

@@ -461,10 +461,14 @@ TEST(CliProgram, RecursiveContentListsEveryDifferenceOnce) {
         "+src\\util\\deep\\er\\x.h/src\\util\\deep\\er\\x.h"};
     EXPECT_EQ(expected, rows) << result.out;
 
-    // With nothing but dates apart, the clones are equal.
+    // With nothing but dates apart, the clones are equal; the header says
+    // what was left out.
     ProgramResult same = runIn(dir, {"--recursive", "--content", "--exclude", "main.c", "--exclude", "er",
                                      "--exclude", "docs", "L", "R"});
     EXPECT_EQ(0, same.exitCode) << same.out;
+    Report filtered = parseReport(same.out);
+    ASSERT_TRUE(filtered.ok) << filtered.problem << "\n" << same.out;
+    EXPECT_NE(std::string::npos, filtered.leftName.find(" filtered)")) << filtered.leftName;
 }
 
 TEST(CliProgram, OpenPrefersTheNameWrittenExactly) {

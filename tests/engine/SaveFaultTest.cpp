@@ -149,7 +149,8 @@ TEST_F(SaveFaultFixture, NoFreeNumberedName) {
     EXPECT_EQ(read("NOTES.999"), "taken");
 }
 
-TEST_F(SaveFaultFixture, ANumberedNameTakenAfterTheCheckIsNotWrittenInto) {
+// A name taken after all is never written into: the next number is.
+TEST_F(SaveFaultFixture, ANumberedNameTakenAfterTheCheckIsPassedOver) {
     std::unique_ptr<TextContent> content = loadSource();
     ASSERT_NE(content, nullptr);
     ASSERT_TRUE(TempDir::writeFile(file("NOTES.000"), "another program's file"));
@@ -162,7 +163,8 @@ TEST_F(SaveFaultFixture, ANumberedNameTakenAfterTheCheckIsNotWrittenInto) {
         faults.failMatching(Service::FindFirst, "NOTES.0");
         merged = content->writeMerged(rows.firstBlock.get(), kPairLeftEdited);
     }
-    EXPECT_EQ(merged, nullptr);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(std::string(merged->sourcePath()), file("NOTES.100"));
     EXPECT_EQ(read("NOTES.000"), "another program's file");
     EXPECT_EQ(read("NOTES.TXT"), oldText);
 }
