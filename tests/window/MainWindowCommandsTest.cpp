@@ -3,6 +3,8 @@
 // paste, clear and undo, saving with its questions, the document stack and
 // the focus check.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "WindowTestSupport.h"
 #include "tests/support/FaultPlatform.h"
@@ -420,10 +422,13 @@ TEST_F(SavingTest, AFailedSaveSaysSoAndKeepsTheDocument) {
     struct Case {
         const char* description;
         testsupport::Service service;
-        const char* match;
+        std::vector<std::string> matches;
     } cases[] = {
-        {"the new file cannot be made", testsupport::Service::OpenFile, "LEFT.000"},
-        {"the backup cannot be made", testsupport::Service::ReplaceFile, "LEFT.BAK"},
+        // Every numbered name a save tries.
+        {"the new file cannot be made", testsupport::Service::OpenFile,
+         {"LEFT.000", "LEFT.100", "LEFT.200", "LEFT.300", "LEFT.400", "LEFT.500", "LEFT.600", "LEFT.700",
+          "LEFT.800", "LEFT.900"}},
+        {"the backup cannot be made", testsupport::Service::ReplaceFile, {"LEFT.BAK"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -431,7 +436,7 @@ TEST_F(SavingTest, AFailedSaveSaysSoAndKeepsTheDocument) {
         openEdited();
         testsupport::FaultPlatform faults;
         testsupport::ScopedPlatform use(faults);
-        faults.failMatching(c.service, c.match);
+        for (const std::string& match : c.matches) faults.failMatching(c.service, match);
         Prompts::answers() = {IDYES, IDNO};
         send(WM_CLOSE);
         EXPECT_TRUE(IsWindow(hwnd()));
