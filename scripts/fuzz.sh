@@ -7,6 +7,8 @@
 #   scripts/fuzz.sh SECONDS [TARGET...]   build, then fuzz each target for SECONDS
 #   scripts/fuzz.sh --replay              build, run every saved input of every
 #                                         target once, then fuzz each for 3 seconds
+#   TALVE_FUZZ_JOBS=N                     run N targets at once (default 1), at
+#                                         the lowest priority when N > 1
 #
 # Targets are built straight from the sources with
 # -fsanitize=fuzzer,address,undefined into build-fuzz/ (or $TALVE_FUZZ_DIR).
@@ -33,7 +35,7 @@ flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
 [ "$bits" = 32 ] && flags+=(-m32)
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 
-usage() { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 mode=fuzz
 seconds=
@@ -78,22 +80,53 @@ if command -v python3 >/dev/null; then
     python3 "$root/fuzz/make_reader_seeds.py" "$work/seeds"
 fi
 
-status=0
-for t in $targets; do
+jobs=${TALVE_FUZZ_JOBS:-1}
+nice=()
+[ "$jobs" -gt 1 ] && nice=(nice -n 19)
+
+# Replays (with --replay) and fuzzes one target; its summary goes to
+# $work/TARGET.summary, its status is the exit status.
+run_target() {
+    local t=$1 summary=$work/$1.summary
     mkdir -p "$work/corpus/$t" "$work/crashes/$t" "$work/seeds/$t"
-    saved=("$work/corpus/$t" "$work/seeds/$t")
+    local saved=("$work/corpus/$t" "$work/seeds/$t")
     [ -d "$root/fuzz/regressions/$t" ] && saved+=("$root/fuzz/regressions/$t")
-    common=(-rss_limit_mb=2048 -timeout=20 -artifact_prefix="$work/crashes/$t/" -print_final_stats=1)
+    local common=(-rss_limit_mb=2048 -timeout=20 -artifact_prefix="$work/crashes/$t/" -print_final_stats=1)
     # Texts longer than the loader's 8 KB chunk, so that lines cross chunks.
     [ "$t" = TextFuzzer ] && common+=(-max_len=40000)
+    : > "$summary"
     if [ "$mode" = replay ]; then
-        echo "== $t: replaying saved inputs"
-        "$work/$t" "${common[@]}" -runs=0 "${saved[@]}" >"$work/$t.replay.log" 2>&1 \
-            || { echo "$t failed on a saved input; see $work/$t.replay.log" >&2; status=1; continue; }
+        echo "== $t: replaying saved inputs" >> "$summary"
+        "${nice[@]}" "$work/$t" "${common[@]}" -runs=0 "${saved[@]}" >"$work/$t.replay.log" 2>&1 \
+            || { echo "$t failed on a saved input; see $work/$t.replay.log" >> "$summary"; return 1; }
     fi
-    echo "== $t: fuzzing ${seconds}s"
-    "$work/$t" "${common[@]}" -max_total_time="$seconds" "$work/corpus/$t" "$work/seeds/$t" >"$work/$t.log" 2>&1 \
-        || { echo "$t failed; see $work/$t.log and $work/crashes/$t/" >&2; status=1; continue; }
-    grep -E '^stat::number_of_executed_units|^#[0-9]+ *DONE' "$work/$t.log" | tail -2 | sed "s/^/   /"
+    echo "== $t: fuzzing ${seconds}s" >> "$summary"
+    "${nice[@]}" "$work/$t" "${common[@]}" -max_total_time="$seconds" "$work/corpus/$t" "$work/seeds/$t" \
+        >"$work/$t.log" 2>&1 \
+        || { echo "$t failed; see $work/$t.log and $work/crashes/$t/" >> "$summary"; return 1; }
+    grep -E '^stat::number_of_executed_units|^#[0-9]+ *DONE' "$work/$t.log" | tail -2 | sed "s/^/   /" >> "$summary"
+}
+
+status=0
+running=0
+for t in $targets; do
+    if [ "$jobs" -le 1 ]; then
+        run_target "$t" || status=1
+        cat "$work/$t.summary"
+        continue
+    fi
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || status=1
+        running=$((running - 1))
+    fi
+    run_target "$t" &
+    running=$((running + 1))
 done
+while [ "$running" -gt 0 ]; do
+    wait -n || status=1
+    running=$((running - 1))
+done
+if [ "$jobs" -gt 1 ]; then
+    for t in $targets; do cat "$work/$t.summary"; done
+fi
 exit $status
