@@ -778,10 +778,9 @@ std::wstring wideOf(const char* text, size_t n, bool utf8) {
     return wide;
 }
 
-}  // namespace
-
-namespace {
+// The characters a part of a two-column copy keeps at most.
 constexpr int32_t kCopyColumnLimit = 1024;
+
 }  // namespace
 
 void MainWindow::copyMarked() {
