@@ -80,7 +80,7 @@ int32_t FileStream::readBytes(void* buffer, int32_t n, int32_t at) {
     if (count == 0) return 0;
     const int r = platform::os().readFile(handle, buffer, static_cast<unsigned>(count));
     if (r < 0) return -1;
-    position += r;
+    if (position != kPositionUnknown) position += r;
     return r;
 }
 
@@ -142,6 +142,27 @@ int FileStream::writeText(const char* text) {
 int FileStream::writeString(DynStringPtr s) {
     if (!s || s->length() == 0) return 0;
     return writeText(s->text());
+}
+
+int64_t FileStream::fileSize64() {
+    if (!isOpen()) return -1;
+    const int64_t end = platform::os().seekFile64(handle, 0, platform::kSeekEnd);
+    position = end >= 0 && end <= INT32_MAX ? static_cast<int32_t>(end) : kPositionUnknown;
+    return end;
+}
+
+int FileStream::seekTo64(int64_t offset) {
+    if (offset >= 0 && offset <= INT32_MAX) return seekTo(static_cast<int32_t>(offset), 0);
+    lineIndex = 0;
+    position = kPositionUnknown;
+    if (!isOpen()) return 1;
+    return platform::os().seekFile64(handle, offset, platform::kSeekSet) == offset ? 0 : 1;
+}
+
+int FileStream::readExactAt(void* buffer, int32_t n, int64_t at) {
+    if (at >= 0 && at <= INT32_MAX) return readExact(buffer, n, static_cast<int32_t>(at));
+    if (n < 0 || seekTo64(at) != 0) return 1;
+    return readExact(buffer, n, -1);
 }
 
 int32_t FileStream::fileSize() {

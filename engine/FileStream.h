@@ -5,6 +5,7 @@
 // CR CR ... LF, Ctrl-Z and NUL end a line).
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "strings/DynString.h"
@@ -72,6 +73,20 @@ public:
     // Moves the handle to the end; position becomes and returns that offset
     // (-1 when the seek fails; -1 and no change when not open).
     int32_t fileSize();
+
+    // Archives may be larger than the 31-bit offsets above. These take
+    // 64-bit offsets: a position past them is unknown to position
+    // (kPositionUnknown), so that the next read or seek at an offset always
+    // moves the handle, and reads from there go on from where the handle is.
+    static constexpr int32_t kPositionUnknown = INT32_MIN;
+    // The file's size, the handle moved to its end; -1 when the seek fails
+    // or the stream is not open.
+    int64_t fileSize64();
+    // Moves the handle to offset; 1 when it did not arrive or the stream is
+    // not open.
+    int seekTo64(int64_t offset);
+    // readExact at a 64-bit offset.
+    int readExactAt(void* buffer, int32_t n, int64_t at);
 
     bool isOpen() const { return handle > 0; }
 

@@ -19,9 +19,9 @@ public:
         std::vector<std::string> out;
         if (openRead() != 0) return out;
         DynString name;
-        int32_t offset = 0;
+        int64_t offset = 0;
         while (out.size() < limit) {
-            int32_t dataStart = 0, next = 0;
+            int64_t dataStart = 0, next = 0;
             if (readLocalHeader(offset, name, dataStart, next) != 0) break;
             out.push_back(name.str());
             if (next < 0) break;

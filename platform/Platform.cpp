@@ -7,6 +7,7 @@
 #include "platform/posix/PosixPlatform.h"
 #endif
 
+#include <climits>
 #include <cstring>
 
 namespace platform {
@@ -113,6 +114,12 @@ std::string Platform::ansiToUtf8(const char* text, size_t n) {
     out.reserve(n);
     for (size_t i = 0; i < n; ++i) putUtf8(out, cp1252ToUnicode(static_cast<unsigned char>(text[i])));
     return out;
+}
+
+int64_t Platform::seekFile64(int handle, int64_t offset, int origin) {
+    if (offset < LONG_MIN || offset > LONG_MAX) return -1;
+    const long r = seekFile(handle, static_cast<long>(offset), origin);
+    return r < 0 ? -1 : r;
 }
 
 std::string Platform::nameFromUtf8(const char* utf8, size_t n) { return std::string(utf8, n); }

@@ -164,6 +164,10 @@ public:
     virtual int readFile(int handle, void* buffer, unsigned count) = 0;
     virtual int writeFile(int handle, const void* buffer, unsigned count) = 0;
     virtual long seekFile(int handle, long offset, int origin) = 0;
+    // seekFile with 64-bit offsets, for archives beyond 2 GB: the new
+    // position, or -1. Base: seekFile, where the offset and the result fit
+    // its long.
+    virtual int64_t seekFile64(int handle, int64_t offset, int origin);
     virtual int closeFile(int handle) = 0;
 
     // Private-profile INI access with the semantics of the Windows profile

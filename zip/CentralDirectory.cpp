@@ -24,7 +24,6 @@ constexpr int32_t kZip64EndSize = 56;
 constexpr int32_t kRecordSize = 46;
 constexpr int32_t kLocalHeaderSize = 30;
 constexpr int32_t kMaxComment = 65535;
-constexpr int64_t kMaxFileOffset = 0x7FFFFFFF;  // FileStream offsets are 31-bit
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t le32(const uint8_t* p) {
@@ -34,8 +33,8 @@ uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | uint64_t(le32(p + 4
 
 // Reads n bytes at offset; true when all came.
 bool readAt(FileStream& f, uint8_t* buffer, int32_t n, int64_t offset) {
-    if (offset < 0 || offset > kMaxFileOffset) return false;
-    return n == 0 || f.readExact(buffer, n, static_cast<int32_t>(offset)) == 0;
+    if (offset < 0) return false;
+    return n == 0 || f.readExactAt(buffer, n, offset) == 0;
 }
 
 // The directory's bytes, read in pieces of up to kReadPiece: at(offset, n)
@@ -76,7 +75,7 @@ bool CentralDirectory::load(FileStream& archive) {
     if (tried_) return usable_;
     tried_ = true;
 
-    const int64_t size = archive.fileSize();
+    const int64_t size = archive.fileSize64();
     if (size < kEndSize) return false;
     const int32_t tailSize = static_cast<int32_t>(std::min<int64_t>(size, kEndSize + kMaxComment));
     const int64_t tailStart = size - tailSize;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int64_t kMaxOffset = 0x7FFFFFFF;
+constexpr int64_t kMaxOffset = int64_t(1) << 62;
 constexpr int kOpenReadOnly = 0;  // FileStream::openFile mode
 
 // The directory entry of a member named name (backslashes) in the folder
@@ -66,11 +66,11 @@ int ZipArchive::openRead() {
     return openFile(kOpenReadOnly) == 0 ? 0 : 1;
 }
 
-int ZipArchive::readLocalHeader(int32_t offset, DynString& name, int32_t& dataStart,
-                                int32_t& nextOffset) {
-    if (offset < 0) return 1;
+int ZipArchive::readLocalHeader(int64_t offset, DynString& name, int64_t& dataStart,
+                                int64_t& nextOffset) {
+    if (offset < 0 || offset > kMaxOffset) return 1;
     uint8_t bytes[LocalFileHeader::kSize];
-    if (readExact(bytes, LocalFileHeader::kSize, offset) != 0) return 1;
+    if (readExactAt(bytes, LocalFileHeader::kSize, offset) != 0) return 1;
     header = LocalFileHeader::fromBytes(bytes);
     if (!header.hasSignature()) return 1;
 
@@ -96,10 +96,11 @@ int ZipArchive::readLocalHeader(int32_t offset, DynString& name, int32_t& dataSt
     for (char* p = text; *p; ++p)
         if (*p == '/') *p = '\\';
 
-    const int64_t data = int64_t(offset) + LocalFileHeader::kSize + n + header.extraLength;
-    const uint64_t next = uint64_t(data) + compressedSize64;
-    dataStart = data <= kMaxOffset ? static_cast<int32_t>(data) : -1;
-    nextOffset = dataStart >= 0 && next <= uint64_t(kMaxOffset) ? static_cast<int32_t>(next) : -1;
+    const int64_t data = offset + LocalFileHeader::kSize + n + header.extraLength;
+    dataStart = data <= kMaxOffset ? data : -1;
+    nextOffset = dataStart >= 0 && compressedSize64 <= uint64_t(kMaxOffset - data)
+                     ? data + static_cast<int64_t>(compressedSize64)
+                     : -1;
     return 0;
 }
 
@@ -123,7 +124,7 @@ std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix, bool who
 
     DynString name;
     while (walkOffset >= 0) {
-        int32_t dataStart = 0, nextOffset = 0;
+        int64_t dataStart = 0, nextOffset = 0;
         if (readLocalHeader(walkOffset, name, dataStart, nextOffset) != 0) break;
         walkOffset = nextOffset;
         // Names of the walk are the stored bytes converted as the central

@@ -53,7 +53,7 @@ public:
     // Offset of the next local header to read in the walk; -1 before
     // openRead and after the listing ended (also when the central directory
     // is the index: then it is 0 while the listing goes on).
-    int32_t walkOffset = -1;
+    int64_t walkOffset = -1;
     // The last local header read.
     LocalFileHeader header;
 
@@ -72,11 +72,11 @@ protected:
     // name were read, else 1 (short read, other signature, negative offset).
     //
     // On success dataStart is the offset of the member's data (after the
-    // extra field) and nextOffset that of the next header, or -1 when either
-    // would not fit in 31 bits. A local header whose sizes are 0xFFFFFFFF
+    // extra field) and nextOffset that of the next header (64-bit offsets;
+    // -1 past 2^62, where no file reaches). A local header whose sizes are 0xFFFFFFFF
     // takes them from its zip64 extra field (into compressedSize64 and
     // uncompressedSize64, which otherwise repeat the 32-bit fields).
-    int readLocalHeader(int32_t offset, DynString& name, int32_t& dataStart, int32_t& nextOffset);
+    int readLocalHeader(int64_t offset, DynString& name, int64_t& dataStart, int64_t& nextOffset);
 
     uint64_t compressedSize64 = 0;    // of the last local header read
     uint64_t uncompressedSize64 = 0;

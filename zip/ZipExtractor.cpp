@@ -95,9 +95,8 @@ int ZipExtractor::extractMember(ProgressMonitor* monitor, const char* memberName
         const ZipMember* found = centralDirectory().find(wanted);
         if (!found) return 1;
         member_ = *found;
-        int32_t nextOffset = 0;
-        if (member_.localOffset < 0 || member_.localOffset > INT32_MAX ||
-            readLocalHeader(static_cast<int32_t>(member_.localOffset), name, dataStart_, nextOffset) != 0 ||
+        int64_t nextOffset = 0;
+        if (member_.localOffset < 0 || readLocalHeader(member_.localOffset, name, dataStart_, nextOffset) != 0 ||
             dataStart_ < 0 ||
             uint64_t(dataStart_) + member_.compressedSize > uint64_t(centralDirectory().start())) {
             errorText.assignJoin(wanted, " is damaged", nullptr);
@@ -105,9 +104,9 @@ int ZipExtractor::extractMember(ProgressMonitor* monitor, const char* memberName
         }
     } else {
         // Walk to the first member of that name.
-        int32_t offset = 0;
+        int64_t offset = 0;
         for (;;) {
-            int32_t nextOffset = 0;
+            int64_t nextOffset = 0;
             if (readLocalHeader(offset, name, dataStart_, nextOffset) != 0) return 1;
             if (membernames::displayName(name.str(), std::strlen(name.str()), header.flags,
                                          membernames::ExtraFields()) == wanted)
@@ -137,7 +136,7 @@ int ZipExtractor::extractMember(ProgressMonitor* monitor, const char* memberName
         errorText.assignJoin("error creating file: ", destinationPath, nullptr);
         return 1;
     }
-    if (seekTo(dataStart_, 0) != 0) {
+    if (seekTo64(dataStart_) != 0) {
         errorText.assign("Error during extraction");
         return 1;
     }

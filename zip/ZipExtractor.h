@@ -78,7 +78,7 @@ private:
     ProgressMonitor* monitor_ = nullptr;  // not owned, not consulted
     FileStream output_;                   // the destination file
     std::unique_ptr<MemberIo> io_;        // buffers, byte reader, bit fill, output buffer
-    int32_t dataStart_ = 0;               // offset of the found member's data
+    int64_t dataStart_ = 0;               // offset of the found member's data
     ZipMember member_;                    // the member being extracted
     bool checkable_ = true;               // member_ has a known size and CRC
     uint64_t sizeLimit_ = kDefaultSizeLimit;

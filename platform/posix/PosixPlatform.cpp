@@ -468,6 +468,17 @@ long PosixPlatform::seekFile(int handle, long offset, int origin) {
     return r < 0 ? -1 : static_cast<long>(r);
 }
 
+int64_t PosixPlatform::seekFile64(int handle, int64_t offset, int origin) {
+    int whence = SEEK_SET;
+    if (origin == kSeekCur) whence = SEEK_CUR;
+    else if (origin == kSeekEnd) whence = SEEK_END;
+    else if (origin != kSeekSet) return -1;
+    // A 32-bit build without large-file offsets takes what its off_t holds.
+    if (sizeof(off_t) < sizeof(int64_t) && (offset > INT32_MAX || offset < INT32_MIN)) return -1;
+    const off_t r = lseek(handle, static_cast<off_t>(offset), whence);
+    return r < 0 ? -1 : static_cast<int64_t>(r);
+}
+
 int PosixPlatform::closeFile(int handle) { return close(handle) == 0 ? 0 : -1; }
 
 }  // namespace platform

@@ -350,6 +350,15 @@ long Win32Platform::seekFile(int handle, long offset, int origin) {
     return _lseek(handle, offset, whence);
 }
 
+int64_t Win32Platform::seekFile64(int handle, int64_t offset, int origin) {
+    int whence = SEEK_SET;
+    if (origin == kSeekCur) whence = SEEK_CUR;
+    else if (origin == kSeekEnd) whence = SEEK_END;
+    else if (origin != kSeekSet) return -1;
+    const __int64 r = _lseeki64(handle, offset, whence);
+    return r < 0 ? -1 : static_cast<int64_t>(r);
+}
+
 int Win32Platform::closeFile(int handle) { return _close(handle) == 0 ? 0 : -1; }
 
 unsigned Win32Platform::profileInt(const char* section, const char* key, int defaultValue,

@@ -37,6 +37,7 @@ public:
     int readFile(int handle, void* buffer, unsigned count) override;
     int writeFile(int handle, const void* buffer, unsigned count) override;
     long seekFile(int handle, long offset, int origin) override;
+    int64_t seekFile64(int handle, int64_t offset, int origin) override;
     int closeFile(int handle) override;
     unsigned profileInt(const char* section, const char* key, int defaultValue,
                         const char* file) override;

@@ -186,6 +186,10 @@ public:
         if (hit(Service::SeekFile, nullptr)) return -1;
         return sys().seekFile(handle, offset, origin);
     }
+    int64_t seekFile64(int handle, int64_t offset, int origin) override {
+        if (hit(Service::SeekFile, nullptr)) return -1;
+        return sys().seekFile64(handle, offset, origin);
+    }
     int closeFile(int handle) override {
         // A failed close still releases the handle, as on the real systems,
         // so that injected faults leak nothing.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "tests/zip/ZipTestSupport.h"
 #include "zip/CentralDirectory.h"
 #include "zip/MemberNames.h"
@@ -45,6 +46,9 @@ struct Builder {
     bool zip64End = false;
     Bytes comment;
     int64_t countOverride = -1;  // end record (or zip64 end record) count
+    // Where the built bytes sit in the file: every stored offset counts it,
+    // as a self-extractor's do when the zeros of a sparse file come first.
+    uint64_t at = 0;
 
     size_t directoryAt = 0, endAt = 0, zip64EndAt = 0;
     std::vector<size_t> localAt, recordAt;
@@ -82,7 +86,7 @@ struct Builder {
         for (size_t i = 0; i < members.size(); ++i) {
             const Member& m = members[i];
             recordAt.push_back(out.size());
-            const uint32_t offset = static_cast<uint32_t>(localAt[i] - prefix.size());
+            const uint64_t offset = localAt[i] - prefix.size() + at;
             Bytes extra = m.centralExtra;
             if (m.zip64Sizes || m.zip64Offset) {
                 put16(extra, 1);
@@ -109,12 +113,12 @@ struct Builder {
             put16(out, 0);
             put16(out, 0);
             put32(out, 0);
-            put32(out, m.zip64Offset ? 0xFFFFFFFFu : offset);
+            put32(out, m.zip64Offset ? 0xFFFFFFFFu : static_cast<uint32_t>(offset));
             out.insert(out.end(), m.name.begin(), m.name.end());
             out.insert(out.end(), extra.begin(), extra.end());
         }
         const uint64_t dirSize = out.size() - directoryAt;
-        const uint64_t dirOffset = directoryAt - prefix.size();
+        const uint64_t dirOffset = directoryAt - prefix.size() + at;
         const uint64_t count = countOverride >= 0 ? static_cast<uint64_t>(countOverride) : members.size();
         if (zip64End) {
             zip64EndAt = out.size();
@@ -130,7 +134,7 @@ struct Builder {
             put64(out, dirOffset);
             put32(out, 0x07064B50);
             put32(out, 0);
-            put64(out, zip64EndAt - prefix.size());
+            put64(out, zip64EndAt - prefix.size() + at);
             put32(out, 1);
         }
         endAt = out.size();
@@ -193,6 +197,34 @@ Builder threeMembers() {
 }
 
 }  // namespace
+
+// An archive beyond 4 GiB: a sparse file whose archive starts 4.5 GiB in
+// (the zeros in front stand for a large member or a self-extractor's
+// program). The zip64 records' 64-bit offsets are followed all the way to
+// the member's data.
+TEST_F(CentralDirectoryTest, AMemberPastFourGigabytesListsAndExtracts) {
+    constexpr uint64_t kAt = 0x120000000;
+    Builder b;
+    b.at = kAt;
+    Member m = member("FAR.TXT", "far away\r\n");
+    m.zip64Offset = true;
+    b.members.push_back(m);
+    b.zip64End = true;
+    const Bytes bytes = b.build();
+    const std::string path = tmp.file("far.zip");
+    platform::Platform& os = platform::native();
+    const int h = os.openFile(path.c_str(), platform::kOpenReadWrite);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(os.seekFile64(h, int64_t(kAt), platform::kSeekSet), int64_t(kAt));
+    ASSERT_EQ(os.writeFile(h, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+    ASSERT_EQ(os.closeFile(h), 0);
+    bool central = false;
+    EXPECT_EQ(list(path, &central), std::vector<std::string>{"FAR.TXT"});
+    EXPECT_TRUE(central);
+    const Extracted e = extract(path, "FAR.TXT");
+    EXPECT_EQ(e.rc, 0) << e.error;
+    EXPECT_EQ(e.content, "far away\r\n");
+}
 
 TEST_F(CentralDirectoryTest, TheEndRecordIsFoundBehindCommentsDataInFrontAndFalseEndRecords) {
     struct Case {

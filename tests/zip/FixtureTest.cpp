@@ -53,11 +53,11 @@ public:
         const ZipMember* m = centralDirectory().find(name.c_str());
         if (!m || m->localOffset < 0) return false;
         DynString found;
-        int32_t dataStart = 0, next = 0;
-        if (readLocalHeader(static_cast<int32_t>(m->localOffset), found, dataStart, next) != 0) return false;
+        int64_t dataStart = 0, next = 0;
+        if (readLocalHeader(m->localOffset, found, dataStart, next) != 0) return false;
         flags = m->flags;
         data.resize(m->compressedSize);
-        return data.empty() || readExact(data.data(), static_cast<int32_t>(data.size()), dataStart) == 0;
+        return data.empty() || readExactAt(data.data(), static_cast<int32_t>(data.size()), dataStart) == 0;
     }
 };
 
