@@ -60,6 +60,10 @@ window() {
   t1=$(now)
   xdotool search --onlyvisible --name '^Talve' key alt+F4 >/dev/null 2>&1 || true
   wait_gone || kill "$talve_pid" 2>/dev/null || true
+  # Every run starts with a fresh Wine desktop: one left by the run before
+  # can stay unmapped, and the next run's window is then never seen.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   echo "$t1 - $t0" | bc | tee -a "$out/times"
 }
 
