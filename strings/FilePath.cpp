@@ -59,6 +59,7 @@ FilePath& FilePath::operator=(const FilePath& other) {
         ext = other.ext;
         kind = other.kind;
         snapshot.reset();
+        hasSnapshotIdentity = false;
     }
     return *this;
 }
@@ -332,6 +333,7 @@ std::unique_ptr<DirEntry> FilePath::readEntry() const {
 
 const DirEntry* FilePath::takeSnapshot() {
     snapshot = readEntry();
+    hasSnapshotIdentity = snapshot && platform::os().fileIdentity(text.str(), snapshotIdentity);
     return snapshot.get();
 }
 
@@ -339,7 +341,13 @@ ChangeState FilePath::checkChanged() const {
     if (!snapshot) return ChangeState::NoSnapshot;
     const std::unique_ptr<DirEntry> now = readEntry();
     if (!now) return ChangeState::Missing;
-    if (now->time == snapshot->time && now->date == snapshot->date && now->size == snapshot->size)
-        return ChangeState::Unchanged;
-    return ChangeState::Modified;
+    if (now->time != snapshot->time || now->date != snapshot->date || now->size != snapshot->size)
+        return ChangeState::Modified;
+    // The same second and size can still be another file, or a rewrite
+    // within that second: the identity tells.
+    platform::FileIdentity current;
+    if (hasSnapshotIdentity && platform::os().fileIdentity(text.str(), current) &&
+        !platform::sameContent(current, snapshotIdentity))
+        return ChangeState::Modified;
+    return ChangeState::Unchanged;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/Platform.h"
 #include "strings/DirEntry.h"
 #include "strings/DynString.h"
 
@@ -115,11 +116,14 @@ public:
     // The file-system entry of the path (a wildcard path: its first match),
     // named as the system reports it; nullptr when nothing is found.
     std::unique_ptr<DirEntry> readEntry() const;
-    // Replaces the snapshot by readEntry(); returns it (nullptr: not found).
+    // Replaces the snapshot by readEntry(), with the file's identity where
+    // the system gives one; returns it (nullptr: not found).
     const DirEntry* takeSnapshot();
     // NoSnapshot without snapshot; Missing when readEntry finds nothing;
-    // Unchanged when time, date and size equal the snapshot's; else Modified.
-    // The snapshot itself is kept.
+    // Unchanged when time, date and size equal the snapshot's and the file
+    // is the same one, unchanged at the system's full time resolution (when
+    // both identities are known); else Modified. The snapshot itself is
+    // kept.
     ChangeState checkChanged() const;
 
     // "C:" or "" (no drive letter).
@@ -136,4 +140,6 @@ public:
     DynString ext;                       // with leading '.', or none
     PathKind kind = PathKind::Undetermined;
     std::unique_ptr<DirEntry> snapshot;  // last recorded state, or none
+    platform::FileIdentity snapshotIdentity;  // with hasSnapshotIdentity
+    bool hasSnapshotIdentity = false;
 };

@@ -440,6 +440,17 @@ public:
     int shift = 0;
 };
 
+// Reports every file as another one (its index moved on), its time and
+// size as they are: a file put in place within the same second.
+class AnotherFile : public FaultPlatform {
+public:
+    bool fileIdentity(const char* path, platform::FileIdentity& identity) override {
+        if (!FaultPlatform::fileIdentity(path, identity)) return false;
+        ++identity.index;
+        return true;
+    }
+};
+
 TEST_F(FilePathOnDisk, SnapshotsTellChanges) {
     FilePath p(dir.file("NOTE.TXT").c_str());
     EXPECT_EQ(p.checkChanged(), ChangeState::NoSnapshot);
@@ -456,6 +467,11 @@ TEST_F(FilePathOnDisk, SnapshotsTellChanges) {
         later.shift = 1;
         ScopedPlatform use(later);
         EXPECT_EQ(p.checkChanged(), ChangeState::Modified) << "same size, new time";
+    }
+    {
+        AnotherFile other;
+        ScopedPlatform use(other);
+        EXPECT_EQ(p.checkChanged(), ChangeState::Modified) << "the same second and size, another file";
     }
 
     ASSERT_TRUE(TempDir::writeFile(dir.file("NOTE.TXT"), "longer note\r\n"));
