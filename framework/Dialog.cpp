@@ -2,10 +2,12 @@
 // and the routing of commands to control wrappers.
 #include "framework/Dialog.h"
 
+#include <string>
 #include <vector>
 
 #include "framework/DialogControl.h"
 #include "framework/Window.h"
+#include "platform/win32/WideText.h"
 
 namespace {
 // The most recently constructed dialog object still alive.
@@ -69,17 +71,19 @@ void Dialog::end(INT_PTR result) {
 }
 
 DynStringPtr Dialog::itemText(int id) const {
-    std::vector<char> buffer;
+    // Read wide, so that a path outside the ANSI code page comes back whole.
+    std::wstring buffer;
     int size = 0;
+    UINT copied = 0;
     do {
         size += kTextStep;
-        buffer.assign(static_cast<size_t>(size), '\0');
+        buffer.assign(static_cast<size_t>(size), L'\0');
         if (!hwnd) break;
-        const UINT copied = GetDlgItemTextA(hwnd, id, buffer.data(), size);
+        copied = GetDlgItemTextW(hwnd, id, &buffer[0], size);
         // A text that fills the buffer may have been cut: read again.
         if (static_cast<int>(copied) < size - 1) break;
     } while (true);
-    return std::make_unique<DynString>(buffer.data());
+    return std::make_unique<DynString>(platform::narrowText(buffer.data(), copied).c_str());
 }
 
 INT_PTR Dialog::handleMessage(UINT message, WPARAM wParam) {

@@ -1,7 +1,12 @@
 // Control wrappers: list membership in their dialog and the control calls.
 #include "framework/DialogControl.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "framework/Dialog.h"
+#include "platform/win32/WideText.h"
 
 DialogControl::DialogControl(Dialog* dialog, int id) : id(id), owner(dialog) {
     if (!owner) return;
@@ -22,8 +27,40 @@ DialogControl::~DialogControl() {
 
 int DialogControl::notify(int) { return 0; }
 
+namespace {
+
+// The whole text of a dialog item, read wide, in the narrow form of names.
+std::string wideItemText(HWND dialog, int id) {
+    std::wstring wide;
+    for (int size = 256;; size *= 2) {
+        wide.assign(static_cast<size_t>(size), L'\0');
+        const UINT copied = GetDlgItemTextW(dialog, id, &wide[0], size);
+        // A text that fills the buffer may have been cut: read again.
+        if (static_cast<int>(copied) < size - 1 || size >= (1 << 20)) {
+            wide.resize(copied);
+            break;
+        }
+    }
+    return platform::narrowText(wide.data(), wide.size());
+}
+
+// Copies text into size bytes, cut between characters; returns the bytes
+// copied (without the NUL).
+UINT copyCut(char* buffer, size_t size, const std::string& text) {
+    size_t n = std::min(text.size(), size - 1);
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<UINT>(n);
+}
+
+}  // namespace
+
+// Texts go in and out wide, so that a path outside the ANSI code page (held
+// as UTF-8, see platform/win32/WideText.h) shows and comes back whole.
 void DialogControl::setText(const char* text) {
-    SetDlgItemTextA(dialogWindow(), id, text ? text : "");
+    SetDlgItemTextW(dialogWindow(), id, platform::wideText(text ? text : "").c_str());
 }
 
 HWND DialogControl::dialogWindow() const { return owner ? owner->windowHandle() : nullptr; }
@@ -42,7 +79,9 @@ UINT DialogControl::getText(char* buffer, int size) const {
     if (!buffer || size <= 0) return 0;
     buffer[0] = '\0';
     HWND dialog = dialogWindow();
-    return dialog ? GetDlgItemTextA(dialog, id, buffer, size) : 0;
+    if (!dialog) return 0;
+    const std::string text = wideItemText(dialog, id);
+    return copyCut(buffer, static_cast<size_t>(size), text);
 }
 
 HWND DialogControl::controlHandle() {
@@ -55,12 +94,22 @@ HWND DialogControl::controlHandle() {
 
 int DialogControl::dirList(char* pathSpec, int staticId, UINT fileType) {
     HWND dialog = dialogWindow();
-    return dialog ? DlgDirListA(dialog, pathSpec, id, staticId, fileType) : 0;
+    if (!dialog || !pathSpec) return 0;
+    std::wstring wide = platform::wideText(pathSpec);
+    wide.resize(std::max<size_t>(wide.size(), MAX_PATH) + 1, L'\0');
+    const int listed = DlgDirListW(dialog, &wide[0], id, staticId, fileType);
+    // The name part written back takes the place of the spec.
+    (void)copyCut(pathSpec, MAX_PATH + 1, platform::narrowText(wide.c_str()));
+    return listed;
 }
 
 BOOL DialogControl::dirSelect(char* buffer, int size) {
     HWND dialog = dialogWindow();
-    return dialog ? DlgDirSelectExA(dialog, buffer, size, id) : FALSE;
+    if (!dialog || !buffer || size <= 0) return FALSE;
+    std::wstring wide(static_cast<size_t>(MAX_PATH) + 1, L'\0');
+    const BOOL isDirectory = DlgDirSelectExW(dialog, &wide[0], MAX_PATH + 1, id);
+    (void)copyCut(buffer, static_cast<size_t>(size), platform::narrowText(wide.c_str()));
+    return isDirectory;
 }
 
 void DialogControl::setCheck(int state) { send(BM_SETCHECK, static_cast<WPARAM>(state), 0); }

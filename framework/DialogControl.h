@@ -33,8 +33,9 @@ public:
     // Null while the dialog has no window (and then looked up again).
     HWND controlHandle();
     // DlgDirList into this list box, showing the directory in the static
-    // control staticId (0: none). pathSpec must be writable: the system
-    // writes the file-name part back. Returns DlgDirList's result.
+    // control staticId (0: none). pathSpec must be writable, MAX_PATH + 1
+    // bytes at least: the system writes the file-name part back. Returns
+    // DlgDirList's result.
     int dirList(char* pathSpec, int staticId, UINT fileType);
     // DlgDirSelectEx from this list box; nonzero when a directory or drive
     // is selected.

@@ -222,6 +222,19 @@ TEST(DialogControl, HandleTextAndCheckState) {
     EXPECT_STREQ(buffer, "hello");
     EXPECT_EQ(text.getText(buffer, 3), 2u) << "cut to the buffer";
     EXPECT_STREQ(buffer, "he");
+    // A path outside the ANSI code page goes in and comes back whole, as the
+    // system shows it (wide); an ANSI one keeps its bytes.
+    const char* const unicodePath = "C:\\\xE6\x97\xA5\xE6\x9C\xAC\\\xCE\xA9.txt";
+    text.setText(unicodePath);
+    char wide[64];
+    EXPECT_STREQ((text.getText(wide, sizeof wide), wide), unicodePath);
+    wchar_t shown[16] = {};
+    GetDlgItemTextW(dialog.windowHandle(), kTextEdit, shown, 16);
+    EXPECT_EQ(std::wstring(shown), std::wstring(L"C:\\\u65E5\u672C\\\u03A9.txt"));
+    EXPECT_STREQ(dialog.itemText(kTextEdit)->str(), unicodePath);
+    EXPECT_EQ(text.getText(wide, 6), 3u) << "cut between characters, never inside one";
+    text.setText("K\xF6ln");
+    EXPECT_STREQ(dialog.itemText(kTextEdit)->str(), "K\xF6ln");
     EXPECT_EQ(box.isChecked(), BST_UNCHECKED);
     box.setCheck(BST_CHECKED);
     EXPECT_EQ(box.isChecked(), BST_CHECKED);
