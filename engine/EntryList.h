@@ -59,6 +59,10 @@ public:
     // Recomputes the keys of entries low..high-1 for a matching round: 0 when
     // it did, 1 when no such round exists. EntryList keeps its keys: 1.
     [[nodiscard]] virtual int rehash(int32_t low, int32_t high, int round);
+    // True when several entries can stand for one token of the last
+    // rehash, sharing its key and CRC, with an offset (>= 0) on its first
+    // entry only. EntryList: false, every entry is a line of its own.
+    virtual bool groupsEntries() const { return false; }
     // Called by the matcher before it writes keys: puts every key back to its
     // unmatched value, so that a second matching of the same lists gives the
     // result of a fresh load. EntryList restores the CRC-16s it saved the

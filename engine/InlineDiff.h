@@ -44,6 +44,8 @@ public:
     // is set. 0 after hashing (or when that range and round are already
     // hashed), 1 for a round above 3.
     [[nodiscard]] int rehash(int32_t low, int32_t high, int round) override;
+    // The characters of a multi-character token share its hash.
+    bool groupsEntries() const override { return true; }
     // Tokenises again, so that a second matching starts as the first did.
     void startMatching() override;
 

@@ -488,6 +488,7 @@ private:
         }
         std::vector<uint64_t>().swap(linesA);
         std::vector<uint64_t>().swap(linesB);
+        if (a_.groupsEntries() || b_.groupsEntries()) keepAlignedPairs(sa, sb, nA, nB, pairedA);
         for (; sa.valid(); sa.next()) {
             const int32_t y = pairedA[static_cast<size_t>(sa.index - loA)];
             if (y < 0) continue;
@@ -495,6 +496,26 @@ private:
             if (matchCancelled(sa, sb)) return kLevelCancelled;
         }
         return kLevelDone;
+    }
+
+    // The characters of one token share its value, and only its first
+    // holds an offset. A pairing by value can pair a character with one at
+    // another place of an equal token: only pairs that start at both
+    // tokens' first characters, or go on from the pair just before, are
+    // kept. What is dropped leaves a common subsequence still.
+    static void keepAlignedPairs(EntryCursor sa, EntryCursor sb, int32_t nA, int32_t nB, std::vector<int32_t>& pairedA) {
+        const int32_t loA = sa.index, loB = sb.index;
+        std::vector<char> startA(static_cast<size_t>(nA)), startB(static_cast<size_t>(nB));
+        for (EntryCursor c = sa; c.valid(); c.next()) startA[static_cast<size_t>(c.index - loA)] = c.entry->offset >= 0;
+        for (EntryCursor c = sb; c.valid(); c.next()) startB[static_cast<size_t>(c.index - loB)] = c.entry->offset >= 0;
+        for (int32_t x = 0; x < nA; ++x) {
+            const int32_t y = pairedA[static_cast<size_t>(x)];
+            if (y < 0) continue;
+            const bool starts = startA[static_cast<size_t>(x)] && startB[static_cast<size_t>(y)];
+            const bool goesOn = !startA[static_cast<size_t>(x)] && !startB[static_cast<size_t>(y)] && x > 0 && y > 0 &&
+                                pairedA[static_cast<size_t>(x - 1)] == y - 1;
+            if (!starts && !goesOn) pairedA[static_cast<size_t>(x)] = -1;
+        }
     }
 
     static uint64_t lineValue(const LineEntry& e) {

@@ -57,6 +57,34 @@ TEST(InlineDiff, CharacterRowsOfTheExamples) {
     }
 }
 
+// With fewer rounds a token of several characters is the finest unit, and
+// its characters share one hash. A pairing by those hashes must still pair
+// each character with the same place of an equal token: a matching row is
+// always the same character on both sides (a fuzzer's find, rounds 1).
+TEST(InlineDiff, MatchingRowsPairTheSameCharactersWhateverTheRounds) {
+    const std::string left = "int main" + std::string(53, '4') + "ing lineint Main() " + std::string(43, '\xff') +
+                             "rn " + std::string(20, '4') + "ing lineint Main() " + std::string(44, '\xff');
+    const std::string right = "444ing lineint";
+    for (int rounds = 0; rounds <= 3; ++rounds) {
+        for (uint32_t options : {0u, 0x08u}) {
+            SCOPED_TRACE("rounds " + std::to_string(rounds) + ", options " + std::to_string(options));
+            TokenList a(4, options, left.c_str(), 0), b(4, options, right.c_str(), 0);
+            PairList pairs;
+            ASSERT_EQ(compareTokens(a, b, pairs, rounds), 0);
+            int equal = 0;
+            for (const Row& r : rowsOf(pairs)) {
+                if (r.differs) continue;
+                ++equal;
+                ASSERT_GE(r.left, 0);
+                ASSERT_GE(r.right, 0);
+                EXPECT_EQ(left[static_cast<size_t>(r.left)], right[static_cast<size_t>(r.right)])
+                    << "row " << r.left << "/" << r.right;
+            }
+            EXPECT_GT(equal, 0) << "the common word still matches";
+        }
+    }
+}
+
 TEST(InlineDiff, TextsStartAtTheScrollColumnWithTabsExpanded) {
     TokenList list(4, 0, "a\tbc", 2);
     EXPECT_STREQ(list.text.str(), "  bc");
