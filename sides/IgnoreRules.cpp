@@ -52,16 +52,26 @@ bool classMatches(const char* p, char c, const char*& end) {
     return found != negate;
 }
 
-// The matcher proper: whether pattern[p..] matches text[t..]. Every
-// (p, t) pair is decided once and remembered, so that stars and "**" cost
-// at most the product of the two lengths however they combine.
+// The matcher proper: whether pattern[p..] matches text[t..]. A star takes
+// one step at a time (it matches nothing more, or one more character), and
+// what is decided at a star is remembered for each text position, so that
+// stars and "**" cost at most the number of stars times the text's length
+// times the pattern's, however they combine.
 class Matcher {
 public:
     Matcher(const char* pattern, const char* text)
         : pattern_(pattern), text_(text), patternLength_(std::strlen(pattern)), textLength_(std::strlen(text)) {}
 
     bool matches() {
-        if (std::strchr(pattern_, '*')) memo_.assign((patternLength_ + 1) * (textLength_ + 1), kUnknown);
+        // Each star of the pattern gets a row of the memory.
+        starRow_.assign(patternLength_ + 1, -1);
+        int32_t stars = 0;
+        for (size_t i = 0; i < patternLength_; ++i)
+            if (pattern_[i] == '*') starRow_[i] = stars++;
+        if (stars > 0) {
+            memo_.assign(size_t(stars) * (textLength_ + 1), kUnknown);
+            dirsMemo_.assign(memo_.size(), kUnknown);
+        }
         return from(0, 0);
     }
 
@@ -69,12 +79,22 @@ private:
     static constexpr unsigned char kUnknown = 2;
 
     bool from(size_t pi, size_t ti) {
-        if (!memo_.empty()) {
-            unsigned char& known = memo_[pi * (textLength_ + 1) + ti];
-            if (known == kUnknown) known = decide(pi, ti) ? 1 : 0;
-            return known == 1;
+        const int32_t row = starRow_[pi];
+        if (row < 0) return decide(pi, ti);
+        unsigned char& known = memo_[size_t(row) * (textLength_ + 1) + ti];
+        if (known == kUnknown) known = decide(pi, ti) ? 1 : 0;
+        return known == 1;
+    }
+
+    // For the "**/" at pi (rest: the pattern behind it): whether the rest
+    // matches at some position from ti on that follows a '/'.
+    bool laterDirectory(size_t pi, size_t rest, size_t ti) {
+        unsigned char& known = dirsMemo_[size_t(starRow_[pi]) * (textLength_ + 1) + ti];
+        if (known == kUnknown) {
+            const bool here = ti > 0 && text_[ti - 1] == '/' && from(rest, ti);
+            known = here || (text_[ti] && laterDirectory(pi, rest, ti + 1)) ? 1 : 0;
         }
-        return decide(pi, ti);
+        return known == 1;
     }
 
     bool decide(size_t pi, size_t ti) {
@@ -82,22 +102,20 @@ private:
         const char* t = text_ + ti;
         while (*p) {
             switch (*p) {
-            case '*':
+            case '*': {
+                const size_t at = size_t(p - pattern_), here = size_t(t - text_);
                 if (p[1] == '*' && (p[2] == '/' || p[2] == 0) && (p == pattern_ || p[-1] == '/')) {
                     // "**": any number of whole directories, or everything at the end.
                     if (p[2] == 0) return true;
-                    const size_t rest = size_t(p + 3 - pattern_);
-                    for (const char* s = t;; ++s) {
-                        if ((s == t || s[-1] == '/') && from(rest, size_t(s - text_))) return true;
-                        if (!*s) return false;
-                    }
+                    const size_t rest = at + 3;
+                    return from(rest, here) || (*t && laterDirectory(at, rest, here + 1));
                 }
-                while (*p == '*') ++p;
-                if (*p == 0) return std::strchr(t, '/') == nullptr;
-                for (const char* s = t;; ++s) {
-                    if (from(size_t(p - pattern_), size_t(s - text_))) return true;
-                    if (!*s || *s == '/') return false;
-                }
+                // A run of stars is one star: it matches nothing more here,
+                // or one more character of the name.
+                size_t after = at;
+                while (pattern_[after] == '*') ++after;
+                return from(after, here) || (*t && *t != '/' && from(at, here + 1));
+            }
             case '?':
                 if (!*t || *t == '/') return false;
                 ++p;
@@ -134,7 +152,9 @@ private:
     const char* pattern_;
     const char* text_;
     size_t patternLength_, textLength_;
-    std::vector<unsigned char> memo_;  // (pattern position, text position) -> 0, 1 or kUnknown
+    std::vector<int32_t> starRow_;         // by pattern position: the star's row, or -1
+    std::vector<unsigned char> memo_;      // (star, text position) -> 0, 1 or kUnknown
+    std::vector<unsigned char> dirsMemo_;  // the same for laterDirectory
 };
 
 std::string lastName(const std::string& path) {
