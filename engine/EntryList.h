@@ -61,7 +61,8 @@ public:
     [[nodiscard]] virtual int rehash(int32_t low, int32_t high, int round);
     // True when several entries can stand for one token of the last
     // rehash, sharing its key and CRC, with an offset (>= 0) on its first
-    // entry only. EntryList: false, every entry is a line of its own.
+    // entry only and the others' places in it as -1, -2, ... EntryList:
+    // false, every entry is a line of its own.
     virtual bool groupsEntries() const { return false; }
     // Called by the matcher before it writes keys: puts every key back to its
     // unmatched value, so that a second matching of the same lists gives the

@@ -134,7 +134,7 @@ int TokenList::tokenise() {
                     crcUpdate(crc16, crc32, token, static_cast<size_t>(n));
                 }
                 for (int32_t k = start; k < i; ++k)
-                    if (appendEntry(k == start ? start : -1, 0, crc16, crc32) != 0) return 1;
+                    if (appendEntry(k == start ? start : start - k, 0, crc16, crc32) != 0) return 1;
                 start = i;
             }
         }
@@ -179,7 +179,10 @@ int TokenList::rehash(int32_t low, int32_t high, int round) {
         }
         for (int32_t k = start; k < end; ++k) {
             LineEntry* e = entryAt(k);
-            e->offset = k == start ? start : -1;
+            // The first character holds the token's offset; the others
+            // their place in it, as -1, -2, ..., so that equal tokens pair
+            // character by character (sameLine).
+            e->offset = k == start ? start : start - k;
             e->key = keyOfCrc16(crc16);
             e->lineCrc = crc32;
         }

@@ -57,8 +57,11 @@ constexpr int32_t kWholeLineRange = 65536;
 // never ran out of rounds must not keep the matcher in the loop for ever.
 constexpr int kMostRounds = 256;
 
+// The same text: equal key and CRC and, for the characters of a token
+// (negative offsets: their place in it), the same place in equal tokens.
+// Lines and first characters have offsets of 0 and more.
 inline bool sameLine(const LineEntry& a, const LineEntry& b) {
-    return a.key == b.key && a.lineCrc == b.lineCrc;
+    return a.key == b.key && a.lineCrc == b.lineCrc && (a.offset < 0 ? a.offset == b.offset : b.offset >= 0);
 }
 
 struct Range {
@@ -518,8 +521,12 @@ private:
         }
     }
 
+    // Equal for the same text (sameLine): a token's characters also by
+    // their place in it.
     static uint64_t lineValue(const LineEntry& e) {
-        return static_cast<uint64_t>(static_cast<uint32_t>(e.key)) << 32 | e.lineCrc;
+        const uint64_t value = static_cast<uint64_t>(static_cast<uint32_t>(e.key)) << 32 | e.lineCrc;
+        return e.offset < 0 ? value ^ (static_cast<uint64_t>(-static_cast<int64_t>(e.offset)) * 0x9E3779B97F4A7C15u)
+                            : value;
     }
 
     // The greedy pairing from sa, sb, written as partners relative to their

@@ -14,8 +14,11 @@ namespace {
 constexpr uint8_t kKindDiffering = 1;
 constexpr uint8_t kKindEqual = 0;
 
+// The same text: equal key and CRC and, for the characters of a token
+// (negative offsets: their place in it), the same place in equal tokens.
+// Lines and first characters have offsets of 0 and more.
 inline bool sameLine(const LineEntry& a, const LineEntry& b) {
-    return a.key == b.key && a.lineCrc == b.lineCrc;
+    return a.key == b.key && a.lineCrc == b.lineCrc && (a.offset < 0 ? a.offset == b.offset : b.offset >= 0);
 }
 
 // The lists have the same number of entries and entry i of each is the same

@@ -62,25 +62,33 @@ TEST(InlineDiff, CharacterRowsOfTheExamples) {
 // each character with the same place of an equal token: a matching row is
 // always the same character on both sides (a fuzzer's find, rounds 1).
 TEST(InlineDiff, MatchingRowsPairTheSameCharactersWhateverTheRounds) {
-    const std::string left = "int main" + std::string(53, '4') + "ing lineint Main() " + std::string(43, '\xff') +
-                             "rn " + std::string(20, '4') + "ing lineint Main() " + std::string(44, '\xff');
-    const std::string right = "444ing lineint";
-    for (int rounds = 0; rounds <= 3; ++rounds) {
-        for (uint32_t options : {0u, 0x08u}) {
-            SCOPED_TRACE("rounds " + std::to_string(rounds) + ", options " + std::to_string(options));
-            TokenList a(4, options, left.c_str(), 0), b(4, options, right.c_str(), 0);
-            PairList pairs;
-            ASSERT_EQ(compareTokens(a, b, pairs, rounds), 0);
-            int equal = 0;
-            for (const Row& r : rowsOf(pairs)) {
-                if (r.differs) continue;
-                ++equal;
-                ASSERT_GE(r.left, 0);
-                ASSERT_GE(r.right, 0);
-                EXPECT_EQ(left[static_cast<size_t>(r.left)], right[static_cast<size_t>(r.right)])
-                    << "row " << r.left << "/" << r.right;
+    const struct {
+        std::string left, right;
+    } texts[] = {
+        {"int main" + std::string(53, '4') + "ing lineint Main() " + std::string(43, '\xff') + "rn " +
+             std::string(20, '4') + "ing lineint Main() " + std::string(44, '\xff'),
+         "444ing lineint"},
+        // A word twice on one side: its characters pair with one of the two, in place.
+        {"int railing lnt rant railing lnt ", "railing "},
+    };
+    for (const auto& t : texts) {
+        for (int rounds = 0; rounds <= 3; ++rounds) {
+            for (uint32_t options : {0u, 0x08u, 0x10u}) {
+                SCOPED_TRACE(t.right + ", rounds " + std::to_string(rounds) + ", options " + std::to_string(options));
+                TokenList a(4, options, t.left.c_str(), 0), b(4, options, t.right.c_str(), 0);
+                PairList pairs;
+                ASSERT_EQ(compareTokens(a, b, pairs, rounds), 0);
+                int equal = 0;
+                for (const Row& r : rowsOf(pairs)) {
+                    if (r.differs) continue;
+                    ++equal;
+                    ASSERT_GE(r.left, 0);
+                    ASSERT_GE(r.right, 0);
+                    EXPECT_EQ(t.left[static_cast<size_t>(r.left)], t.right[static_cast<size_t>(r.right)])
+                        << "row " << r.left << "/" << r.right;
+                }
+                EXPECT_GE(equal, 7) << "the common word still matches";
             }
-            EXPECT_GT(equal, 0) << "the common word still matches";
         }
     }
 }
@@ -94,7 +102,7 @@ TEST(InlineDiff, TokensShareTheirChecksums) {
     TokenList list(8, 0, "ab  c!!", 0);
     ASSERT_EQ(list.tokenise(), 0);
     ASSERT_EQ(list.lineCount(), 7);
-    const int32_t offsets[] = {0, -1, 2, 3, 4, 5, -1};
+    const int32_t offsets[] = {0, -1, 2, 3, 4, 5, -1};  // a first character, then its place in the token
     for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(list.entryAt(i)->offset, offsets[i]) << i;
     EXPECT_EQ(list.entryAt(0)->key, list.entryAt(1)->key);
     EXPECT_EQ(list.entryAt(2)->key, list.entryAt(3)->key);  // two single spaces, same text
@@ -106,6 +114,8 @@ TEST(InlineDiff, TokensShareTheirChecksums) {
     EXPECT_EQ(list.cachedRound, 0);
 }
 
+// Offsets: a token's first character holds its offset, the others their
+// place in it as -1, -2, ...
 struct RoundCase {
     const char* description;
     const char* text;
@@ -116,12 +126,12 @@ struct RoundCase {
 
 TEST(InlineDiff, RoundsMakeFinerTokens) {
     const RoundCase cases[] = {
-        {"round 0: words of letters and digits", "ab12 x", 0, 0, {0, -1, -1, -1, 4, 5}},
+        {"round 0: words of letters and digits", "ab12 x", 0, 0, {0, -1, -2, -3, 4, 5}},
         {"round 1: letters apart from digits", "ab12 x", 0, 1, {0, -1, 2, -1, 4, 5}},
         {"round 2: lower apart from upper case", "abCD9", 0, 2, {0, -1, 2, -1, 4}},
         {"round 2 ignoring case: single characters", "abCD", 0x08, 2, {0, 1, 2, 3}},
         {"round 3: single characters", "ab+-", 0, 3, {0, 1, 2, 3}},
-        {"other bytes form runs", "a+-\xE9", 0, 1, {0, 1, -1, -1}},
+        {"other bytes form runs", "a+-\xE9", 0, 1, {0, 1, -1, -2}},
     };
     for (const RoundCase& c : cases) {
         TokenList list(8, c.options, c.text, 0);
@@ -159,7 +169,7 @@ TEST(InlineDiff, PartOfTheRangeRehashedStartsATokenThere) {
     EXPECT_EQ(list.cachedRound, 1);
     EXPECT_EQ(list.entryAt(2)->offset, 2);
     EXPECT_EQ(list.entryAt(3)->offset, -1);
-    EXPECT_EQ(list.entryAt(5)->offset, -1);  // beyond the range: unchanged
+    EXPECT_EQ(list.entryAt(5)->offset, -5);  // beyond the range: unchanged, its place in the whole word
     EXPECT_NE(list.entryAt(2)->lineCrc, list.entryAt(5)->lineCrc);
 }
 
