@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/LineList.h"
@@ -53,23 +52,6 @@ void formatLabel(char (&label)[32], int32_t i, int marker, int width, bool forCo
     }
 }
 
-// A cell's UTF-8 text as characters with their display columns.
-struct CellCharacters {
-    std::vector<std::pair<size_t, int>> chars;  // byte offset, columns
-    int columns = 0;
-    explicit CellCharacters(const char* text) {
-        const auto* p = reinterpret_cast<const unsigned char*>(text);
-        const size_t n = std::strlen(text);
-        for (size_t k = 0; k < n;) {
-            size_t used;
-            const int width = displayWidth(decodeUtf8(p + k, n - k, used));
-            chars.emplace_back(k, width);
-            columns += width;
-            k += used;
-        }
-    }
-};
-
 // The row of a list whose cells are UTF-8 text: laid out as formatRow does,
 // but by display columns, and a cell is cut only between characters (a wide
 // character that would cross the cut gives way to a blank).
@@ -93,21 +75,24 @@ DynStringPtr formatUtf8Row(LineList& list, int32_t i) {
         }
         if (usable < 0) usable = 0;
         const char* text = cell->str();
-        const CellCharacters cells(text);
-        const size_t count = cells.chars.size();
+        const size_t length = std::strlen(text);
+        const std::vector<Utf8Character> chars = utf8Characters(text, length);
+        const size_t count = chars.size();
+        int columns = 0;
+        for (const Utf8Character& ch : chars) columns += ch.columns;
         auto bytesOf = [&](size_t k) {
-            const size_t end = k + 1 < count ? cells.chars[k + 1].first : std::strlen(text);
-            return std::string(text + cells.chars[k].first, end - cells.chars[k].first);
+            const size_t end = k + 1 < count ? chars[k + 1].offset : length;
+            return std::string(text + chars[k].offset, end - chars[k].offset);
         };
-        if (cells.columns <= usable) {
-            padTo(column[c].flags & kColumnRightAligned ? pos + usable - cells.columns : pos);
+        if (columns <= usable) {
+            padTo(column[c].flags & kColumnRightAligned ? pos + usable - columns : pos);
             row.append(text);
-            at += cells.columns;
+            at += columns;
         } else if (column[c].flags & kColumnRightAligned) {
             // The last characters that fit, their first two columns as dots.
             size_t k = count;
             int taken = 0;
-            while (k > 0 && taken + cells.chars[k - 1].second <= usable - 2) taken += cells.chars[--k].second;
+            while (k > 0 && taken + chars[k - 1].columns <= usable - 2) taken += chars[--k].columns;
             padTo(pos);
             row += usable >= 2 ? ".." : std::string(static_cast<size_t>(usable), '.');
             at += std::min(usable, 2);
@@ -118,9 +103,9 @@ DynStringPtr formatUtf8Row(LineList& list, int32_t i) {
             // The first characters that fit, the last two columns as dots.
             padTo(pos);
             int taken = 0;
-            for (size_t k = 0; k < count && taken + cells.chars[k].second <= usable - 2; ++k) {
+            for (size_t k = 0; k < count && taken + chars[k].columns <= usable - 2; ++k) {
                 row += bytesOf(k);
-                taken += cells.chars[k].second;
+                taken += chars[k].columns;
             }
             at += taken;
             padTo(pos + std::max(usable - 2, 0));

@@ -284,6 +284,17 @@ bool isDigit(uint32_t cp) {
     return inRanges(kDigitRanges, cp);
 }
 
+std::vector<Utf8Character> utf8Characters(const char* utf8, size_t n) {
+    std::vector<Utf8Character> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    for (size_t k = 0; k < n;) {
+        size_t used;
+        out.push_back({k, displayWidth(decodeUtf8(p + k, n - k, used))});
+        k += used;
+    }
+    return out;
+}
+
 size_t displayColumns(const char* text, size_t n) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     size_t columns = 0;

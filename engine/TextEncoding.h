@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class TextEncoding : uint8_t {
     Ansi,     // the system's ANSI code page, bytes as they are
@@ -103,3 +104,10 @@ bool isLetter(uint32_t cp);  // a letter or mark (ASCII a-z, A-Z included)
 bool isDigit(uint32_t cp);   // a decimal digit (ASCII 0-9 included)
 // Display columns of UTF-8 text without tabs.
 size_t displayColumns(const char* utf8, size_t n);
+// The characters of UTF-8 text (an ill-formed sequence counts as one):
+// where each starts and the display columns it takes.
+struct Utf8Character {
+    size_t offset;
+    int columns;
+};
+std::vector<Utf8Character> utf8Characters(const char* utf8, size_t n);

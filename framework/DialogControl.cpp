@@ -2,7 +2,6 @@
 #include "framework/DialogControl.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "framework/Dialog.h"
@@ -27,36 +26,6 @@ DialogControl::~DialogControl() {
 
 int DialogControl::notify(int) { return 0; }
 
-namespace {
-
-// The whole text of a dialog item, read wide, in the narrow form of names.
-std::string wideItemText(HWND dialog, int id) {
-    std::wstring wide;
-    for (int size = 256;; size *= 2) {
-        wide.assign(static_cast<size_t>(size), L'\0');
-        const UINT copied = GetDlgItemTextW(dialog, id, &wide[0], size);
-        // A text that fills the buffer may have been cut: read again.
-        if (static_cast<int>(copied) < size - 1 || size >= (1 << 20)) {
-            wide.resize(copied);
-            break;
-        }
-    }
-    return platform::narrowText(wide.data(), wide.size());
-}
-
-// Copies text into size bytes, cut between characters; returns the bytes
-// copied (without the NUL).
-UINT copyCut(char* buffer, size_t size, const std::string& text) {
-    size_t n = std::min(text.size(), size - 1);
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-    return static_cast<UINT>(n);
-}
-
-}  // namespace
-
 // Texts go in and out wide, so that a path outside the ANSI code page (held
 // as UTF-8, see platform/win32/WideText.h) shows and comes back whole.
 void DialogControl::setText(const char* text) {
@@ -78,10 +47,9 @@ LRESULT DialogControl::send(UINT message, WPARAM wParam, LPARAM lParam) {
 UINT DialogControl::getText(char* buffer, int size) const {
     if (!buffer || size <= 0) return 0;
     buffer[0] = '\0';
-    HWND dialog = dialogWindow();
-    if (!dialog) return 0;
-    const std::string text = wideItemText(dialog, id);
-    return copyCut(buffer, static_cast<size_t>(size), text);
+    if (!dialogWindow()) return 0;
+    const DynStringPtr text = owner->itemText(id);
+    return static_cast<UINT>(platform::copyNarrow(buffer, static_cast<size_t>(size), text->str()));
 }
 
 HWND DialogControl::controlHandle() {
@@ -99,7 +67,7 @@ int DialogControl::dirList(char* pathSpec, int staticId, UINT fileType) {
     wide.resize(std::max<size_t>(wide.size(), MAX_PATH) + 1, L'\0');
     const int listed = DlgDirListW(dialog, &wide[0], id, staticId, fileType);
     // The name part written back takes the place of the spec.
-    (void)copyCut(pathSpec, MAX_PATH + 1, platform::narrowText(wide.c_str()));
+    (void)platform::copyNarrow(pathSpec, MAX_PATH + 1, platform::narrowText(wide.c_str()));
     return listed;
 }
 
@@ -108,7 +76,7 @@ BOOL DialogControl::dirSelect(char* buffer, int size) {
     if (!dialog || !buffer || size <= 0) return FALSE;
     std::wstring wide(static_cast<size_t>(MAX_PATH) + 1, L'\0');
     const BOOL isDirectory = DlgDirSelectExW(dialog, &wide[0], MAX_PATH + 1, id);
-    (void)copyCut(buffer, static_cast<size_t>(size), platform::narrowText(wide.c_str()));
+    (void)platform::copyNarrow(buffer, static_cast<size_t>(size), platform::narrowText(wide.c_str()));
     return isDirectory;
 }
 

@@ -97,13 +97,7 @@ void makeUtf8(ReportLine& line) {
 // Byte offsets where the characters of UTF-8 text start, and its end.
 std::vector<size_t> characterStarts(const std::string& text) {
     std::vector<size_t> starts;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        starts.push_back(i);
-        size_t used;
-        (void)decodeUtf8(p + i, text.size() - i, used);
-        i += used;
-    }
+    for (const Utf8Character& c : utf8Characters(text.data(), text.size())) starts.push_back(c.offset);
     starts.push_back(text.size());
     return starts;
 }

@@ -329,14 +329,8 @@ public:
             columns_ = text_.size();
             return;
         }
-        const auto* p = reinterpret_cast<const unsigned char*>(text_.data());
-        for (size_t k = 0; k < text_.size();) {
-            size_t used;
-            const int width = displayWidth(decodeUtf8(p + k, text_.size() - k, used));
-            chars_.emplace_back(k, width);
-            columns_ += static_cast<size_t>(width);
-            k += used;
-        }
+        chars_ = utf8Characters(text_.data(), text_.size());
+        for (const Utf8Character& c : chars_) columns_ += static_cast<size_t>(c.columns);
     }
 
     size_t columns() const { return columns_; }
@@ -348,20 +342,20 @@ public:
         const size_t tail = width - 3 - head;
         if (chars_.empty()) return text_.substr(0, head) + "..." + text_.substr(text_.size() - tail);
         size_t front = 0, used = 0;
-        while (front < chars_.size() && used + static_cast<size_t>(chars_[front].second) <= head)
-            used += static_cast<size_t>(chars_[front++].second);
+        while (front < chars_.size() && used + static_cast<size_t>(chars_[front].columns) <= head)
+            used += static_cast<size_t>(chars_[front++].columns);
         size_t back = chars_.size();
         used = 0;
-        while (back > front && used + static_cast<size_t>(chars_[back - 1].second) <= tail)
-            used += static_cast<size_t>(chars_[--back].second);
-        const size_t headBytes = front < chars_.size() ? chars_[front].first : text_.size();
-        const size_t tailStart = back < chars_.size() ? chars_[back].first : text_.size();
+        while (back > front && used + static_cast<size_t>(chars_[back - 1].columns) <= tail)
+            used += static_cast<size_t>(chars_[--back].columns);
+        const size_t headBytes = front < chars_.size() ? chars_[front].offset : text_.size();
+        const size_t tailStart = back < chars_.size() ? chars_[back].offset : text_.size();
         return text_.substr(0, headBytes) + "..." + text_.substr(tailStart);
     }
 
 private:
     std::string text_;
-    std::vector<std::pair<size_t, int>> chars_;  // byte offset, columns (UTF-8 only)
+    std::vector<Utf8Character> chars_;  // UTF-8 names only
     size_t columns_ = 0;
 };
 

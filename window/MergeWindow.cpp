@@ -16,6 +16,7 @@
 #include "framework/PaintContext.h"
 #include "framework/ScalableFont.h"
 #include "resources/CommandIds.h"
+#include "window/WideLine.h"
 
 namespace {
 
@@ -31,27 +32,10 @@ int defaultMessageBox(HWND owner, const char* text, const char* caption, UINT ty
 // Draws UTF-8 text in the fixed pitch: each character takes its display
 // columns (none for a combining mark), at most 1024 UTF-16 units.
 void drawUtf8(HDC dc, int x, int y, const RECT& clip, const std::string& utf8, int pitch) {
-    std::wstring units;
-    std::vector<INT> advances;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    for (size_t i = 0; i < utf8.size() && units.size() < 1023;) {
-        size_t used;
-        uint32_t cp = decodeUtf8(p + i, utf8.size() - i, used);
-        i += used;
-        if (cp < 0x20 || cp == 0x7F) cp = 0xA4;  // a control character's placeholder
-        const int width = displayWidth(cp) * pitch;
-        if (cp >= 0x10000) {
-            units += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
-            units += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            advances.push_back(width);
-            advances.push_back(0);
-        } else {
-            units += static_cast<wchar_t>(cp);
-            advances.push_back(width);
-        }
-    }
-    ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &clip, units.c_str(), static_cast<UINT>(units.size()),
-                advances.empty() ? nullptr : advances.data());
+    const WideLine line(utf8.c_str(), pitch);
+    const UINT n = static_cast<UINT>(std::min<size_t>(line.units.size(), 1024));
+    ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &clip, line.units.c_str(), n,
+                n > 0 ? line.advances.data() : nullptr);
 }
 
 bool keyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }

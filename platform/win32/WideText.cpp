@@ -48,6 +48,15 @@ bool isUtf8Form(const char* text, size_t n) {
     return high && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, static_cast<int>(n), nullptr, 0) > 0;
 }
 
+size_t copyNarrow(char* buffer, size_t size, const std::string& text) {
+    size_t n = text.size() < size ? text.size() : size - 1;
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return n;
+}
+
 std::wstring wideText(const char* text, size_t n) {
     return toWide(isUtf8Form(text, n) ? CP_UTF8 : CP_ACP, text, n);
 }

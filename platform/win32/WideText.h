@@ -28,4 +28,9 @@ std::string narrowText(const wchar_t* text);
 // character.
 bool isUtf8Form(const char* text, size_t n);
 
+// Copies a narrow text into a field of size bytes (size > 0), NUL-ended, cut
+// between characters so that a UTF-8 text stays well formed. Returns the
+// bytes copied, without the NUL.
+size_t copyNarrow(char* buffer, size_t size, const std::string& text);
+
 }  // namespace platform

@@ -35,24 +35,14 @@ LocalTime localTimeOf(const FILETIME& utc) {
 
 bool isZero(const FILETIME& t) { return t.dwLowDateTime == 0 && t.dwHighDateTime == 0; }
 
-// Copies a name into a field of size bytes, cut at a character boundary so
-// that a UTF-8 name stays well formed.
-void copyName(char* buffer, size_t size, const std::string& name) {
-    size_t n = name.size() < size ? name.size() : size - 1;
-    if (n < name.size())
-        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(buffer, name.data(), n);
-    buffer[n] = '\0';
-}
-
 void fillItem(const WIN32_FIND_DATAW& data, FoundItem& item) {
     item = FoundItem();
     const std::string name = narrowText(data.cFileName);
-    copyName(item.name, sizeof item.name, name);
+    copyNarrow(item.name, sizeof item.name, name);
     // A UTF-8 name may be longer than the name field: the whole of it opens
     // the file.
-    if (name.size() >= sizeof item.name) copyName(item.systemName, sizeof item.systemName, name);
-    copyName(item.shortName, sizeof item.shortName, narrowText(data.cAlternateFileName));
+    if (name.size() >= sizeof item.name) copyNarrow(item.systemName, sizeof item.systemName, name);
+    copyNarrow(item.shortName, sizeof item.shortName, narrowText(data.cAlternateFileName));
     item.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     item.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     item.hasLastWrite = !isZero(data.ftLastWriteTime);
