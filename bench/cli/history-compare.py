@@ -17,7 +17,9 @@ of runs per option set and every difference (the first few in full); exits
 With --variants every pair and merge is also written with its LF line ends
 as CR LF and as lone CRs, and every pair as UTF-16 LE with a byte order mark
 (the bytes read as UTF-8), so that the line ends and encodings that real
-histories rarely hold are read by both binaries too.
+histories rarely hold are read by both binaries too; mixed pairs are added
+(the old file against the new one with CR LF, the new file against itself
+with lone CRs and in UTF-16, and merges whose left side has CR LF).
 
 The file pairs are the same files for both binaries, so paths and times in
 the reports agree; nothing is written into the repositories.
@@ -173,8 +175,16 @@ def main():
         for repo in opts.repos:
             pairs, merges, commits = collect(repo, work, opts.commits, opts.files)
             if opts.variants:
-                pairs = pairs + [v for p in pairs for v in variants(p, False)]
-                merges = merges + [v for m in merges for v in variants(m, True)]
+                extra = []
+                for p in pairs:
+                    crlf, cr, wide = variants(p, False)
+                    extra += [crlf, cr, wide, (p[0], crlf[1]), (p[1], cr[1]), (p[1], wide[1])]
+                pairs = pairs + extra
+                extra = []
+                for m in merges:
+                    crlf, cr = variants(m, True)
+                    extra += [crlf, cr, (m[0], crlf[1], m[2])]
+                merges = merges + extra
             print("%s: %d commits, %d file pairs, %d merge inputs" % (repo, commits, len(pairs), len(merges)))
             for a, b in pairs:
                 for s in COMPARE_SETS:
