@@ -223,8 +223,10 @@ std::string generated(std::mt19937& random, size_t units) {
     return out;
 }
 
-// The reader of line texts (FileStream.cpp) is a separate implementation of
-// the same rules: both must find the same lines at the same offsets.
+// The reader of line texts (FileStream.cpp) feeds the splitter its 512-byte
+// read-ahead and reads lines back one by one, with other buffer ends and
+// its own collecting of lines that cross them: it must find the same lines
+// at the same offsets as a splitter fed large buffers cut anywhere.
 TEST(LineSplitter, GeneratedTextsGiveTheLinesTheLineReaderReadsBack) {
     TempDir dir;
     std::mt19937 random(25);
