@@ -87,9 +87,12 @@ MergeWindow::~MergeWindow() {
 bool MergeWindow::open(const MergeRequest& request, int showCommand) {
     title = "Talve - Merge";
     const Settings* s = settings();
-    // The user's comparison options, as the main window compares with them.
-    const CompareOptions options = s ? s->compareOptions() : CompareOptions();
-    if (document.open(request, options) != MergeDocument::kOpened) {
+    // Lines are compared by their exact bytes, whatever the main window's
+    // options: a merge that took a change of only blanks or tabs for no
+    // change would keep the left text and drop the right side's edit without a
+    // word (the defaults ignore trailing blanks and expand tabs). talve-cli
+    // relaxes a merge only when its options ask for it.
+    if (document.open(request, CompareOptions()) != MergeDocument::kOpened) {
         box(document.errorText() + "\n\nCannot merge", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
