@@ -11,7 +11,7 @@
 #include <windows.h>
 
 #include "framework/Dialog.h"
-#include "framework/LowercaseEdit.h"
+#include "framework/DialogControl.h"
 #include "dialogs/DirListControl.h"
 #include "strings/FilePath.h"
 
@@ -66,7 +66,10 @@ private:
              int dirsId, int dirsStatic, int commandId);
         FilePath* browsePath;  // the directory browsed plus the file list's pattern
         FilePath* sidePath;    // the side's chosen file, directory or pattern
-        LowercaseEdit entry;
+        // Shows names with the letters they have on disk or were typed
+        // with: under a case-sensitive file system another spelling is
+        // another file.
+        DialogControl entry;
         DirListControl files;
         DirListControl dirs;
     };

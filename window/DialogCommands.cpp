@@ -47,6 +47,9 @@ bool selectFilesCommand(MainWindow& window) {
             return false;
         }
     }
+    // The comparison shown goes away: its unsaved edits are asked about
+    // first, as for a drop or Exit, and Cancel keeps it.
+    if (window.askToSave() == kSaveCancelled) return false;
     // The new document remembers its side paths as setPaths does; the next
     // dialog derives its browse patterns from them again.
     window.replaceDocuments(left.str(), right.str(), nullptr, nullptr);
