@@ -16,6 +16,8 @@
 #include "strings/FilePath.h"
 
 class DocumentOwner;
+class LineList;
+class SaveQuestions;
 class ProgressMonitor;
 class Settings;
 struct ColumnSpec;
@@ -205,6 +207,23 @@ public:
     // lines leave the store.
     void clearMarked();
 
+    // --- saving ---
+
+    // Saves the modified sides (SaveAnswer), asking through `questions`:
+    // "<name>\n\nSave Modifications?" for each modified side, left first
+    // (Cancel on the left stops before the right is asked); then, for a side
+    // answered Yes, whether to save as UTF-8 when its encoding cannot hold a
+    // character, and whether to save a read-only file anyway (No to either
+    // cancels). Each side answered Yes is written to a new file; then the
+    // written files take the sources' names, left first, in one SaveSession
+    // that keeps both compared files, so that neither is ever taken as the
+    // other's backup. A file changed since it was loaded (or already saved
+    // in this save: one file on both sides) is refused and said so; any
+    // failure is told and counts as Cancel; a backup that had to take
+    // another name than the first of its order is named. kNothingToSave
+    // when no side was modified (or a side has no content).
+    [[nodiscard]] int saveModifications(SaveQuestions& questions);
+
     // --- the comparison as text ---
 
     // The text of the marked rows, or of every row when there is no mark,
@@ -277,6 +296,9 @@ public:
 
 private:
     CompareSide& sideOf(int side) { return side == 1 ? left : right; }
+    // One side's questions of saveModifications; on Yes the side is written
+    // to a new file, kept in `written` for replaceSource.
+    int askToSaveSide(CompareSide& side, int sideBit, SaveQuestions& questions, std::unique_ptr<LineList>& written);
     // reloadAndCompare's steps, and its answer to memory running out.
     int loadAndCompare(ProgressMonitor* monitor);
     int outOfMemory();

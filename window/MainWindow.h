@@ -14,6 +14,7 @@
 
 #include "engine/RowLayout.h"
 #include "document/DocumentOwner.h"
+#include "document/SaveQuestions.h"
 #include "framework/Handle.h"
 #include "framework/Window.h"
 #include "framework/WindowScrollBar.h"
@@ -40,14 +41,6 @@ enum CursorShape : int {
     kCursorDragCopy = 4,  // resource "CURSOR_DRAG"
     kCursorNoDrop = 5,    // resource "CURSOR_NO"
     kCursorWait = 6,
-};
-
-// Answers of askToSave (the message-box answers it passes on).
-enum SaveAnswer : int {
-    kNothingToSave = 0,
-    kSaveCancelled = IDCANCEL,  // 2
-    kSaved = IDYES,             // 6
-    kNotSaved = IDNO,           // 7
 };
 
 // Results of openPairAt.
@@ -79,7 +72,7 @@ struct WindowPrompts {
     BOOL (*chooseFont)(CHOOSEFONTA* record) = nullptr;
 };
 
-class MainWindow : public Window, public DocumentOwner {
+class MainWindow : public Window, public DocumentOwner, public SaveQuestions {
 public:
     // Registers the window class "TALVE" (plain class when the extended call
     // fails). False when neither registration worked; the caller ends the
@@ -100,6 +93,10 @@ public:
 
     // --- DocumentOwner ---
     std::unique_ptr<ProgressMonitor> makeProgressMonitor(int32_t stages) override;
+
+    // --- SaveQuestions: message boxes of the window ---
+    SaveReply ask(const char* text, bool withCancel) override;
+    void tell(const char* text) override;
 
     // --- Window handlers ---
     int handleMessage(UINT message) override;
@@ -192,7 +189,8 @@ public:
     // Replaces the top document by the next (or previous) differing pair of
     // its parent directory comparison.
     void openNeighbourPair(bool forward);
-    // Asks, side by side, whether to save modified sides (SaveAnswer).
+    // Saves the shown document's modified sides, asking with the window's
+    // message boxes (CompareDocument::saveModifications; SaveAnswer).
     int askToSave();
     void copyMarked();
     void pasteMarked();
@@ -304,9 +302,6 @@ private:
     void chooseColour(uint32_t& colour, const char* title);
     void setSplitMode(int mode);
     void setMenuCheck(int command, bool checked);
-    // One side's question of askToSave; on Yes the side is written to a new
-    // file (kept in `written` for replaceSource).
-    int askSide(CompareSide& side, int sideBit, std::unique_ptr<LineList>& written);
     std::unique_ptr<CompareDocument> takeTopDocument();
 
     std::vector<std::unique_ptr<CompareDocument>> documents_;  // the stack, bottom first
