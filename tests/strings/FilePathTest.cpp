@@ -556,8 +556,13 @@ TEST(FilePathNameOnDisk, TheFileKeepsTheNameItsFolderGivesIt) {
     platform::FileIdentity notes;
     ASSERT_TRUE(platform::os().fileIdentity(dir.file("Notes.txt").c_str(), notes));
     // Natively names differ by case: a second file with other letters.
-    const bool caseSensitive = TempDir::writeFile(dir.file("NOTES.TXT"), "two, longer\r\n") &&
-                               TempDir::readAll(dir.file("Notes.txt")) == "one\r\n";
+    // (Under Wine two such entries are each found by either spelling, and
+    // the system never makes them: no such case there.)
+#ifdef _WIN32
+    const bool caseSensitive = false;
+#else
+    const bool caseSensitive = TempDir::writeFile(dir.file("NOTES.TXT"), "two, longer\r\n");
+#endif
     platform::FileIdentity upper;
     if (caseSensitive) ASSERT_TRUE(platform::os().fileIdentity(dir.file("NOTES.TXT").c_str(), upper));
 
