@@ -109,7 +109,7 @@ public:
     // tests and printing share it. dc stays the caller's.
     void paintTo(HDC dc, const RECT& update);
 
-    // --- the view (Part of the window's own contract) ---
+    // --- the view: paths, refresh, layout and ranges ---
 
     // For a left path given: the left side is closed, takes the path, shows
     // the text as its name and the document's leftBase becomes it; then the
@@ -123,8 +123,8 @@ public:
     // Reloads and compares the document under a progress dialog. A failure
     // or cancel closes the progress dialog, then says why ("<path>\n\nFile
     // not found" for a side that names nothing, else "File no longer
-    // available!") and sends command 106. 0 done, -1 failed. The view is
-    // reset either way.
+    // available!") and sends kCmdDirectoryComparison (back to the parent).
+    // 0 done, -1 failed. The view is reset either way.
     int refresh();
     // Compares the loaded contents again (a full load when a side has none):
     // 0, or -1 when the comparison failed. The view is reset.
@@ -164,7 +164,8 @@ public:
     // nothing (a saved listing counts as a file).
     bool isDirectoryComparison() const;
     static bool directoryLikeDocument(const CompareDocument& doc);
-    // Updates the check marks of commands 145, 166 and 167 from Options.
+    // Updates the check marks of kCmdHideMatching, kCmdLineNumbers and
+    // kCmdShowInline from Options.
     void updateMenuChecks();
 
     // --- messages and commands ---

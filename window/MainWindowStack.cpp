@@ -25,7 +25,7 @@ int MainWindow::openPairAt(int row) {
     document = documents_.back().get();
     CompareDocument* shown = document;
     if (refresh() != 0) {
-        // A failed refresh returns to the parent by itself (command 106);
+        // A failed refresh returns to the parent by itself (kCmdDirectoryComparison);
         // only a document that is still on top is dropped here.
         if (document == shown) returnToParent();
         return kOpenedButRefreshFailed;
