@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/Sides.h"
 #include "engine/PairList.h"
 #include "sides/CompareSide.h"
 #include "strings/DynString.h"
@@ -108,7 +109,7 @@ public:
     bool isMarked(int32_t i) const;
     // Swaps anchor and end when the end lies before the anchor.
     void normaliseMark();
-    // No mark: markAnchor = markEnd = -1, markSides = 0.
+    // No mark: markAnchor = markEnd = -1, markSides = kNoSide.
     void removeMark();
 
     // --- navigation ---
@@ -276,8 +277,8 @@ public:
     CompareSide right;
     int32_t topRow = 0;              // pair index shown in the first row of the view
     int32_t cursorRow = -1;          // the current pair
-    int16_t markSides = 0;           // 0 none, 1 left, 2 right, 3 both
-    int16_t splitMode = 0;           // 0 both panes, 1 left only, 2 right only
+    int16_t markSides = kNoSide;     // Sides: none, left, right or both
+    int16_t splitMode = kSplitScreen;  // SplitMode: both panes, the left or the right alone
     int32_t markAnchor = -1;         // pair where the mark began, -1 for no mark
     int32_t markEnd = -1;            // pair where the mark ends
     DynString errorText;             // message of the last failed openPair or refresh
@@ -295,7 +296,7 @@ public:
     std::vector<EditStep> redoSteps;  // the last undone step last
 
 private:
-    CompareSide& sideOf(int side) { return side == 1 ? left : right; }
+    CompareSide& sideOf(int side) { return side == kLeftSide ? left : right; }
     // One side's questions of saveModifications; on Yes the side is written
     // to a new file, kept in `written` for replaceSource.
     int askToSaveSide(CompareSide& side, int sideBit, SaveQuestions& questions, std::unique_ptr<LineList>& written);

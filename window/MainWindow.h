@@ -156,7 +156,7 @@ public:
     void layoutHeader();
     // Records n and makes that pointer shape current if it can be loaded.
     void setCursorShape(int n);
-    // 1 (left) or 2 (right): the shown side in a single view, else by x.
+    // kLeftSide or kRightSide: the shown side in a single view, else by x.
     int sideAt(int x) const;
     // |x - separatorX| when the view is split and that is at most 4, else -1.
     int separatorDistance(int x) const;
@@ -201,7 +201,7 @@ public:
     // Updates window and view after an edit changed the number of rows.
     void takeOverPairCount();
     // Brings pair `pair` into view (with a few rows of context above it when
-    // it was out of view) and marks it on side 1 or 2.
+    // it was out of view) and marks it on `side` (kLeftSide or kRightSide).
     void showPair(int32_t pair, int side);
 
     // --- interaction ---

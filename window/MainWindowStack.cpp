@@ -30,7 +30,7 @@ int MainWindow::openPairAt(int row) {
         if (document == shown) returnToParent();
         return kOpenedButRefreshFailed;
     }
-    if (isDirectoryComparison()) markRow(0, 3);
+    if (isDirectoryComparison()) markRow(0, kBothSides);
     return kPairOpened;
 }
 
@@ -126,9 +126,9 @@ void MainWindow::onDropFiles(HDROP drop) {
     } else {
         // One item replaces the side of the pane it was dropped on; the
         // other side keeps what it compares.
-        const int side = inClient ? sideAt(at.x) : 1;
-        DynString left(side == 1 ? first.str() : document->left.path.str());
-        DynString right(side == 2 ? first.str() : document->right.path.str());
+        const int side = inClient ? sideAt(at.x) : kLeftSide;
+        DynString left(side == kLeftSide ? first.str() : document->left.path.str());
+        DynString right(side == kRightSide ? first.str() : document->right.path.str());
         replaceDocuments(left.str(), right.str(), nullptr, nullptr);
     }
     (void)refresh();
