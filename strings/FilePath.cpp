@@ -334,6 +334,9 @@ std::unique_ptr<DirEntry> FilePath::readEntry() const {
 bool FilePath::takeNameOnDisk(const platform::FileIdentity& file) {
     const std::string typed = std::string(name.str()) + ext.str();
     if (typed.empty() || hasWildName() || hasWildExt()) return false;
+    // The snapshot is the search's first answer for this path: spelt as
+    // typed, the name is the file's own and no second search is needed.
+    if (snapshot && typed == snapshot->systemText()) return false;
     const std::string folder = std::string(driveText()) + dir.str();
     platform::FoundItem item;
     const long search = platform::os().findFirst(text.str(), item);
