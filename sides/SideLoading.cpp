@@ -52,6 +52,19 @@ int openOneAfterTheOther(CompareSide& left, CompareSide& right, const Settings& 
     return 0;
 }
 
+// Two threads pay for themselves only when loading takes clearly longer than
+// starting them: on a busy machine a new thread waits for a processor, and
+// its stack and heap arena cost page faults. Two small files (an everyday
+// change, a difftool run) load one after the other; a file whose size the
+// system does not tell (a device, a pipe) counts as large.
+constexpr uint64_t kThreadedLoadBytes = 512 * 1024;
+
+bool loadsQuickly(const CompareSide& side) {
+    platform::FileStatus status;
+    return platform::os().fileStatus(side.path.str(), status) && !status.isSpecial &&
+           status.size < kThreadedLoadBytes;
+}
+
 // One load on its own thread; done is set (under the lock) when it ends.
 struct Load {
     CompareSide& side;
@@ -66,7 +79,8 @@ struct Load {
 int openSides(CompareSide& left, CompareSide& right, const Settings& settings, ProgressMonitor* monitor) {
     // A replaced platform (the tests' fault injection) is not made for two
     // threads and counts its calls in order.
-    if (&platform::os() != &platform::native() || !left.opensAsText() || !right.opensAsText())
+    if (&platform::os() != &platform::native() || !left.opensAsText() || !right.opensAsText() ||
+        (loadsQuickly(left) && loadsQuickly(right)))
         return openOneAfterTheOther(left, right, settings, monitor);
 
     std::atomic<bool> cancel{false};
