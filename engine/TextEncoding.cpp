@@ -4,6 +4,7 @@
 #include "engine/TextEncoding.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Platform.h"
 
@@ -244,7 +245,29 @@ std::string encodeLineEnd(const char* lineEnd, TextEncoding encoding) {
     return encodeText(text.data(), text.size(), encoding, ok);
 }
 
-std::string ansiToUtf8(const char* p, size_t n) { return platform::os().ansiToUtf8(p, n); }
+size_t asciiPrefix(const char* p, size_t n) {
+    size_t i = 0;
+    // Eight bytes at a time: a word holds a byte above ASCII when one of its
+    // high bits is set.
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+    }
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+    return i;
+}
+
+std::string ansiToUtf8(const char* p, size_t n) {
+    // Every ANSI code page keeps ASCII as it is, and an ASCII byte is a
+    // character of its own in each (a double-byte lead is above ASCII), so
+    // the ASCII front of a text is copied and only the rest is mapped.
+    const size_t ascii = asciiPrefix(p, n);
+    if (ascii == n) return std::string(p, n);
+    std::string out(p, ascii);
+    out += platform::os().ansiToUtf8(p + ascii, n - ascii);
+    return out;
+}
 
 std::string utf8ToAnsi(const char* p, size_t n, bool& ok) { return platform::os().utf8ToAnsi(p, n, ok); }
 

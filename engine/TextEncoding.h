@@ -86,7 +86,10 @@ std::string encodeLineEnd(const char* lineEnd, TextEncoding encoding);
 
 // The ANSI code page's text as UTF-8, and UTF-8 as ANSI (ok false when a
 // character has no place in the code page), through the platform layer.
+// The ASCII front is copied as it is (scanned eight bytes at a time).
 std::string ansiToUtf8(const char* p, size_t n);
+// The number of bytes at the front of p that are ASCII (below 0x80).
+size_t asciiPrefix(const char* p, size_t n);
 std::string utf8ToAnsi(const char* p, size_t n, bool& ok);
 
 // Simple case folding (CaseFolding.txt, status C and S), with the folded

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/TextEncoding.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -105,6 +106,26 @@ TEST(TextEncoding, AnsiConversionKnowsWhatTheCodePageHolds) {
     EXPECT_FALSE(ok) << "ill-formed UTF-8 has no ANSI form";
 }
 #endif
+
+// The ASCII front of a text is copied and the rest mapped by the platform:
+// wherever the first byte above ASCII falls (inside or across the eight-byte
+// steps of the scan), the result is the platform's mapping of the whole text.
+TEST(TextEncoding, AnsiConversionCopiesTheAsciiFront) {
+    const std::string ascii = "int main(void) { return 0; } /* plain */";
+    EXPECT_EQ(asciiPrefix(ascii.data(), ascii.size()), ascii.size());
+    EXPECT_EQ(ansiToUtf8(ascii.data(), ascii.size()), ascii);
+    EXPECT_EQ(ansiToUtf8("", 0), "");
+    for (size_t at : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15}, size_t{16}, size_t{23}}) {
+        for (const char high : {'\xE9', '\x80', '\xFF', '\x81'}) {
+            std::string text = ascii;
+            text[at] = high;
+            text[text.size() - 1] = '\xC4';
+            SCOPED_TRACE(testing::Message() << "byte above ASCII at " << at);
+            EXPECT_EQ(asciiPrefix(text.data(), text.size()), at);
+            EXPECT_EQ(ansiToUtf8(text.data(), text.size()), platform::os().ansiToUtf8(text.data(), text.size()));
+        }
+    }
+}
 
 TEST(TextEncoding, CharacterProperties) {
     EXPECT_EQ(foldCase(U'a'), U'A');
