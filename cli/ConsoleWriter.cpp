@@ -36,7 +36,7 @@ bool ConsoleWriter::writeEscaped(const char* bytes, size_t count) {
             if (!put("\\r", 2)) return false;
         }
         const char* run = bytes;
-        while (bytes < end && !isEscapedControl(static_cast<unsigned char>(*bytes))) ++bytes;
+        bytes += plainPrefix(bytes, static_cast<size_t>(end - bytes));
         if (bytes > run && !put(run, static_cast<size_t>(bytes - run))) return false;
         if (bytes == end) break;
         const unsigned char c = static_cast<unsigned char>(*bytes++);

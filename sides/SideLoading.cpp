@@ -23,8 +23,10 @@ namespace {
 constexpr std::chrono::milliseconds kReportInterval(25);
 
 // The monitor of one load on its thread: keeps the last progress and answers
-// the shared cancel.
-class LoadMonitor : public ProgressMonitor {
+// the shared cancel. The two loads' monitors are written at every line: each
+// has a cache line of its own, so that the two threads do not take it from
+// each other.
+class alignas(64) LoadMonitor : public ProgressMonitor {
 public:
     explicit LoadMonitor(const std::atomic<bool>& cancel) : cancel_(cancel) {}
     void setCaption(const char*) override {}

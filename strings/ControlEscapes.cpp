@@ -1,6 +1,9 @@
 // Escapes of control characters.
 #include "strings/ControlEscapes.h"
 
+#include <cstdint>
+#include <cstring>
+
 size_t escapeControl(unsigned char c, char* out) {
     out[0] = '\\';
     if (c == '\n' || c == '\r') {
@@ -28,8 +31,21 @@ std::string escapedControls(const char* text, size_t n) {
     return out;
 }
 
-bool holdsControls(const char* text, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (isEscapedControl(static_cast<unsigned char>(text[i]))) return true;
-    return false;
+size_t plainPrefix(const char* text, size_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    size_t i = 0;
+    // Eight bytes at a time: a word may hold an escaped byte when it has a
+    // byte below 0x20 or a byte 0x7F (a zero byte of w ^ 0x7F7F..); such a
+    // word (a tab is one too) is looked at byte by byte.
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, text + i, 8);
+        const uint64_t del = w ^ (0x7F * kOnes);
+        if ((((w - 0x20 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kHighs) break;
+    }
+    while (i < n && !isEscapedControl(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
 }
+
+bool holdsControls(const char* text, size_t n) { return plainPrefix(text, n) < n; }

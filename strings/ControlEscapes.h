@@ -17,5 +17,9 @@ size_t escapeControl(unsigned char c, char* out);
 // The n bytes of text with every control character escaped.
 std::string escapedControls(const char* text, size_t n);
 
+// The number of bytes at the front of the text that are not escaped (the
+// index of the first escaped byte, or n).
+size_t plainPrefix(const char* text, size_t n);
+
 // True when some byte of the text is escaped.
 bool holdsControls(const char* text, size_t n);
