@@ -172,7 +172,8 @@ int32_t FileStream::fileSize() {
 
 void LineReader::resetReadAhead(int32_t logical) {
     logical_ = logical;
-    readAhead_[0] = 0;
+    readAhead()[0] = 0;
+    chunk_ = kChunk;
     fresh_ = true;
 }
 
@@ -192,10 +193,18 @@ int LineReader::afterOpen(int) {
 }
 
 bool LineReader::fill() {
-    const int32_t r = readBytes(readAhead_, kChunk);
+    // Called only when the splitter has used up every byte it was fed, so
+    // the read-ahead may move to the larger buffer here.
+    if (chunk_ > readAheadRoom()) {
+        large_.reset(new (std::nothrow) char[kLargestChunk + 1]);
+        if (!large_) chunk_ = kChunk;
+    }
+    char* const buffer = readAhead();
+    const int32_t r = readBytes(buffer, chunk_);
     if (r <= 0) return false;
-    readAhead_[r] = 0;
-    splitter_.feed(readAhead_, static_cast<size_t>(r));
+    if (r == chunk_ && chunk_ < kLargestChunk) chunk_ *= 2;
+    buffer[r] = 0;
+    splitter_.feed(buffer, static_cast<size_t>(r));
     return true;
 }
 
@@ -222,7 +231,8 @@ DynStringPtr LineReader::readLine(int32_t* lineStart) {
             partial = true;
             return;
         }
-        const bool inReadAhead = p.data >= readAhead_ && p.data + p.length <= readAhead_ + kChunk;
+        const char* const start = readAhead();
+        const bool inReadAhead = p.data >= start && p.data + p.length <= start + readAheadRoom();
         if (!collecting && first == nullptr && inReadAhead) {
             first = p.data;
             length = p.length;

@@ -1,12 +1,14 @@
 // FileStream: a file with its path, handle, tracked position and error text,
 // over the handle-based binary file functions of platform::os().
 // LineReader: a FileStream that delivers a text file line by line through a
-// 512-byte read-ahead, cut by the loader's LineSplitter (LineEnds::Text: CR,
+// read-ahead of 512 bytes after each seek that grows to 32 KB while the
+// lines are read in order, cut by the loader's LineSplitter (LineEnds::Text: CR,
 // LF, CR LF, CR CR ... LF, Ctrl-Z and NUL end a line).
 #pragma once
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 #include "engine/LineSplitter.h"
 #include "strings/DynString.h"
@@ -131,9 +133,17 @@ private:
     // splitter; false at end of file or error.
     bool fill();
 
+    // A seek (the window painting a few lines elsewhere) reads a small chunk;
+    // each chunk read in order doubles the next one, so that a report or a
+    // copy of every line makes one system call per 32 KB.
     static constexpr int kChunk = 512;
+    static constexpr int kLargestChunk = 32768;
     int32_t logical_ = 0;            // offset of the next unconsumed byte
-    char readAhead_[kChunk + 1] = {};
+    int chunk_ = kChunk;             // bytes the next fill asks for
+    std::unique_ptr<char[]> large_;  // the read-ahead once it has grown past kChunk (kLargestChunk + 1)
+    char small_[kChunk + 1] = {};    // the read-ahead until then
+    char* readAhead() { return large_ ? large_.get() : small_; }
+    int readAheadRoom() const { return large_ ? kLargestChunk : kChunk; }
     LineSplitter splitter_{TextEncoding{}};
     bool fresh_ = true;              // the splitter starts again at logical_ on the next readLine
 };

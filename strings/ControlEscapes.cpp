@@ -42,7 +42,9 @@ size_t plainPrefix(const char* text, size_t n) {
         uint64_t w;
         std::memcpy(&w, text + i, 8);
         const uint64_t del = w ^ (0x7F * kOnes);
-        if ((((w - 0x20 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kHighs) break;
+        if (((((w - 0x20 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kHighs) == 0) continue;
+        for (size_t k = i; k < i + 8; ++k)
+            if (isEscapedControl(static_cast<unsigned char>(text[k]))) return k;
     }
     while (i < n && !isEscapedControl(static_cast<unsigned char>(text[i]))) ++i;
     return i;

@@ -417,17 +417,38 @@ TEST_F(FileStreamTest, ShortReadsGiveTheSameLines) {
     }
 }
 
+// Reading in order asks for whole chunks: 512 bytes after an open or a seek,
+// twice as many after each full chunk, up to 32 KB; a seek starts small
+// again. The lines are the same however the chunks fall.
 TEST_F(FileStreamTest, SequentialReadingReadsWholeChunks) {
     std::string bytes;
-    for (int i = 0; i < 200; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20000; ++i) {
+        expected.push_back("line " + std::to_string(i) + std::string(i % 37, 'x'));
+        bytes += expected.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    }
     const std::string path = make("MANY.TXT", bytes);
     LineReader r(path.c_str());
     ASSERT_EQ(r.openRead(), 0);
     CountingPlatform counting;
     ScopedPlatform use(counting);
-    EXPECT_EQ(readAll(r).size(), 200u);
-    ASSERT_FALSE(counting.reads.empty());
-    for (unsigned count : counting.reads) EXPECT_EQ(count, 512u) << "reads are whole chunks";
+    const std::vector<ReadLine> lines = readAll(r);
+    EXPECT_EQ(textsOf(lines), expected);
+    ASSERT_GT(counting.reads.size(), 10u);
+    unsigned want = 512;
+    for (unsigned count : counting.reads) {
+        EXPECT_EQ(count, want) << "reads are whole chunks, doubling";
+        want = std::min(want * 2, 32768u);
+    }
+    EXPECT_LT(counting.reads.size(), 2 + bytes.size() / 32768 + 7);
+
+    counting.reads.clear();
+    ASSERT_EQ(r.seekTo(lines[1000].start, 1000), 0);
+    const DynStringPtr line = r.readLine();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(std::string(line->str()), expected[1000]);
+    ASSERT_EQ(counting.reads.size(), 1u);
+    EXPECT_EQ(counting.reads[0], 512u) << "a seek reads a small chunk first";
 }
 
 }  // namespace
