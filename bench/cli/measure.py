@@ -40,6 +40,10 @@ def tools_for(kind, talve, left, right):
     tools = [("talve-cli", [talve, "--hide-matching", left, right], (0, 1))]
     recursive = ["-r"] if kind == "dirs" else []
     tools.append(("diff", ["diff"] + recursive + [left, right], (0, 1)))
+    if kind == "file":
+        # The peer figures of large pairs are given against diff -H, GNU
+        # diff's heuristic for large files.
+        tools.append(("diff -H", ["diff", "-H", left, right], (0, 1)))
     for algorithm in ("myers", "patience", "histogram"):
         tools.append(("git " + algorithm,
                       ["git", "diff", "--no-index", "--no-color", "--no-ext-diff",
