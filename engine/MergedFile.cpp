@@ -161,7 +161,12 @@ private:
     }
     int join(uint32_t first) {
         if (!wroteAny_) return 0;
-        if (!isLineEnd(last_)) return writeEncoded(source_.lineEnd);
+        if (!isLineEnd(last_)) {
+            // The line end added is what the piece now follows: after a lone
+            // CR, a piece that starts with CR or LF needs its LF too.
+            if (writeEncoded(source_.lineEnd) != 0) return -1;
+            noteLast(static_cast<unsigned char>(source_.lineEnd[std::strlen(source_.lineEnd) - 1]));
+        }
         if (last_ == '\r' && (first == '\r' || first == '\n')) return writeEncoded("\n");
         return 0;
     }

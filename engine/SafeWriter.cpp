@@ -20,6 +20,7 @@
 #include <set>
 
 #include "engine/SaveSession.h"
+#include "strings/FilePath.h"
 
 namespace {
 
@@ -108,8 +109,32 @@ std::string SafeWriter::temporaryName(const std::string& target, int n) {
 
 void SafeWriter::removeLeftovers(const std::string& target) {
     platform::Platform& os = platform::os();
-    for (int n = 0; n < kTemporaries; ++n) {
-        const std::string name = temporaryName(target, n);
+    // One search of the folder finds them all (a look at each of the names
+    // would cost a hundred calls per save).
+    const FilePath path(target.c_str());
+    const std::string folder = std::string(path.driveText()) + path.dir.str();
+    const std::string leaf = target.substr(folder.size());
+    const std::string prefix = leaf + kTemporaryMark;
+    platform::FoundItem item;
+    std::vector<std::string> found;
+    const long search = os.findFirst((target + kTemporaryMark + "???").c_str(), item);
+    if (search < 0) return;
+    do {
+        const std::string name = item.name;
+        // The exact form: the target's own name, the mark, three digits.
+        if (name.size() != prefix.size() + 3) continue;
+#ifdef _WIN32
+        // Names differ only in letter case there when they are one.
+        if (!sameIgnoringCase(name.substr(0, prefix.size()), prefix)) continue;
+#else
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+#endif
+        bool digits = true;
+        for (size_t i = prefix.size(); i < name.size(); ++i) digits = digits && name[i] >= '0' && name[i] <= '9';
+        if (digits && !item.isDirectory) found.push_back(folder + (*item.systemName ? item.systemName : item.name));
+    } while (os.findNext(search, item));
+    os.findClose(search);
+    for (const std::string& name : found) {
         {
             const std::lock_guard<std::mutex> lock(g_liveLock);
             if (liveTemporaries().count(name)) continue;

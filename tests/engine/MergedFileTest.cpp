@@ -175,6 +175,10 @@ TEST_F(SaveFixture, WrittenBytes) {
         {"an empty line behind a lone CR is not swallowed", "a\rb\r", {"0", "1", "+", "+c"},
          "a\rb\r\n\rc\r"},
         {"a file without line end: inserted lines end in CR LF", "a", {"0", "+b"}, "a\r\nb\r\n"},
+        {"an empty line behind a CR-only last line without line end", "a\rb", {"0", "1", "+", "+c"},
+         "a\rb\r\n\rc\r"},
+        {"a copied empty line behind a CR-only last line without line end", "a\rb", {"0", "1", "+", "+"},
+         "a\rb\r\n\r\n\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);

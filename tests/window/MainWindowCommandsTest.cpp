@@ -424,10 +424,8 @@ TEST_F(SavingTest, AFailedSaveSaysSoAndKeepsTheDocument) {
         testsupport::Service service;
         std::vector<std::string> matches;
     } cases[] = {
-        // Every numbered name a save tries.
-        {"the new file cannot be made", testsupport::Service::OpenFile,
-         {"LEFT.000", "LEFT.100", "LEFT.200", "LEFT.300", "LEFT.400", "LEFT.500", "LEFT.600", "LEFT.700",
-          "LEFT.800", "LEFT.900"}},
+        // Every temporary name a save tries.
+        {"the new file cannot be made", testsupport::Service::OpenFile, {"LEFT.TXT.~talve-"}},
         {"the backup cannot be made", testsupport::Service::ReplaceFile, {"LEFT.BAK"}},
     };
     for (const Case& c : cases) {
@@ -447,7 +445,7 @@ TEST_F(SavingTest, AFailedSaveSaysSoAndKeepsTheDocument) {
         EXPECT_EQ(readFile(dir.file("LEFT.TXT")), "a\r\nb\r\nc\r\n");
         EXPECT_TRUE(doc().pairs.anyFlag(kPairLeftEdited));
         closeWindow();
-        std::remove(dir.file("LEFT.000").c_str());
+        std::remove(dir.file("LEFT.TXT.~talve-000").c_str());
     }
 }
 
@@ -1021,7 +1019,7 @@ TEST_F(UnicodeCommandsTest, AnAnsiFileAsksBeforeSavingCharactersItCannotHold) {
         EXPECT_EQ(Prompts::boxes()[1].type & 0x0F, static_cast<UINT>(MB_YESNO));
         EXPECT_EQ(readFile(dir.file("LEFT.TXT")), c.saved);
         if (c.answer == IDNO) {
-            EXPECT_EQ(readFile(dir.file("LEFT.000")), "(missing)");
+            EXPECT_EQ(readFile(dir.file("LEFT.TXT.~talve-000")), "(missing)");
             EXPECT_TRUE(doc().pairs.anyFlag(kPairLeftEdited)) << "the edit stays for another try";
         }
     }
