@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProgramRunner.h"
+#include "platform/Platform.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -73,6 +74,19 @@ TEST(CliMerge, OutputFileIsWrittenWholeWithABackupAndNeverOverAnInput) {
     EXPECT_EQ(0, result.exitCode) << result.err;
     EXPECT_EQ("a\nB\nc\nD\n", result.out);
     EXPECT_FALSE(TempDir::exists(in.dir.file("-")));
+
+    // A device is written where it stands, never replaced.
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = "/dev/null";
+#endif
+    result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT", "-o", device});
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    platform::FileStatus status;
+    EXPECT_TRUE(platform::native().fileStatus(device.c_str(), status) && status.isSpecial);
+    EXPECT_FALSE(TempDir::exists(device + ".BAK"));
+    EXPECT_FALSE(TempDir::exists(in.dir.file("NUL.BAK")));
 
     // The output is never one of the inputs: refused, the input unchanged.
     result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT", "--output=LEFT"});
