@@ -7,6 +7,24 @@
 #include "engine/TextContent.h"
 #include "window/MainWindow.h"
 
+namespace {
+
+// A read-only old backup is the user's to give up: asked, No keeps it and
+// the save takes the next backup name.
+class BackupQuestions : public SaveQuestions {
+public:
+    explicit BackupQuestions(MainWindow& window) : window_(window) {}
+    bool replaceReadOnlyBackup(const char* backup) override {
+        DynString question(backup, "\n\nThis old backup is read-only. Replace it?");
+        return window_.message(question.str(), MB_YESNO) == IDYES;
+    }
+
+private:
+    MainWindow& window_;
+};
+
+}  // namespace
+
 int MainWindow::askSide(CompareSide& side, int sideBit, std::unique_ptr<LineList>& written) {
     DynString question(side.shownName(), "\n\nSave Modifications?");
     const int answer = message(question.str(), MB_YESNOCANCEL);
@@ -57,6 +75,8 @@ int MainWindow::askToSave() {
     // files survive the save, whatever the sides' backup names; a backup
     // that had to take another name than the usual one is named.
     SaveSession session;
+    BackupQuestions questions(*this);
+    session.setQuestions(&questions);
     session.keep(*d.left.content);
     session.keep(*d.right.content);
     auto replace = [this, &session](CompareSide& side, std::unique_ptr<LineList>& written, int& result) {

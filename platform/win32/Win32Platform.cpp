@@ -356,6 +356,12 @@ bool Win32Platform::copyExtendedAttributes(const char* from, int handle) {
 bool Win32Platform::renameReplacing(const char* from, const char* to) {
     if (!from || !to || !*from || !*to) return false;
     if (nameKind(from) != NameKind::File || nameKind(to) != NameKind::File) return false;
+    // The file replaced goes: a read-only attribute (a backup the user
+    // agreed to replace) must not stop that.
+    const std::wstring target = wideText(to);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        (void)SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     return MoveFileExW(wideText(from).c_str(), wideText(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }

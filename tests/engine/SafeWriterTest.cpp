@@ -49,7 +49,7 @@ std::string textOf(const std::string& path) {
 // result (-1 when loading or writing failed).
 int saveSide(const std::string& path, const std::string& line, SaveSession* session = nullptr) {
     TextContent content;
-    if (content.loadFile(path.c_str(), 0u, 8, nullptr) != FileLineList::kLoaded) return -1;
+    if (content.loadFile(path.c_str(), CompareOptions(0u, 8), nullptr) != FileLineList::kLoaded) return -1;
     PairList rows;
     for (int32_t i = 0; i < content.lineCount(); ++i) {
         if (rows.appendPair(kNoLine, kNoLine) != 0) return -1;
@@ -235,7 +235,7 @@ TEST(SafeWriter, AFailedSaveKeepsTheOldBackupAndTheNextSaveWorks) {
         ASSERT_TRUE(TempDir::writeFile(dir.file("A.BAK"), "older\r\n"));
         if (c.inPlace) ASSERT_TRUE(makeHardLink(a, dir.file("B.TXT")));
         TextContent content;
-        ASSERT_EQ(content.loadFile(a.c_str(), 0u, 8, nullptr), FileLineList::kLoaded);
+        ASSERT_EQ(content.loadFile(a.c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
         PairList rows;
         ASSERT_EQ(rows.appendPair(content.addInsertedLine("new"), kNoLine), 0);
         ASSERT_EQ(rows.appendPair(kNoLine, kNoLine), 0);

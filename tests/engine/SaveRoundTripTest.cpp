@@ -127,7 +127,7 @@ TEST(SaveRoundTrip, RandomEditsReloadToTheRowsSaved) {
         Generated g = generate(random, form);
         ASSERT_TRUE(TempDir::writeFile(path, g.bytes));
         TextContent content;
-        ASSERT_EQ(content.loadFile(path.c_str(), 0u, 8, nullptr), FileLineList::kLoaded) << trip;
+        ASSERT_EQ(content.loadFile(path.c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded) << trip;
         // The file as loaded is the file generated.
         const std::vector<std::string> loaded = linesOf(content);
         if (loaded != g.lines) {
@@ -162,7 +162,7 @@ TEST(SaveRoundTrip, RandomEditsReloadToTheRowsSaved) {
         ASSERT_EQ(content.replaceSource(*merged), 0) << trip;
         merged.reset();
         TextContent again;
-        ASSERT_EQ(again.loadFile(path.c_str(), 0u, 8, nullptr), FileLineList::kLoaded) << trip;
+        ASSERT_EQ(again.loadFile(path.c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded) << trip;
         const std::vector<std::string> saved = linesOf(again);
         if (saved != expected) {
             std::string shown;
