@@ -85,8 +85,18 @@ TEST(CliMerge, OutputFileIsWrittenWholeWithABackupAndNeverOverAnInput) {
     EXPECT_EQ(0, result.exitCode) << result.err;
     platform::FileStatus status;
     EXPECT_TRUE(platform::native().fileStatus(device.c_str(), status) && status.isSpecial);
+#ifndef _WIN32
+    // (On Windows every NUL.* names the device itself.)
     EXPECT_FALSE(TempDir::exists(device + ".BAK"));
-    EXPECT_FALSE(TempDir::exists(in.dir.file("NUL.BAK")));
+#endif
+    // Nothing new beside the inputs: no backup, no temporary.
+    platform::FoundItem item;
+    int entries = 0;
+    const long search = platform::native().findFirst(in.dir.file("*").c_str(), item);
+    for (bool more = search >= 0; more; more = platform::native().findNext(search, item))
+        if (std::string(item.name) != "." && std::string(item.name) != "..") ++entries;
+    if (search >= 0) platform::native().findClose(search);
+    EXPECT_EQ(entries, 5) << "BASE, LEFT, RIGHT, OUT.TXT, OUT.BAK";
 
     // The output is never one of the inputs: refused, the input unchanged.
     result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT", "--output=LEFT"});
