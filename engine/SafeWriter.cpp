@@ -273,6 +273,10 @@ int SafeWriter::finish() {
     if (ok && os.nameKind(target_.c_str()) != platform::NameKind::Free) {
         ok = os.copyOwnerAndMode(target_.c_str(), stream_.handle);
         attributesCopied_ = os.copyExtendedAttributes(target_.c_str(), stream_.handle);
+    } else if (ok) {
+        // A new file: the mode any new file gets, not the temporary's
+        // private one.
+        ok = os.giveNewFileMode(stream_.handle);
     }
     if (ok) ok = os.flushFile(stream_.handle);
     if (stream_.closeFile() != 0) ok = false;

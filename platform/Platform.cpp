@@ -131,6 +131,11 @@ bool Platform::renameReplacing(const char* from, const char* to) {
     return false;
 }
 
+bool Platform::giveNewFileMode(int handle) {
+    (void)handle;
+    return true;
+}
+
 int Platform::duplicateStandardOutput() { return -1; }
 
 std::string Platform::ansiToUtf8(const char* text, size_t n) {

@@ -186,6 +186,10 @@ public:
     // or the new file at every moment. Refused when `to` is not a plain file
     // or is missing. Base: refused.
     virtual bool renameReplacing(const char* from, const char* to);
+    // Gives the open file the mode a file created the ordinary way would
+    // have (POSIX: 0666 less the umask), for a file made private while it
+    // was written that takes a new name. Base: true (no modes).
+    virtual bool giveNewFileMode(int handle);
     // A new handle on the process's standard output (dup of 1), or -1.
     virtual int duplicateStandardOutput();
 

@@ -469,6 +469,13 @@ bool PosixPlatform::renameReplacing(const char* from, const char* to) {
     return rename(a.c_str(), b.c_str()) == 0;
 }
 
+bool PosixPlatform::giveNewFileMode(int handle) {
+    // The umask can only be read by setting it; it is put back at once.
+    const mode_t mask = umask(077);
+    umask(mask);
+    return fchmod(handle, 0666 & ~mask) == 0;
+}
+
 int PosixPlatform::duplicateStandardOutput() { return fcntl(1, F_DUPFD_CLOEXEC, 1); }
 
 int PosixPlatform::openFile(const char* path, int mode) {

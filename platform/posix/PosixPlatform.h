@@ -39,6 +39,7 @@ public:
     NameKind nameKind(const char* path) override;
     bool copyExtendedAttributes(const char* from, int handle) override;
     bool renameReplacing(const char* from, const char* to) override;
+    bool giveNewFileMode(int handle) override;
     int duplicateStandardOutput() override;
     int openFile(const char* path, int mode) override;
     int readFile(int handle, void* buffer, unsigned count) override;

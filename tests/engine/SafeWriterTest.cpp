@@ -233,7 +233,9 @@ TEST(SafeWriter, AFailedSaveKeepsTheOldBackupAndTheNextSaveWorks) {
         const std::string a = dir.file("A.TXT");
         ASSERT_TRUE(TempDir::writeFile(a, "old\r\n"));
         ASSERT_TRUE(TempDir::writeFile(dir.file("A.BAK"), "older\r\n"));
-        if (c.inPlace) ASSERT_TRUE(makeHardLink(a, dir.file("B.TXT")));
+        if (c.inPlace) {
+            ASSERT_TRUE(makeHardLink(a, dir.file("B.TXT")));
+        }
         TextContent content;
         ASSERT_EQ(content.loadFile(a.c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
         PairList rows;
@@ -369,6 +371,24 @@ TEST(SafeWriter, AnOutputThatIsNotAFileIsWrittenWhereItStands) {
 }
 
 #ifndef _WIN32
+// A new output gets the mode any new file gets (the umask's), not the
+// private mode of the temporary it was written as.
+TEST(SafeWriter, ANewFileGetsTheOrdinaryMode) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const mode_t mask = umask(022);
+    SafeWriter writer(dir.file("NEW.TXT"));
+    const int result = writer.writeWhole("new\n");
+    umask(mask);
+    ASSERT_EQ(result, SafeWriter::kDone) << writer.errorText();
+    std::string sys = dir.file("NEW.TXT");
+    for (char& c : sys)
+        if (c == '\\') c = '/';
+    struct stat st;
+    ASSERT_EQ(stat(sys.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
 // Extended attributes (the ACLs among them) go to the new file; where they
 // cannot, the file is saved in place, so that they stay.
 TEST(SafeWriter, ExtendedAttributesAreKeptOrTheFileIsSavedInPlace) {
