@@ -24,9 +24,9 @@ class LineList;
 
 // The questions a save may have to ask; the window or the document answers
 // them. Without one, the safe answer is taken.
-class SaveQuestions {
+class BackupQuestions {
 public:
-    virtual ~SaveQuestions() = default;
+    virtual ~BackupQuestions() = default;
     // The old backup `backup` is read-only: true replaces it, false keeps it
     // and takes the next name of the order.
     virtual bool replaceReadOnlyBackup(const char* backup) = 0;
@@ -45,7 +45,7 @@ public:
     // Closes the file of every content kept.
     void closeKeptSources();
     // Who answers the questions (none: a read-only backup is kept).
-    void setQuestions(SaveQuestions* questions) { questions_ = questions; }
+    void setQuestions(BackupQuestions* questions) { questions_ = questions; }
 
     // The first backup name of the order for source that is free to take:
     // 0 found (backup holds it; passedOver tells that a name before it was
@@ -89,7 +89,7 @@ private:
     std::vector<Kept> kept_;
     std::vector<LineList*> contents_;
     std::vector<platform::FileIdentity> saved_;
-    SaveQuestions* questions_ = nullptr;
+    BackupQuestions* questions_ = nullptr;
     std::string lastBackup_;
     bool lastPassedOver_ = false;
     bool changed_ = false;

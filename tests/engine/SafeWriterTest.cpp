@@ -268,7 +268,7 @@ TEST(SafeWriter, AFailedSaveKeepsTheOldBackupAndTheNextSaveWorks) {
 }
 
 namespace {
-struct Answers : SaveQuestions {
+struct Answers : BackupQuestions {
     bool answer = false;
     int asked = 0;
     bool replaceReadOnlyBackup(const char*) override {
