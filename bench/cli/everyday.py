@@ -10,11 +10,13 @@ Every tool then runs once per pair, one process each as a difftool or a
 script over a change does, output to /dev/null: talve-cli with its full
 report and with --hide-matching, GNU diff and diff -y. The whole loop is
 timed RUNS times (default 3) and the median per pair is shown with the
-ratios to the peers; the goal is talve-cli no slower than GNU diff.
+ratios to the peers, in wall time and in CPU time (user and system: on a
+busy machine the wall time also holds the wait for a processor); the goal is talve-cli no slower than GNU diff.
 """
 
 import argparse
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -66,13 +68,19 @@ def pairs_of_folder(folder):
     return pairs
 
 
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def loop(argv, pairs):
-    """Seconds for one process per pair."""
+    """(wall seconds, CPU seconds) for one process per pair."""
     with open(os.devnull, "wb") as null:
+        cpu = children_cpu()
         start = time.perf_counter()
         for left, right in pairs:
             subprocess.run(argv + [left, right], stdout=null, stderr=null, check=False)
-        return time.perf_counter() - start
+        return time.perf_counter() - start, children_cpu() - cpu
 
 
 def main():
@@ -102,16 +110,21 @@ def main():
              ("diff", ["diff"]), ("diff -y", ["diff", "-y"])]
     for _, argv in tools:
         loop(argv, pairs[:50])
-    per_pair = {}
+    per_pair, cpu_per_pair = {}, {}
     for label, argv in tools:
-        times = [loop(argv, pairs) for _ in range(args.runs)]
-        per_pair[label] = statistics.median(times) / len(pairs) * 1000.0
+        runs = [loop(argv, pairs) for _ in range(args.runs)]
+        per_pair[label] = statistics.median(r[0] for r in runs) / len(pairs) * 1000.0
+        cpu_per_pair[label] = statistics.median(r[1] for r in runs) / len(pairs) * 1000.0
+    # On a shared machine the wall time holds the wait for a processor; the
+    # CPU time (user and system, the process's own) does not.
     print("\n%d pairs, one process each, median of %d loops" % (len(pairs), args.runs))
-    print("| tool | ms a pair | / diff | / diff -y |")
-    print("|---|---|---|---|")
+    print("| tool | ms a pair | / diff | / diff -y | CPU ms a pair | CPU / diff | CPU / diff -y |")
+    print("|---|---|---|---|---|---|---|")
     for label, _ in tools:
-        print("| %s | %.2f | %.2f | %.2f |" % (label, per_pair[label], per_pair[label] / per_pair["diff"],
-                                              per_pair[label] / per_pair["diff -y"]))
+        print("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |" % (
+            label, per_pair[label], per_pair[label] / per_pair["diff"], per_pair[label] / per_pair["diff -y"],
+            cpu_per_pair[label], cpu_per_pair[label] / cpu_per_pair["diff"],
+            cpu_per_pair[label] / cpu_per_pair["diff -y"]))
     full, hidden = per_pair["talve-cli"], per_pair["talve-cli --hide-matching"]
     print("\ngoal: full report no slower than diff -y: %s (%.2f)" %
           ("met" if full <= per_pair["diff -y"] else "missed", full / per_pair["diff -y"]))
