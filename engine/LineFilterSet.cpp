@@ -17,10 +17,11 @@ constexpr const char* kOffWord = "off ";
 
 bool startsWith(const std::string& s, const char* word) { return s.compare(0, std::strlen(word), word) == 0; }
 
-// The rest of s behind word and the blanks that follow it.
+// The rest of s behind word and the one blank that follows it (a pattern
+// may begin with blanks of its own).
 std::string behind(const std::string& s, const char* word) {
     size_t at = std::strlen(word);
-    while (at < s.size() && (s[at] == ' ' || s[at] == '\t')) ++at;
+    if (at < s.size() && s[at] == ' ') ++at;
     return s.substr(at);
 }
 

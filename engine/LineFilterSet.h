@@ -65,7 +65,8 @@ public:
     //   substitute-right: RE=>TEXT        ... on the right side only
     // "off " in front switches the filter off. A line that starts with none
     // of these words is a line filter, so a file of bare patterns is a list
-    // of line filters. RE=>TEXT splits at the last "=>".
+    // of line filters. One blank follows the word; anything behind it is the
+    // pattern's. RE=>TEXT splits at the last "=>".
     static std::string format(const Filter& filter);
     // kOk with filter set; kBad with message set for a substitution without
     // "=>". Checking the expressions is check()'s.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/LineFilterSet.h"
 #include "strings/DynString.h"
 
 // Options bits.
@@ -17,7 +18,11 @@ constexpr int32_t kOptIgnoreBlanks = 0x10;    // spaces and tabs ignored
 constexpr int32_t kOptIgnoreTrailing = 0x20;  // trailing blanks ignored
 constexpr int32_t kOptExpandTabs = 0x40;      // tabs expanded before comparison
 constexpr int32_t kOptInlineDiffs = 0x100;    // inline differences shown
-constexpr int32_t kDefaultOptions = 102;      // 0x02 | 0x04 | 0x20 | 0x40
+constexpr int32_t kOptInlineWords = 0x200;    // inline differences by words (else by characters)
+constexpr int32_t kOptNoMovedBlocks = 0x400;  // moved blocks are not marked
+// 0x02 | 0x04 | 0x20 | 0x40, and inline differences shown: a first start
+// shows them; an INI file's stored Options keep what they say.
+constexpr int32_t kDefaultOptions = 102 | kOptInlineDiffs;
 
 // SortMode values.
 constexpr int32_t kSortName = 1;
@@ -116,6 +121,12 @@ public:
     // Name patterns (wildcards, ';' between them) of entries that every
     // directory comparison leaves out; INI key "ExcludePatterns".
     DynString ExcludePatterns{kDefaultExcludePatterns};
+    // The line and substitution filters of text comparisons, in order; INI
+    // keys "FilterCount" and "Filter1" to "FilterN", each a filter in its
+    // text form (LineFilterSet::format). A key that does not parse is left
+    // out. At most kMaxStoredFilters are read.
+    LineFilterSet filters;
+    static constexpr int32_t kMaxStoredFilters = 1000;
     // Win32 colour values: red in the low byte, then green, then blue.
     uint32_t NormForeground = 0x000000;
     uint32_t NormBackground = 0xFFFFFF;
@@ -140,6 +151,8 @@ private:
     void readColour(const char* key, uint32_t& colour);
     void writeInt(const char* key, int32_t value);
     void writeColour(const char* key, uint32_t colour);
+    void readFilters();
+    void writeFilters();
 
     char textBuffer_[513] = {};  // work buffer for strings read from the file
 };
