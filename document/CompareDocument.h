@@ -246,6 +246,7 @@ public:
     // --- fields ---
 
     PairList pairs;                  // the aligned rows
+    CompareFindings findings;        // what the filters did, the moved blocks (text comparisons)
     FilePath leftBase;               // remembered left path (Select dialog; "LeftPath")
     FilePath rightBase;              // the same for the right ("RightPath")
     CompareDocument* parent = nullptr;  // the document this one was opened from, not owned

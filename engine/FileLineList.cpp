@@ -162,7 +162,7 @@ void FileLineList::noteLineEnd(const char* text) {
 int FileLineList::loadBytes(char* buffer, int32_t startOffset, int32_t total, bool undecided,
                             ProgressMonitor* monitor) {
     lineEndSeen_ = false;
-    LineHasher hasher(options);
+    LineHasher hasher(options, filterSide);
     bool utf8 = encoding.encoding == TextEncoding::Utf8;
     // Without folding or dropped blanks, a stretch without tabs is hashed as
     // it stands.
@@ -272,6 +272,8 @@ int FileLineList::loadBytes(char* buffer, int32_t startOffset, int32_t total, bo
     }
     if (afterCr) noteLineEnd("\r");
     if (lineOpen && !endLine()) return failed(reason);
+    filterLimitLines = hasher.limitLines();
+    filterError = hasher.filterError();
     return kLoaded;
 }
 
@@ -282,7 +284,7 @@ int FileLineList::loadUtf16(char* buffer, int32_t startOffset, int32_t total, Pr
     // partner, count as U+FFFD. Line ends are the units CR, LF, Ctrl-Z and
     // NUL with the rules of a byte file.
     lineEndSeen_ = false;
-    LineHasher hasher(options);
+    LineHasher hasher(options, filterSide);
     const bool little = encoding.encoding == TextEncoding::Utf16Le;
     int64_t chunkStart = startOffset;
     int64_t lineStart = 0;
@@ -396,6 +398,8 @@ int FileLineList::loadUtf16(char* buffer, int32_t startOffset, int32_t total, Pr
     }
     if (afterCr) noteLineEnd("\r");
     if (lineOpen && !endLine()) return failed(reason);
+    filterLimitLines = hasher.limitLines();
+    filterError = hasher.filterError();
     return kLoaded;
 }
 

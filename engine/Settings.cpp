@@ -221,7 +221,18 @@ int Settings::setDirOption(uint16_t bit, bool on) {
 }
 
 CompareOptions Settings::compareOptions() const {
-    return CompareOptions(static_cast<uint32_t>(Options), Tabsize);
+    CompareOptions options(static_cast<uint32_t>(Options), Tabsize);
+    const std::lock_guard<std::mutex> hold(filterLock_);
+    if (!filters.hasEnabled()) {
+        filterSnapshot_.reset();
+        return options;
+    }
+    // The same list gives the same pointer, so that options compare equal
+    // while the filters stay as they are.
+    if (!filterSnapshot_ || *filterSnapshot_ != filters)
+        filterSnapshot_ = std::make_shared<const LineFilterSet>(filters);
+    options.filters = filterSnapshot_;
+    return options;
 }
 
 void Settings::setCompareOptions(const CompareOptions& options) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "engine/CompareOptions.h"
 #include "engine/LineFilterSet.h"
@@ -156,6 +158,12 @@ private:
     void writeColour(const char* key, uint32_t colour);
     void readFilters();
     void writeFilters();
+
+    // A copy of `filters` with some filter enabled, handed out by
+    // compareOptions; made again when the list has changed since. The two
+    // sides load on two threads and both ask, hence the lock.
+    mutable std::shared_ptr<const LineFilterSet> filterSnapshot_;
+    mutable std::mutex filterLock_;
 
     char textBuffer_[513] = {};  // work buffer for strings read from the file
 };
