@@ -101,6 +101,10 @@ void Settings::load() {
     readColour("DiffBackground", DiffBackground);
     readColour("InlineForeground", InlineForeground);
     readColour("InlineBackground", InlineBackground);
+    readColour("FilteredForeground", FilteredForeground);
+    readColour("FilteredBackground", FilteredBackground);
+    readColour("MovedForeground", MovedForeground);
+    readColour("MovedBackground", MovedBackground);
 
     readFilters();
 
@@ -158,6 +162,10 @@ void Settings::save(const char* leftBase, const char* rightBase, const char* lef
     writeColour("DiffBackground", DiffBackground);
     writeColour("InlineForeground", InlineForeground);
     writeColour("InlineBackground", InlineBackground);
+    writeColour("FilteredForeground", FilteredForeground);
+    writeColour("FilteredBackground", FilteredBackground);
+    writeColour("MovedForeground", MovedForeground);
+    writeColour("MovedBackground", MovedBackground);
     (void)sys.writeProfileString(kSection, "FaceName", font.lfFaceName, file);
     writeInt("FaceWeight", font.lfWeight);
     writeInt("FaceHeight", font.lfHeight);

@@ -139,6 +139,12 @@ public:
     uint32_t DiffBackground = 0x00FFFF;
     uint32_t InlineForeground = 0x0000FF;
     uint32_t InlineBackground = 0x00FFFF;
+    // Rows of differences that line filters took out (grey on light grey),
+    // and lines of moved blocks (on light blue).
+    uint32_t FilteredForeground = 0x808080;
+    uint32_t FilteredBackground = 0xF0F0F0;
+    uint32_t MovedForeground = 0x000000;
+    uint32_t MovedBackground = 0xFFE0C8;
     LogFont font = kDefaultFont;
     int32_t cxWidth = 640;
     int32_t cyHeight = 480;
