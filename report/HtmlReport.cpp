@@ -304,8 +304,8 @@ void HtmlReport::fileSection(CompareDocument& document, const std::string& leftN
         bool marks = false;
         if (differs && inlineOn && pair.left != -1 && pair.right != -1) {
             const CompareOptions compare = settings_.compareOptions();
-            TokenList lt(compare, l.text.c_str(), 0, unicodeRow);
-            TokenList rt(compare, r.text.c_str(), 0, unicodeRow);
+            TokenList lt(settings_, compare, l.text.c_str(), 0, unicodeRow);
+            TokenList rt(settings_, compare, r.text.c_str(), 0, unicodeRow);
             PairList chars;
             if (compareTokens(lt, rt, chars, 3) == 0) {
                 lm.assign(unicodeRow ? characterStarts(l.text).size() - 1 : l.text.size(), false);

@@ -60,7 +60,7 @@ apt_private=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourcePar
 echo "pcre2-mingw.sh: fetching Debian's pcre2 source package" >&2
 apt-get "${apt_private[@]}" update >&2
 (cd "$work" && apt-get "${apt_private[@]}" source --only-source pcre2 >&2)
-src=$(find "$work" -maxdepth 1 -type d -name 'pcre2-*' | head -1)
+src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'pcre2-[0-9]*' | head -1)
 [ -n "$src" ] || { echo "pcre2-mingw.sh: the pcre2 source package did not unpack" >&2; exit 1; }
 
 echo "pcre2-mingw.sh: building $(basename "$src") for i686-w64-mingw32" >&2

@@ -350,8 +350,8 @@ int ViewPainter::paintRows() {
                     compared[k] = mapped[k].c_str();
                 }
                 const CompareOptions compare = settings_.compareOptions();
-                TokenList lt(compare, compared[1], w_.columnOffset, unicodeRow);
-                TokenList rt(compare, compared[2], w_.columnOffset, unicodeRow);
+                TokenList lt(settings_, compare, compared[1], w_.columnOffset, unicodeRow);
+                TokenList rt(settings_, compare, compared[2], w_.columnOffset, unicodeRow);
                 segments = compareTokens(lt, rt, tokens, directory_ ? 2 : 3) == 0 && tokens.pairCount > 0;
             }
 
