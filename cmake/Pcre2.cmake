@@ -14,7 +14,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     set(_pcre2_default "$ENV{HOME}/.cache/talve/pcre2-i686-w64-mingw32")
   endif()
   set(TALVE_PCRE2_PREFIX "${_pcre2_default}" CACHE PATH "PCRE2 built for i686-w64-mingw32")
-  if(NOT EXISTS "${TALVE_PCRE2_PREFIX}/talve-pcre2.stamp")
+  if(NOT EXISTS "${TALVE_PCRE2_PREFIX}/talve-pcre2-jit.stamp")
     message(STATUS "Building PCRE2 for Win32 into ${TALVE_PCRE2_PREFIX}")
     execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/pcre2-mingw.sh "${TALVE_PCRE2_PREFIX}"
                     RESULT_VARIABLE _pcre2_rc OUTPUT_QUIET)

@@ -3,8 +3,8 @@
 // bytes it holds, and an ill-formed sequence must neither fail a search nor
 // be matched as a character. Searches run with a match context that carries
 // the limits, so a pattern that backtracks catastrophically on a long line
-// stops at the limit with PCRE2_ERROR_MATCHLIMIT instead of running for
-// minutes.
+// stops at the limit with PCRE2_ERROR_MATCHLIMIT (or, compiled just in
+// time, at the end of its stack) instead of running for minutes.
 #ifndef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 8
 #endif
@@ -82,6 +82,10 @@ int Regex::compile(const std::string& pattern, bool caseless, std::string& error
                 reinterpret_cast<const char*>(reason) + " at " + offset;
         return kInvalid;
     }
+    // Where the library has a just-in-time compiler (Debian's native
+    // package does), matching runs compiled; the match limit holds there
+    // too. Without one (the Win32 build) the interpreter runs.
+    (void)pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);
     code->context = pcre2_match_context_create(nullptr);
     if (!code->context) return kNoMemory;
     pcre2_set_match_limit(code->context, kMatchLimit);

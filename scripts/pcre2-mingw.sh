@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds PCRE2 (8-bit, UTF and Unicode properties, no JIT, static) for the
-# Win32 build from Debian's source package, into a cache folder outside the
-# repository, and prints that folder. A folder that already holds a complete
-# build is used as it is, so the work is done once per machine.
+# Builds PCRE2 (8-bit, UTF and Unicode properties, the just-in-time
+# compiler, static) for the Win32 build from Debian's source package, into a
+# cache folder outside the repository, and prints that folder. A folder
+# that already holds a complete build is used as it is, so the work is done
+# once per machine.
 #
 #   scripts/pcre2-mingw.sh [PREFIX]
 #
@@ -13,7 +14,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 prefix=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/talve/pcre2-i686-w64-mingw32}
-stamp=$prefix/talve-pcre2.stamp
+stamp=$prefix/talve-pcre2-jit.stamp
 
 [ -f "$stamp" ] && { echo "$prefix"; exit 0; }
 
@@ -67,7 +68,7 @@ echo "pcre2-mingw.sh: building $(basename "$src") for i686-w64-mingw32" >&2
 cmake -S "$src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$work/install" \
   -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DPCRE2_BUILD_PCRE2_8=ON \
-  -DPCRE2_BUILD_PCRE2_16=OFF -DPCRE2_BUILD_PCRE2_32=OFF -DPCRE2_SUPPORT_JIT=OFF \
+  -DPCRE2_BUILD_PCRE2_16=OFF -DPCRE2_BUILD_PCRE2_32=OFF -DPCRE2_SUPPORT_JIT=ON \
   -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF \
   -DPCRE2_SUPPORT_LIBBZ2=OFF -DPCRE2_SUPPORT_LIBZ=OFF -DPCRE2_SUPPORT_LIBREADLINE=OFF \
   -DPCRE2_SUPPORT_LIBEDIT=OFF -DPCRE2_SHOW_REPORT=OFF >"$work/cmake.log" 2>&1 \

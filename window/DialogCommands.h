@@ -1,6 +1,6 @@
 // The main window's commands that run the dialogs: Select
 // Files/Directories (103), Print (118), Print Setup (119), the two options
-// dialogs (121, 122), About (219), Find (124), Find Next (125) and Go To
+// dialogs (121, 122), Filters (127), About (219), Find (124), Find Next (125) and Go To
 // Line (126). The help commands (202, 211, 212) go
 // through the window's HelpClient (dialogs/HelpClient.h).
 #pragma once
@@ -27,6 +27,9 @@ bool directoryOptionsCommand(MainWindow& window);
 // both are stored in Settings and command 110 is sent, changed or not.
 // True after OK.
 bool fileOptionsCommand(MainWindow& window);
+// 127: the Filters dialog on a copy of the settings' filters; after OK the
+// list is stored in Settings and command 110 is sent. True after OK.
+bool filtersCommand(MainWindow& window);
 // 219: the About box.
 void aboutCommand(MainWindow& window);
 // 124: the Find dialog on the window's find record; each Find Next finds in

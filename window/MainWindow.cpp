@@ -409,6 +409,8 @@ void MainWindow::updateMenuChecks() {
     setMenuCheck(kCmdHideMatching, (options & kOptShowMatching) == 0);
     setMenuCheck(kCmdLineNumbers, (options & kOptNoLineNumbers) == 0);
     setMenuCheck(kCmdShowInline, (options & kOptInlineDiffs) != 0);
+    setMenuCheck(kCmdInlineWords, (options & kOptInlineWords) != 0);
+    setMenuCheck(kCmdMarkMoved, (options & kOptNoMovedBlocks) == 0);
 }
 
 void MainWindow::paintNow() {
