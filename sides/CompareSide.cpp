@@ -363,6 +363,21 @@ void findAfterMatching(EntryList& left, EntryList& right, PairList& rows, const 
 
 }  // namespace
 
+int filteredTextsDiffer(const char* leftPath, const char* rightPath, const Settings& settings) {
+    if (BinaryContent::isBinaryFile(leftPath) || BinaryContent::isBinaryFile(rightPath)) return 1;
+    TextContent left, right;
+    left.filterSide = 1;
+    right.filterSide = 2;
+    if (left.loadFile(leftPath, settings, nullptr) != FileLineList::kLoaded ||
+        right.loadFile(rightPath, settings, nullptr) != FileLineList::kLoaded)
+        return 1;
+    if (left.hashLike(right, nullptr) != 0 || right.hashLike(left, nullptr) != 0) return 1;
+    PairList rows;
+    if (compareLists(left, right, rows, nullptr, 0) != 0) return 1;
+    findAfterMatching(left, right, rows, settings, nullptr);
+    return rows.anyFlag(kPairDiffers) ? 1 : 0;
+}
+
 int compareSides(CompareSide& left, CompareSide& right, PairList& rows, const Settings& settings,
                  ProgressMonitor* monitor, CompareFindings* findings) {
     if (findings) findings->clear();

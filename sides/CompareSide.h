@@ -139,6 +139,13 @@ public:
                                const Settings& settings, ProgressMonitor* monitor,
                                CompareFindings* findings = nullptr);
 
+// Whether two text files (DOS-form paths) differ under the settings'
+// options and filters, as a comparison of the two would show them: 1 they
+// differ (or one is binary or cannot be loaded), 0 not. The directory
+// comparison by content asks this of files whose bytes differ when filters
+// are on.
+[[nodiscard]] int filteredTextsDiffer(const char* leftPath, const char* rightPath, const Settings& settings);
+
 // Whether anything below the subdirectory pair of a one-level directory
 // comparison differs: the row's two entries (line indices of left and right,
 // both directories) are opened as whole trees and compared under the same

@@ -283,4 +283,28 @@ TEST(FilteredCompare, ABadStoredPatternIsReportedAndNotUsed) {
     EXPECT_NE(std::string::npos, r.findings.note().find("is not a valid regular expression")) << r.findings.note();
 }
 
+TEST(FilteredCompare, DirectoryContentComparisonOfTextFilesSeesTheFilters) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L\\A.LOG"), "x\n[01] t\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R\\A.LOG"), "x\n[02] t\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L\\B.TXT"), "same\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R\\B.TXT"), "sane\n"));
+    for (const bool filtered : {false, true}) {
+        Settings settings;
+        settings.DirOptions = static_cast<uint16_t>(settings.DirOptions | kDirCompareContents);
+        if (filtered) settings.filters = ignoring({"^\\["});
+        CompareSide left(dir.file("L").c_str()), right(dir.file("R").c_str());
+        ASSERT_EQ(CompareSide::kOk, left.open(settings, nullptr));
+        ASSERT_EQ(CompareSide::kOk, right.open(settings, nullptr));
+        PairList rows;
+        ASSERT_EQ(0, compareSides(left, right, rows, settings, nullptr));
+        ASSERT_EQ(2, rows.pairCount);
+        EXPECT_EQ(!filtered, (rows.getPair(0)->flags & kPairDiffers) != 0) << "A.LOG, filtered " << filtered;
+        EXPECT_TRUE(rows.getPair(1)->flags & kPairDiffers) << "B.TXT differs either way";
+    }
+}
+
 }  // namespace
