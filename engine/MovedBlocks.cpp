@@ -80,39 +80,50 @@ void findDirection(const Side& from, const Side& to, int side, MovedBlocks& out,
     }
 
     for (size_t r = 0; r < runs.size();) {
-        // Join the runs that continue this one across short equal gaps.
+        // Join the runs that continue this one across short gaps: lines
+        // edited, inserted or deleted inside the moved block.
         size_t last = r;
         int32_t same = runs[r].length;
+        int32_t longest = runs[r].length;
         while (last + 1 < runs.size()) {
             const Run& a = runs[last];
             const Run& b = runs[last + 1];
             const int32_t gapFrom = b.from - (a.from + a.length);
             const int32_t gapTo = b.to - (a.to + a.length);
-            if (gapFrom != gapTo || gapFrom < 0 || gapFrom > MovedBlocks::kMaxEditGap) break;
+            if (gapFrom < 0 || gapTo < 0 || gapFrom > MovedBlocks::kMaxEditGap || gapTo > MovedBlocks::kMaxEditGap)
+                break;
             bool changedGap = true;
-            for (int32_t g = 0; g < gapFrom && changedGap; ++g)
-                changedGap = from.isChanged(a.from + a.length + g) && to.isChanged(a.to + a.length + g);
+            for (int32_t g = 0; g < gapFrom && changedGap; ++g) changedGap = from.isChanged(a.from + a.length + g);
+            for (int32_t g = 0; g < gapTo && changedGap; ++g) changedGap = to.isChanged(a.to + a.length + g);
             if (!changedGap) break;
             same += b.length;
+            longest = std::max(longest, b.length);
             ++last;
         }
         const int32_t first = runs[r].from;
         const int32_t end = runs[last].from + runs[last].length;
-        const int32_t offset = runs[r].to - first;
-        if (same >= MovedBlocks::kMinLines) {
+        // Single lines joined across gaps are no block: one run must hold
+        // most of the minimum.
+        if (same >= MovedBlocks::kMinLines && longest >= MovedBlocks::kMinLines - 1) {
             int32_t alnum = 0;
             for (int32_t i = first; i < end && alnum < MovedBlocks::kMinAlnum; ++i)
                 alnum += alnumCount(*from.list, i);
             if (alnum >= MovedBlocks::kMinAlnum) {
                 const int32_t block = static_cast<int32_t>(out.blocks.size());
-                out.blocks.push_back({side, first, end - 1, first + offset, end - 1 + offset});
-                size_t k = r;
-                for (int32_t i = first; i < end; ++i) {
-                    while (k < last && i >= runs[k].from + runs[k].length) ++k;
-                    const bool inRun = i >= runs[k].from && i < runs[k].from + runs[k].length;
-                    // The joined runs share one offset, so the partner of a gap
-                    // line is the line at that offset too.
-                    lines.push_back({i, i + offset, block, !inRun});
+                out.blocks.push_back({side, first, end - 1, runs[r].to, runs[last].to + runs[last].length - 1});
+                for (size_t k = r; k <= last; ++k) {
+                    const Run& run = runs[k];
+                    for (int32_t t = 0; t < run.length; ++t) lines.push_back({run.from + t, run.to + t, block, false});
+                    if (k == last) break;
+                    // The gap behind the run: its lines pair in order with the
+                    // other side's gap lines, as edited lines; lines beyond the
+                    // shorter gap have no partner.
+                    const Run& next = runs[k + 1];
+                    const int32_t gapFrom = next.from - (run.from + run.length);
+                    const int32_t gapTo = next.to - (run.to + run.length);
+                    for (int32_t g = 0; g < gapFrom; ++g)
+                        lines.push_back({run.from + run.length + g, g < gapTo ? run.to + run.length + g : kNoPartner,
+                                         block, true});
                 }
             }
         }

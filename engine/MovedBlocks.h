@@ -8,12 +8,14 @@
 // found, line for line the same (by the comparison's checksums, so filters
 // and options count), as a run of consecutive changed right lines; the right
 // side's blocks are found the same way the other way round, so a block
-// deleted once and inserted twice marks both insertions. Two such runs at the
-// same distance from each other, with at most kMaxEditGap lines between them
-// on each side and as many on both, are one block whose lines in between
-// are edited (shown with their inline differences against the partner).
-// A block holds at least kMinLines identical lines and kMinAlnum letters or
-// digits, so that runs of braces and blank lines are not moves.
+// deleted once and inserted twice marks both insertions. Two such runs with
+// at most kMaxEditGap changed lines between them on each side are one block:
+// the lines in between were edited (paired in order with the other side's,
+// shown with their inline differences against the partner), inserted or
+// deleted inside the moved block.
+// A block holds at least kMinLines identical lines, kMinLines - 1 of them in
+// one run, and kMinAlnum letters or digits, so that runs of braces and
+// blank lines, and single lines that happen to recur, are not moves.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +24,12 @@
 class EntryList;
 class PairList;
 
+// The partner of a line inserted inside a moved block: none.
+constexpr int32_t kNoPartner = -1;
+
 struct MovedLine {
     int32_t line;     // the line on its side
-    int32_t partner;  // the line it corresponds to on the other side
+    int32_t partner;  // the line it corresponds to on the other side, or kNoPartner
     int32_t block;    // index into MovedBlocks::blocks
     bool edited;      // the partner's text differs (a line inside the block that changed)
 };

@@ -16,8 +16,8 @@ logs   two verbose logs of one program a second apart (strace -tt of a
        by talve-cli -U0 and GNU diff -U0 with the same timestamp filter: the
        changed lines of both must be the same, and fewer than without it.
 moved  for each file changed by each of the last COMMITS commits (default
-       200) of REPO: whether git diff --color-moved=blocks shows a moved run
-       of 3 or more lines, and whether talve-cli --moved marks a moved row;
+       200) of REPO: whether git diff --color-moved shows a moved block of 3
+       or more lines (the blocks of "blocks", told apart by "zebra"), and whether talve-cli --moved marks a moved row;
        the agreement on the pairs git shows as moves, per file and per
        commit.
 """
@@ -122,20 +122,29 @@ def logs(cli, root):
         compare_logs(cli, a, b, "strace -tt ls -l /usr/share/doc")
 
 
-MOVED = re.compile(r"\x1b\[1;3[56]m")  # git's default oldMoved / newMoved colours
+# git's default colours of moved lines: oldMoved, oldMovedAlternative,
+# newMoved, newMovedAlternative.
+MOVED = re.compile(r"\x1b\[1;3([3456])m")
 
 
 def git_moves(old, new):
-    """Whether git's blocks mode shows a run of 3 or more moved lines."""
-    out = run(["git", "diff", "--no-index", "--color=always", "--color-moved=blocks", old, new]).stdout
-    run_length = 0
+    """Whether git shows a moved block of 3 or more lines. The blocks are
+    those of --color-moved=blocks; zebra finds the same blocks and colours
+    every other one in the alternative colour, so that adjacent blocks
+    (lines moved apart from each other, side by side) are not taken for one
+    block of their total length."""
+    out = run(["git", "diff", "--no-index", "--color=always", "--color-moved=zebra", old, new]).stdout
+    run_length, colour = 0, None
     for line in out.decode(errors="replace").splitlines():
-        if MOVED.match(line):
+        m = MOVED.match(line)
+        if m and m.group(1) == colour:
             run_length += 1
-            if run_length >= 3:
-                return True
+        elif m:
+            run_length, colour = 1, m.group(1)
         else:
-            run_length = 0
+            run_length, colour = 0, None
+        if run_length >= 3:
+            return True
     return False
 
 

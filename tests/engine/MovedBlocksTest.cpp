@@ -59,7 +59,10 @@ std::vector<Found> findBlocks(const std::vector<std::string>& a, const std::vect
             EXPECT_TRUE(ml != nullptr);
             if (!ml) continue;
             EXPECT_EQ(static_cast<int32_t>(k), ml->block);
-            EXPECT_EQ(line - m.first + m.otherFirst, ml->partner);
+            if (m.last - m.first == m.otherLast - m.otherFirst)
+                EXPECT_EQ(line - m.first + m.otherFirst, ml->partner);
+            else if (ml->partner != kNoPartner)
+                EXPECT_TRUE(ml->partner >= m.otherFirst && ml->partner <= m.otherLast);
             if (ml->edited) f.edited.push_back(line);
         }
         found.push_back(f);
@@ -93,6 +96,8 @@ TEST(MovedBlocks, TableOfMovesBothWaysRound) {
     const auto block = numbered("moved", 0, 5);
     auto edited = block;
     edited[2] = "moved line number 2, changed a little";
+    auto grown = block;
+    grown.insert(grown.begin() + 3, "a line added inside the moved block");
     const auto shortBlock = numbered("moved", 0, 2);
     const std::vector<std::string> braces = {"}", "}", "}", ""};
     struct Case {
@@ -107,6 +112,8 @@ TEST(MovedBlocks, TableOfMovesBothWaysRound) {
          {{1, 60, 64, 30, 34, {}}, {2, 30, 34, 60, 64, {}}}},
         {"moved and edited", join({head, block, mid, tail}), join({head, mid, edited, tail}),
          {{1, 30, 34, 60, 64, {32}}, {2, 60, 64, 30, 34, {62}}}},
+        {"moved with a line added inside", join({head, block, mid, tail}), join({head, mid, grown, tail}),
+         {{1, 30, 34, 60, 65, {}}, {2, 60, 65, 30, 34, {63}}}},
         {"moved twice: both copies are moves", join({head, block, mid, tail}),
          join({head, mid, block, tail, block}),
          {{1, 30, 34, 60, 64, {}}, {2, 60, 64, 30, 34, {}}, {2, 95, 99, 30, 34, {}}}},
