@@ -6,6 +6,7 @@
 
 #include "engine/LineFilterSet.h"
 #include "engine/Settings.h"
+#include "resources/Version.h"
 
 namespace {
 
@@ -453,7 +454,7 @@ int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std
 }
 
 const char* versionText() {
-    return "talve-cli 1.49";
+    return "talve-cli " TALVE_VERSION_TEXT;
 }
 
 const char* usageText() {

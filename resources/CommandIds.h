@@ -55,6 +55,16 @@ enum CommandId : int {
     kCmdShowInline = 167,
     kCmdInlineWords = 168,           // Options > View > Inline Differences by Words
     kCmdMarkMoved = 169,             // Options > View > Mark Moved Blocks
+    // The merge window's own commands; it shares the ones above that both
+    // windows have (save, undo, redo, copy, paste, clear, top, bottom, start
+    // of line, exit).
+    kCmdNextConflict = 170,
+    kCmdPreviousConflict = 171,
+    kCmdTakeLeft = 172,
+    kCmdTakeRight = 173,
+    kCmdTakeLeftThenRight = 174,
+    kCmdTakeRightThenLeft = 175,
+    kCmdShowBase = 176,
     kCmdDescription = 202,
     kCmdHelpIndex = 211,
     kCmdHelpSearch = 212,
@@ -159,6 +169,7 @@ enum AboutControlId : int {
 
 // Names of the resources.
 inline constexpr char kResourceName[] = "TALVE";  // class, menu, accelerators, icon
+inline constexpr char kMergeAccelerators[] = "MERGE";  // the merge window's keys
 inline constexpr char kCursorDrag[] = "CURSOR_DRAG";
 inline constexpr char kCursorNo[] = "CURSOR_NO";
 inline constexpr char kGaugeClassName[] = "Talve_Gauge";
