@@ -13,7 +13,7 @@
 # state are untouched; the deb-src lines name the archives apt already uses.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-prefix=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/talve/pcre2-i686-w64-mingw32}
+prefix=${1:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/talve/pcre2-i686-w64-mingw32}
 stamp=$prefix/talve-pcre2-jit.stamp
 
 [ -f "$stamp" ] && { echo "$prefix"; exit 0; }
