@@ -7,7 +7,8 @@ packages=(cmake g++ make python3 googletest libgtest-dev
           g++-mingw-w64-i686 wine wine32:i386 fonts-wine
           xvfb xdotool imagemagick x11-utils zip unzip p7zip-full clang libclang-rt-14-dev g++-multilib
           cups printer-driver-cups-pdf libcups2:i386 poppler-utils unicode-data
-          chromium git patch diffutils file fonts-dejavu-core)
+          chromium git patch diffutils file fonts-dejavu-core
+          fonts-noto-cjk fonts-symbola)
 
 missing=()
 for p in "${packages[@]}"; do

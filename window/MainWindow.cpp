@@ -13,6 +13,7 @@
 #include "engine/Settings.h"
 #include "framework/PaintContext.h"
 #include "framework/ScalableFont.h"
+#include "framework/ViewFont.h"
 #include "resources/CommandIds.h"
 #include "sides/CompareSide.h"
 #include "sides/DirectoryContent.h"
@@ -165,6 +166,7 @@ void MainWindow::createFonts(HDC dc) {
 void MainWindow::takeViewFontMetrics(HDC dc) {
     LOGFONTA lf;
     std::memcpy(&lf, &config().font, sizeof lf);
+    lf = viewFontRequest(dc, lf);
     viewFont.reset(CreateFontIndirectA(&lf));
     ScopedSelect select(dc, viewFont.get());
     TEXTMETRICA tm{};

@@ -14,7 +14,9 @@
 #include "engine/TextEncoding.h"
 #include "platform/win32/WideText.h"
 #include "framework/PaintContext.h"
+#include "framework/FontFallback.h"
 #include "framework/ScalableFont.h"
+#include "framework/ViewFont.h"
 #include "resources/CommandIds.h"
 #include "window/WideLine.h"
 
@@ -34,8 +36,8 @@ int defaultMessageBox(HWND owner, const char* text, const char* caption, UINT ty
 void drawUtf8(HDC dc, int x, int y, const RECT& clip, const std::string& utf8, int pitch) {
     const WideLine line(utf8.c_str(), pitch);
     const UINT n = static_cast<UINT>(std::min<size_t>(line.units.size(), 1024));
-    ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &clip, line.units.c_str(), n,
-                n > 0 ? line.advances.data() : nullptr);
+    FontFallback::instance().textOut(dc, x, y, clip, line.units.c_str(), static_cast<int>(n),
+                                     n > 0 ? line.advances.data() : nullptr);
 }
 
 bool keyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
@@ -116,6 +118,7 @@ void MergeWindow::createFonts() {
         std::memcpy(&lf, &s->font, sizeof lf);
     else
         std::strcpy(lf.lfFaceName, "Fixedsys");
+    lf = viewFontRequest(dc, lf);
     viewFont_.reset(CreateFontIndirectA(&lf));
     TEXTMETRICA tm{};
     {
