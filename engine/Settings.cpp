@@ -133,11 +133,24 @@ void Settings::save(const char* leftBase, const char* rightBase, const char* lef
                     const char* rightFile) {
     platform::Platform& sys = platform::os();
     const char* file = iniFile.str();
-    writeInt("Options", Options);
-    writeInt("Tabsize", Tabsize);
-    writeInt("SortMode", SortMode);
-    writeInt("DirOptions", DirOptions);
-    (void)sys.writeProfileString(kSection, "ExcludePatterns", ExcludePatterns.str() ? ExcludePatterns.str() : "", file);
+    SessionValues w = sessionValues();
+    if (sessionHeld_) {
+        // A bit the run's edits changed and that still has the run's value
+        // goes back to the stored one.
+        const int32_t options = (stored_.Options ^ session_.Options) & ~(w.Options ^ session_.Options);
+        w.Options = (w.Options & ~options) | (stored_.Options & options);
+        const uint16_t dirs = static_cast<uint16_t>((stored_.DirOptions ^ session_.DirOptions) &
+                                                    ~(w.DirOptions ^ session_.DirOptions));
+        w.DirOptions = static_cast<uint16_t>((w.DirOptions & ~dirs) | (stored_.DirOptions & dirs));
+        if (w.Tabsize == session_.Tabsize) w.Tabsize = stored_.Tabsize;
+        if (w.SortMode == session_.SortMode) w.SortMode = stored_.SortMode;
+        if (w.ExcludePatterns == session_.ExcludePatterns) w.ExcludePatterns = stored_.ExcludePatterns;
+    }
+    writeInt("Options", w.Options);
+    writeInt("Tabsize", w.Tabsize);
+    writeInt("SortMode", w.SortMode);
+    writeInt("DirOptions", w.DirOptions);
+    (void)sys.writeProfileString(kSection, "ExcludePatterns", w.ExcludePatterns.c_str(), file);
     // An empty text is written rather than none, which would delete the key.
     (void)sys.writeProfileString(kSection, "LeftPath", leftBase ? leftBase : "", file);
     (void)sys.writeProfileString(kSection, "RightPath", rightBase ? rightBase : "", file);
@@ -157,6 +170,22 @@ void Settings::save(const char* leftBase, const char* rightBase, const char* lef
     writeInt("FaceWeight", font.lfWeight);
     writeInt("FaceHeight", font.lfHeight);
     writeInt("FaceItalic", font.lfItalic);
+}
+
+Settings::SessionValues Settings::sessionValues() const {
+    SessionValues v;
+    v.Options = Options;
+    v.Tabsize = Tabsize;
+    v.SortMode = SortMode;
+    v.DirOptions = DirOptions;
+    v.ExcludePatterns = ExcludePatterns.str() ? ExcludePatterns.str() : "";
+    return v;
+}
+
+void Settings::holdForSession(const SessionValues& stored) {
+    sessionHeld_ = true;
+    stored_ = stored;
+    session_ = sessionValues();
 }
 
 int Settings::setSortMode(int32_t value) {

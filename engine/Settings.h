@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/CompareOptions.h"
 #include "strings/DynString.h"
@@ -101,6 +102,22 @@ public:
     void save(const char* leftBase, const char* rightBase, const char* leftFile,
               const char* rightFile);
 
+    // The comparison settings a command line can change for one run.
+    struct SessionValues {
+        int32_t Options = 0;
+        int32_t Tabsize = 0;
+        int32_t SortMode = 0;
+        uint16_t DirOptions = 0;
+        std::string ExcludePatterns;
+    };
+    SessionValues sessionValues() const;
+    // Makes the current comparison settings hold for this run only, with
+    // `stored` the values before the run's edits: save() then writes a
+    // setting that still has its run's value as stored holds it (bit by bit
+    // for Options and DirOptions), and one changed since (the options
+    // dialogs, F7) as it is now.
+    void holdForSession(const SessionValues& stored);
+
     // 1 when the value changed, else 0.
     int setSortMode(int32_t value);
     int setDirOption(uint16_t bit, bool on);
@@ -145,6 +162,9 @@ private:
     void writeColour(const char* key, uint32_t colour);
 
     char textBuffer_[513] = {};  // work buffer for strings read from the file
+    bool sessionHeld_ = false;
+    SessionValues stored_;       // what the INI file had before the run's edits
+    SessionValues session_;      // the values the edits gave
 };
 
 // The process-wide record, or nullptr before the application installed one.
