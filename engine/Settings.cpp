@@ -87,6 +87,7 @@ void Settings::load() {
     yTop = readInt("yTop", yTop);
     cxWidth = readInt("cxWidth", cxWidth);
     cyHeight = readInt("cyHeight", cyHeight);
+    Maximized = readInt("Maximized", Maximized) != 0 ? 1 : 0;
     readString("LeftPath", LeftPath);
     readString("LeftFile", LeftFile);
     readString("RightPath", RightPath);
@@ -160,6 +161,7 @@ void Settings::save(const char* leftBase, const char* rightBase, const char* lef
     writeInt("yTop", yTop);
     writeInt("cxWidth", cxWidth);
     writeInt("cyHeight", cyHeight);
+    writeInt("Maximized", Maximized);
     writeColour("NormForeground", NormForeground);
     writeColour("NormBackground", NormBackground);
     writeColour("DiffForeground", DiffForeground);

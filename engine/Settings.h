@@ -148,6 +148,9 @@ public:
     int32_t cyHeight = 480;
     int32_t xLeft = 0;
     int32_t yTop = 0;
+    // The window was maximised when it closed (INI key "Maximized"); the
+    // four values above are then its place and size before maximising.
+    int32_t Maximized = 0;
     DynString iniFile;   // the file every read and write uses
     DynString LeftPath;  // remembered left base path
     DynString LeftFile;  // left side path

@@ -77,6 +77,8 @@ MainWindow::MainWindow(HINSTANCE instance, int showCommand)
     setContentsTopic(kContentsTopic);
 
     Settings& s = config();
+    // The size messages of the creation record the placement anew.
+    const bool closedMaximized = s.Maximized != 0;
     CreateWindowExA(0, kResourceName, title.str(), WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
                     s.xLeft, s.yTop, s.cxWidth, s.cyHeight, nullptr, nullptr, instance, this);
     if (hwnd == nullptr) return;
@@ -98,6 +100,10 @@ MainWindow::MainWindow(HINSTANCE instance, int showCommand)
     printSetup.nCopies = 1;
 
     DragAcceptFiles(hwnd, TRUE);
+    // A window closed maximised opens maximised, unless the start asked for
+    // something else than the usual show (minimised, hidden).
+    if (closedMaximized && (showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWDEFAULT || showCommand == SW_SHOW))
+        showCommand = SW_SHOWMAXIMIZED;
     ShowWindow(hwnd, showCommand);
     UpdateWindow(hwnd);
 }

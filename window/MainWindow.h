@@ -286,6 +286,9 @@ private:
     void takeViewFontMetrics(HDC dc);
     void onSize();
     void onMove();
+    // Records the window's place and size (its window rectangle, unless it
+    // is maximised or minimised) and whether it is maximised in Settings.
+    void rememberPlacement();
     void onFocusCheck();
     // Why the last refresh failed, as its message says it.
     DynString loadFailureText();

@@ -127,6 +127,34 @@ TEST_F(InputTest, DroppedFilesBecomeTheSides) {
     EXPECT_STREQ(doc().right.path.str(), c.c_str());
 }
 
+// WM_DROPFILES can come from any process with any handle: one that names no
+// file changes nothing and does not bring the window down.
+TEST_F(InputTest, ADropThatNamesNoFileIsIgnored) {
+    MainWindow& w = openTexts("one\r\n", "two\r\n");
+    const std::string left = doc().left.path.str(), right = doc().right.path.str();
+    HGLOBAL junk = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 3);
+    struct Case {
+        const char* description;
+        HGLOBAL handle;
+    } cases[] = {
+        {"a drop block without names", makeDrop({}, POINT{5, 40})},
+        {"no handle", nullptr},
+        {"a block too small for a drop", junk},
+        {"a handle that is no memory block", reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(0x12340))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        send(WM_DROPFILES, reinterpret_cast<WPARAM>(c.handle));
+        pump();
+        EXPECT_TRUE(IsWindow(w.windowHandle()));
+        EXPECT_STREQ(doc().left.path.str(), left.c_str());
+        EXPECT_STREQ(doc().right.path.str(), right.c_str());
+        EXPECT_TRUE(Prompts::boxes().empty());
+    }
+    EXPECT_NE(GlobalSize(junk), 0u) << "a block that is no drop is not freed";
+    GlobalFree(junk);
+}
+
 TEST_F(InputTest, ADropOnAModifiedComparisonAsksToSaveFirst) {
     ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("A.TXT"), "a\r\n"));
     openTexts("one\r\ntwo\r\n", "one\r\n");
