@@ -320,9 +320,30 @@ void MainWindow::resetView() {
     updateLabelDigits();
     modes.clear();
     modes.push(std::make_unique<BrowseMode>(*this));
+    noteDifference(-1, 0);
     updateRanges();
     invalidateAll();
     paintNow();
+}
+
+void MainWindow::noteDifference(int32_t pair, int stepEnd) {
+    if (rowCount < 0 || document == nullptr) {
+        bandNote.clear();
+        return;
+    }
+    const CompareDocument::DifferencePlace place = document->differencePlace(pair);
+    const std::string of = std::to_string(place.number) + " of " + std::to_string(place.count);
+    if (place.count == 0)
+        bandNote = "no differences";
+    else if (stepEnd > 0)
+        bandNote = "no more differences (" + of + ")";
+    else if (stepEnd < 0)
+        bandNote = "no earlier difference (" + of + ")";
+    else if (pair < 0 || place.number == 0)
+        bandNote = place.count == 1 ? "1 difference" : std::to_string(place.count) + " differences";
+    else
+        bandNote = "difference " + of;
+    if (hwnd != nullptr && rowsTop > 0) invalidate(0, 0, clientWidth, rowsTop);
 }
 
 void MainWindow::updateLabelDigits() {

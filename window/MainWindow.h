@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/RowLayout.h"
@@ -278,6 +279,13 @@ public:
     HelpClient help{this};            // the help this window started, ended with it
     PRINTDLGA printSetup{};           // reused by Print and Print Setup
     FindRecord findRecord;            // the last Find request, for Find Next
+    // What the title band says at its right end: how many differences there
+    // are, which one the last step showed, or that the steps reached an end.
+    std::string bandNote;
+    // bandNote after a reset: "12 differences", "1 difference" or "no
+    // differences"; a step: "difference 3 of 12"; past the last or the first:
+    // "no more differences (12 of 12)", "no earlier difference (1 of 12)".
+    void noteDifference(int32_t pair, int stepEnd);
 
 private:
     friend class ViewPainter;

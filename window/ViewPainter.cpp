@@ -138,6 +138,7 @@ void ViewPainter::paintBands() {
     pc_.selectObject(w_.labelFont.get());
     if (M_ <= 1) paintPathBox(2, M_ == 0 ? S_ - 1 : W_ - 3, bandName(doc.left).c_str(), contentOf(doc, 1));
     if (M_ != 1) paintPathBox(M_ == 0 ? S_ + 1 : 2, W_ - 3, bandName(doc.right).c_str(), contentOf(doc, 2));
+    paintBandNote(M_ == 1 ? 2 : (M_ == 0 ? S_ + 1 : 2), W_ - 3);
 
     if (w_.isDirectoryComparison()) {
         const int T = L_ + 14;
@@ -181,6 +182,20 @@ void ViewPainter::paintPathBox(int left, int right, const char* name, const Line
     RECT clip{left + 1, 5, right, bottom};
     const std::wstring shown = bandName(name, content);
     pc_.textOutWide(left + 4, 7, clip, shown.data(), static_cast<int>(shown.size()), nullptr);
+}
+
+// The window's note (the difference counter, the end of the steps) at the
+// right end of the last path box, over the name when the box is narrow.
+void ViewPainter::paintBandNote(int left, int right) {
+    const std::string& note = w_.bandNote;
+    if (note.empty() || w_.rowCount < 0) return;
+    const int width = pc_.textWidth(note.c_str());
+    const int x = std::max(left + 4, right - 4 - width);
+    RECT clip{x - 6, 5, right, L_ + 9};
+    if (clip.left >= clip.right) return;
+    SetTextColor(dc_, GetSysColor(COLOR_BTNTEXT));
+    SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+    pc_.textOut(x, 7, clip, note.c_str(), PaintContext::kWholeText);
 }
 
 // The header cells of one side between left and right (edges included):

@@ -51,6 +51,7 @@ private:
     void paintHint();
     // The name, with the encoding of the side's file when it is not ANSI.
     void paintPathBox(int left, int right, const char* name, const LineList* content);
+    void paintBandNote(int left, int right);
     void paintColumnHeaders(int side, int left, int top, int right, int bottom);
     void paintHeaderCell(int left, int top, int right, int bottom, const char* caption,
                          uint16_t flags);
