@@ -246,6 +246,37 @@ TEST_F(InputTest, FindMarksTheRowFoundAndBringsItIntoView) {
     EXPECT_EQ(Prompts::beeps().size(), 1u);
 }
 
+// The Find dialog stays open over the window: a hit under it moves it off
+// the row found, so the row can be seen.
+TEST_F(InputTest, FindMovesItsDialogOffTheRowFound) {
+    MainWindow& w = openLines(300);
+    SetWindowPos(hwnd(), nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    pump();
+    RECT box{}, band{};
+    bool covered = false;
+    dialogtest::ModalDriver driver("Find", [&](HWND d) {
+        // The dialog over the middle of the rows, where a hit will be shown.
+        RECT client{};
+        GetClientRect(hwnd(), &client);
+        POINT middle{0, w.rowsTop + 4 * w.rowHeight};
+        ClientToScreen(hwnd(), &middle);
+        SetWindowPos(d, nullptr, middle.x + 50, middle.y - 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetDlgItemTextA(d, kFindText, "other 245");
+        SendMessageA(d, WM_COMMAND, kFindNextButton, 0);
+        GetWindowRect(d, &box);
+        const int row = doc().distanceOfKind(doc().topRow, doc().cursorRow, 0);
+        band = RECT{0, w.rowsTop + row * w.rowHeight, w.clientWidth, w.rowsTop + (row + 1) * w.rowHeight};
+        MapWindowPoints(hwnd(), nullptr, reinterpret_cast<POINT*>(&band), 2);
+        covered = !(box.bottom <= band.top || box.top >= band.bottom);
+        dialogtest::finish(d, IDCANCEL);
+    });
+    command(kCmdFind);
+    ASSERT_TRUE(driver.ran());
+    EXPECT_EQ(doc().cursorRow, 245);
+    EXPECT_FALSE(covered) << "dialog " << box.top << ".." << box.bottom << ", row " << band.top << ".."
+                          << band.bottom;
+}
+
 TEST_F(InputTest, FindSaysWhenTheTextIsNowhere) {
     openLines(20);
     dialogtest::RecordingServices services;
