@@ -99,6 +99,7 @@ void Settings::load() {
     readColour("DiffBackground", DiffBackground);
     readColour("InlineForeground", InlineForeground);
     readColour("InlineBackground", InlineBackground);
+    readColour("EditedBackground", EditedBackground);
 
     platform::os().profileString(kSection, "FaceName", font.lfFaceName, textBuffer_,
                                  kFaceNameBuffer, iniFile.str());
@@ -168,6 +169,7 @@ void Settings::save(const char* leftBase, const char* rightBase, const char* lef
     writeColour("DiffBackground", DiffBackground);
     writeColour("InlineForeground", InlineForeground);
     writeColour("InlineBackground", InlineBackground);
+    writeColour("EditedBackground", EditedBackground);
     (void)sys.writeProfileString(kSection, "FaceName", font.lfFaceName, file);
     writeInt("FaceWeight", font.lfWeight);
     writeInt("FaceHeight", font.lfHeight);

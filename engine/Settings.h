@@ -143,6 +143,9 @@ public:
     uint32_t DiffBackground = 0x00FFFF;
     uint32_t InlineForeground = 0x0000FF;
     uint32_t InlineBackground = 0x00FFFF;
+    // Background of a side's lines changed by an edit (copied, pasted,
+    // cleared) until they are saved: INI key "EditedBackground".
+    uint32_t EditedBackground = 0xFFE0C0;  // a light blue
     LogFont font = kDefaultFont;
     int32_t cxWidth = 640;
     int32_t cyHeight = 480;

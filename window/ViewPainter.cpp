@@ -426,6 +426,11 @@ int ViewPainter::paintRows() {
                     std::swap(inl.foreground, inl.background);
                 } else if (empty[k]) {
                     normal.background = diff.background = inl.background = GetSysColor(COLOR_INACTIVECAPTION);
+                } else if (flags & editFlagOfSide(k)) {
+                    // A line changed by an edit shows so until it is saved,
+                    // whether the row still differs or not.
+                    normal = diff = Colours{settings_.NormForeground, settings_.EditedBackground};
+                    inl.background = settings_.EditedBackground;
                 }
                 const int P = (k == 1 || M_ == 2) ? 1 : S_ + 3;
                 const int Q = (k == 2 || M_ != 0) ? W_ : S_ - 2;

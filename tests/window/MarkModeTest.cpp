@@ -152,4 +152,58 @@ TEST_F(MarkModeTest, ReleasingADragAnywhereElseOnlyClearsTheMark) {
     (void)w;
 }
 
+// A quick press on an unmarked row dragged straight across to the other
+// pane copies that row there, as a drag of a marked row does; a mark that
+// first grew along the rows still marks both sides.
+TEST_F(MarkModeTest, AQuickDragAcrossCopiesThePressedRow) {
+    MainWindow& w = openLetters();
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(1), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, rightX(), rowMiddle(1), MK_LBUTTON);
+    EXPECT_EQ(w.cursorShape, kCursorDragCopy);
+    EXPECT_EQ(doc().markSides, 3) << "the target shows";
+    mouse(WM_LBUTTONUP, rightX(), rowMiddle(1));
+    EXPECT_EQ(modeCount(), 1u);
+    EXPECT_EQ(rightLine(1), "b");
+    EXPECT_EQ(rightLine(2), "C") << "only the pressed row";
+    EXPECT_TRUE(doc().pairs.getPair(1)->flags & kPairRightEdited);
+    EXPECT_EQ(doc().markAnchor, -1);
+
+    // Back on the origin pane before the release: only a mark.
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(2), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, rightX(), rowMiddle(2), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, leftX(), rowMiddle(2), MK_LBUTTON);
+    EXPECT_EQ(w.cursorShape, kCursorIBeam);
+    mouse(WM_LBUTTONUP, leftX(), rowMiddle(2));
+    EXPECT_EQ(rightLine(2), "C");
+    EXPECT_EQ(doc().markSides, 1);
+
+    // Down the rows first, then across: both sides marked, nothing copied.
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(4), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, leftX(), rowMiddle(5), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, rightX(), rowMiddle(5), MK_LBUTTON);
+    mouse(WM_LBUTTONUP, rightX(), rowMiddle(5));
+    EXPECT_EQ(doc().markSides, 3);
+    EXPECT_EQ(rightLine(5), "F");
+}
+
+// A line changed by an edit shows in the edited colour until it is saved,
+// though its row still differs.
+TEST_F(MarkModeTest, CopiedLinesShowInTheEditedColour) {
+    MainWindow& w = openLetters();
+    record->EditedBackground = RGB(0x12, 0xC4, 0x56);
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(1), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, rightX(), rowMiddle(1), MK_LBUTTON);
+    mouse(WM_LBUTTONUP, rightX(), rowMiddle(1));
+    ASSERT_TRUE(doc().pairs.getPair(1)->flags & kPairRightEdited);
+    std::unique_ptr<wintest::Canvas> canvas = capture();
+    const int y = rowMiddle(1);
+    EXPECT_TRUE(canvas->contains(w.separatorX + 3, y - 2, w.clientWidth, y + 2, RGB(0x12, 0xC4, 0x56)))
+        << "the copied right line";
+    EXPECT_FALSE(canvas->contains(0, y - 2, w.separatorX - 2, y + 2, RGB(0x12, 0xC4, 0x56)))
+        << "the left line was not edited";
+    EXPECT_FALSE(canvas->contains(w.separatorX + 3, rowMiddle(2) - 2, w.clientWidth, rowMiddle(2) + 2,
+                                  RGB(0x12, 0xC4, 0x56)))
+        << "an unedited differing line keeps the difference colour";
+}
+
 }  // namespace
