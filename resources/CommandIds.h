@@ -28,6 +28,10 @@ enum CommandId : int {
     kCmdFind = 124,
     kCmdFindNext = 125,
     kCmdGoToLine = 126,
+    // The right-click menu's own commands (no menu bar item).
+    kCmdCopyToRight = 127,           // the marked left rows over the right ones
+    kCmdCopyToLeft = 128,            // the marked right rows over the left ones
+    kCmdOpenRow = 129,               // a directory row's pair, as Enter opens it
     kCmdNormalForeground = 131,
     kCmdNormalBackground = 132,
     kCmdDifferenceForeground = 133,

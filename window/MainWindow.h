@@ -78,6 +78,9 @@ struct WindowPrompts {
     void (*beep)(UINT type) = nullptr;
     BOOL (*chooseColor)(CHOOSECOLORA* record) = nullptr;
     BOOL (*chooseFont)(CHOOSEFONTA* record) = nullptr;
+    // The right-click menu: the command chosen, 0 for none; none given:
+    // TrackPopupMenu.
+    UINT (*contextMenu)(HWND owner, HMENU menu, POINT screen) = nullptr;
 };
 
 class MainWindow : public Window, public DocumentOwner {

@@ -5,6 +5,7 @@
 #include "resources/CommandIds.h"
 #include "window/DialogCommands.h"
 #include "window/MainWindow.h"
+#include "window/MarkMode.h"
 
 int MainWindow::handleCommand() {
     onCommand(LOWORD(wParam));
@@ -45,6 +46,24 @@ void MainWindow::onCommand(int command) {
             break;
         case kCmdCopy:
             copyMarked();
+            break;
+        case kCmdCopyToRight:
+        case kCmdCopyToLeft: {
+            const int origin = command == kCmdCopyToRight ? 1 : 2;
+            if (rowCount > 0 && document->markAnchor >= 0 && document->markSides == origin &&
+                !isDirectoryComparison()) {
+                DragCopyMode::copyMarkedRows(*this, origin, 3 - origin);
+                document->removeMark();
+                invalidateAll();
+                paintNow();
+            }
+            break;
+        }
+        case kCmdOpenRow:
+            if (rowCount > 0 && document->markAnchor >= 0 && isDirectoryComparison()) {
+                const int row = rowMap.rowOfPair(document->cursorRow);
+                if (row >= 0) (void)openPairAt(row);
+            }
             break;
         case kCmdPaste:
             pasteMarked();

@@ -7,6 +7,7 @@
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
 #include "window/MainWindow.h"
+#include "window/ContextMenu.h"
 
 namespace {
 
@@ -86,6 +87,11 @@ int MainWindow::handleMessage(UINT message) {
             onWheel(sideways, message == WM_MOUSEHWHEEL ? -delta : delta);
             return 0;
         }
+        case WM_CONTEXTMENU:
+            // The mouse's menu opens on the right button's release; this
+            // one comes from the keyboard (the menu key, Shift+F10).
+            if (lParam == -1) showRowMenuAtCursor(*this);
+            return 0;
         case WM_DROPFILES:
             onDropFiles(reinterpret_cast<HDROP>(wParam));
             return 0;

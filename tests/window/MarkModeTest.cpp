@@ -2,6 +2,8 @@
 // dragging a one-sided mark onto the other pane.
 #include "WindowTestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 class MarkModeTest : public wintest::WindowTest {
@@ -204,6 +206,76 @@ TEST_F(MarkModeTest, CopiedLinesShowInTheEditedColour) {
     EXPECT_FALSE(canvas->contains(w.separatorX + 3, rowMiddle(2) - 2, w.clientWidth, rowMiddle(2) + 2,
                                   RGB(0x12, 0xC4, 0x56)))
         << "an unedited differing line keeps the difference colour";
+}
+
+// The right-click menu: what it offers, and what its commands do to the row
+// under the pointer.
+struct MenuChoice {
+    static std::vector<std::string>& items() {
+        static std::vector<std::string> v;
+        return v;
+    }
+    static std::vector<bool>& enabled() {
+        static std::vector<bool> v;
+        return v;
+    }
+    static UINT& answer() {
+        static UINT a = 0;
+        return a;
+    }
+    static UINT choose(HWND, HMENU menu, POINT) {
+        items().clear();
+        enabled().clear();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            char text[64] = {};
+            GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            items().push_back(text);
+            enabled().push_back((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) == 0);
+        }
+        return answer();
+    }
+};
+
+TEST_F(MarkModeTest, TheRightClickMenuActsOnTheRowUnderThePointer) {
+    MainWindow& w = openLetters();
+    w.prompts.contextMenu = MenuChoice::choose;
+    MenuChoice::answer() = kCmdCopyToRight;
+    mouse(WM_RBUTTONDOWN, leftX(), rowMiddle(2), MK_RBUTTON);
+    mouse(WM_RBUTTONUP, leftX(), rowMiddle(2));
+    ASSERT_GE(MenuChoice::items().size(), 3u);
+    EXPECT_EQ(MenuChoice::items()[0], "Copy to &Right");
+    EXPECT_TRUE(MenuChoice::enabled()[0]) << "the pressed left row is marked";
+    EXPECT_EQ(MenuChoice::items()[1], "Copy to &Left");
+    EXPECT_FALSE(MenuChoice::enabled()[1]);
+    EXPECT_EQ(rightLine(2), "c") << "the left row was copied over the right one";
+    EXPECT_TRUE(doc().pairs.getPair(2)->flags & kPairRightEdited);
+    EXPECT_EQ(modeCount(), 1u);
+
+    // A right drag still scrolls and opens no menu.
+    MenuChoice::items().clear();
+    mouse(WM_RBUTTONDOWN, leftX(), rowMiddle(1), MK_RBUTTON);
+    mouse(WM_MOUSEMOVE, leftX(), rowMiddle(1) + 3 * w.rowHeight, MK_RBUTTON);
+    mouse(WM_RBUTTONUP, leftX(), rowMiddle(1) + 3 * w.rowHeight);
+    EXPECT_TRUE(MenuChoice::items().empty());
+
+    // On the right pane the menu copies to the left; Find comes from it too.
+    MenuChoice::answer() = kCmdCopyToLeft;
+    mouse(WM_RBUTTONDOWN, rightX(), rowMiddle(5), MK_RBUTTON);
+    mouse(WM_RBUTTONUP, rightX(), rowMiddle(5));
+    EXPECT_EQ(doc().markAnchor, -1);
+    const AlignedPair* five = doc().pairs.getPair(5);
+    DynStringPtr left = doc().left.lineText(five->left);
+    EXPECT_STREQ(left ? left->str() : "", "F");
+    const bool hasFind = std::find(MenuChoice::items().begin(), MenuChoice::items().end(),
+                                   std::string("&Find...\tCtrl+F")) != MenuChoice::items().end();
+    EXPECT_TRUE(hasFind);
+
+    // The keyboard's menu key opens it at the current row.
+    MenuChoice::items().clear();
+    MenuChoice::answer() = 0;
+    w.markRow(3, 1);
+    send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd()), static_cast<LPARAM>(-1));
+    EXPECT_FALSE(MenuChoice::items().empty());
 }
 
 }  // namespace
