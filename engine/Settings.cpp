@@ -88,6 +88,8 @@ void Settings::load() {
     cxWidth = readInt("cxWidth", cxWidth);
     cyHeight = readInt("cyHeight", cyHeight);
     Maximized = readInt("Maximized", Maximized) != 0 ? 1 : 0;
+    Theme = readInt("Theme", Theme);
+    if (Theme < 0 || Theme > 2) Theme = 0;
     readString("LeftPath", LeftPath);
     readString("LeftFile", LeftFile);
     readString("RightPath", RightPath);
@@ -163,6 +165,7 @@ void Settings::save(const char* leftBase, const char* rightBase, const char* lef
     writeInt("cxWidth", cxWidth);
     writeInt("cyHeight", cyHeight);
     writeInt("Maximized", Maximized);
+    writeInt("Theme", Theme);
     writeColour("NormForeground", NormForeground);
     writeColour("NormBackground", NormBackground);
     writeColour("DiffForeground", DiffForeground);

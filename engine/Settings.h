@@ -146,6 +146,9 @@ public:
     // Background of a side's lines changed by an edit (copied, pasted,
     // cleared) until they are saved: INI key "EditedBackground".
     uint32_t EditedBackground = 0xFFE0C0;  // a light blue
+    // The colour scheme (INI key "Theme"): 0 follows the system's app theme,
+    // 1 light (the colours above), 2 dark.
+    int32_t Theme = 0;
     LogFont font = kDefaultFont;
     int32_t cxWidth = 640;
     int32_t cyHeight = 480;

@@ -55,6 +55,7 @@ enum CommandId : int {
     kCmdEndOfLine = 155,
     kCmdLineNumbers = 166,
     kCmdShowInline = 167,
+    kCmdDarkTheme = 168,             // the dark colour scheme on or off
     kCmdDescription = 202,
     kCmdHelpIndex = 211,
     kCmdHelpSearch = 212,

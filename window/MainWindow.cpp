@@ -13,7 +13,9 @@
 #include "engine/Settings.h"
 #include "framework/PaintContext.h"
 #include "framework/ScalableFont.h"
+#include "framework/Dialog.h"
 #include "framework/ViewFont.h"
+#include "window/ColourScheme.h"
 #include "resources/CommandIds.h"
 #include "sides/CompareSide.h"
 #include "sides/DirectoryContent.h"
@@ -85,7 +87,7 @@ MainWindow::MainWindow(HINSTANCE instance, int showCommand)
 
     rowCount = -1;
     columnRange = 0;
-    updateMenuChecks();
+    applyColourScheme();
     {
         WindowDC dc(hwnd);
         createFonts(dc.get());
@@ -438,6 +440,21 @@ void MainWindow::updateMenuChecks() {
     setMenuCheck(kCmdHideMatching, (options & kOptShowMatching) == 0);
     setMenuCheck(kCmdLineNumbers, (options & kOptNoLineNumbers) == 0);
     setMenuCheck(kCmdShowInline, (options & kOptInlineDiffs) != 0);
+    setMenuCheck(kCmdDarkTheme, ColourScheme::isDark(config()));
+}
+
+void MainWindow::applyColourScheme() {
+    updateMenuChecks();
+    const ColourScheme scheme = ColourScheme::of(config());
+    DialogColours& dialogs = dialogColours();
+    dialogs.on = scheme.dark;
+    dialogs.face = scheme.sys(COLOR_BTNFACE);
+    dialogs.text = scheme.sys(COLOR_BTNTEXT);
+    dialogs.field = scheme.normalBackground;
+    if (hwnd == nullptr) return;
+    ColourScheme::applyToFrame(hwnd, ColourScheme::isDark(config()));
+    invalidateAll();
+    paintNow();
 }
 
 void MainWindow::paintNow() {

@@ -173,6 +173,9 @@ public:
     static bool directoryLikeDocument(const CompareDocument& doc);
     // Updates the check marks of commands 145, 166 and 167 from Options.
     void updateMenuChecks();
+    // After the colour scheme changed (the Dark Theme command, the system's
+    // app theme): the menu check, the frame and a repaint.
+    void applyColourScheme();
 
     // --- messages and commands ---
 

@@ -4,6 +4,7 @@
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
 #include "window/DialogCommands.h"
+#include "window/ColourScheme.h"
 #include "window/MainWindow.h"
 #include "window/MarkMode.h"
 
@@ -128,6 +129,12 @@ void MainWindow::onCommand(int command) {
             updateMenuChecks();
             invalidateAll();
             paintNow();
+            break;
+        case kCmdDarkTheme:
+            // An explicit choice: from now on the system's theme no longer
+            // decides.
+            s.Theme = ColourScheme::isDark(s) ? kThemeLight : kThemeDark;
+            applyColourScheme();
             break;
         case kCmdShowInline:
             s.Options ^= kOptInlineDiffs;

@@ -7,6 +7,7 @@
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
 #include "window/MainWindow.h"
+#include "window/ColourScheme.h"
 #include "window/ContextMenu.h"
 
 namespace {
@@ -87,6 +88,12 @@ int MainWindow::handleMessage(UINT message) {
             onWheel(sideways, message == WM_MOUSEHWHEEL ? -delta : delta);
             return 0;
         }
+        case WM_SETTINGCHANGE:
+            // The system's app theme changed ("ImmersiveColorSet").
+            if (lParam != 0 && lstrcmpiA(reinterpret_cast<const char*>(lParam), "ImmersiveColorSet") == 0 &&
+                settings() != nullptr && settings()->Theme == kThemeFollowSystem)
+                applyColourScheme();
+            return 1;
         case WM_CONTEXTMENU:
             // The mouse's menu opens on the right button's release; this
             // one comes from the keyboard (the menu key, Shift+F10).

@@ -18,6 +18,7 @@
 #include "framework/ScalableFont.h"
 #include "framework/ViewFont.h"
 #include "resources/CommandIds.h"
+#include "window/ColourScheme.h"
 #include "window/WideLine.h"
 
 namespace {
@@ -604,7 +605,7 @@ void MergeWindow::paint(PaintContext& context) {
         if (current >= 0) {
             int index = 0;
             for (int b = document.nextConflict(-1); b >= 0 && b <= current; b = document.nextConflict(b)) ++index;
-            band += " - conflict " + std::to_string(index) +
+            band += " - conflict " + std::to_string(index) + " of " + std::to_string(document.conflictCount()) +
                     (document.blocks()[static_cast<size_t>(current)].open ? "" : " (resolved)");
         }
         if (document.markerLines() > 0)
@@ -645,10 +646,11 @@ void MergeWindow::paintRow(HDC dc, int row, int y) {
     const int block = document.blockOfRow(row);
     const MergeDocument::Block& b = document.blocks()[static_cast<size_t>(block)];
     const Settings* s = settings();
-    const COLORREF normFore = s ? s->NormForeground : RGB(0, 0, 0);
-    const COLORREF normBack = s ? s->NormBackground : RGB(255, 255, 255);
-    const COLORREF diffFore = s ? s->DiffForeground : RGB(0, 0, 0);
-    const COLORREF diffBack = s ? s->DiffBackground : RGB(255, 255, 0);
+    const ColourScheme scheme = s ? ColourScheme::of(*s) : ColourScheme{};
+    const COLORREF normFore = s ? scheme.normalForeground : RGB(0, 0, 0);
+    const COLORREF normBack = s ? scheme.normalBackground : RGB(255, 255, 255);
+    const COLORREF diffFore = s ? scheme.differenceForeground : RGB(0, 0, 0);
+    const COLORREF diffBack = s ? scheme.differenceBackground : RGB(255, 255, 0);
     const int low = std::min(markAnchor, markCursor);
     const int high = std::max(markAnchor, markCursor);
     std::string text;

@@ -56,6 +56,7 @@ ViewPainter::ViewPainter(MainWindow& window, PaintContext& context, const RECT& 
       dc_(context.dc()),
       update_(update),
       settings_(*settings()),
+      scheme_(ColourScheme::of(*settings())),
       W_(window.clientWidth),
       S_(window.separatorX),
       L_(window.labelHeight),
@@ -73,7 +74,7 @@ void ViewPainter::fill(int left, int top, int right, int bottom, COLORREF colour
 void ViewPainter::usePen(Pen pen) {
     static const int kColours[] = {COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_WINDOWTEXT, COLOR_BTNFACE};
     PenHandle& slot = pc_.pen(pen);
-    if (slot.get() == nullptr) slot.setPen(PS_SOLID, GetSysColor(kColours[pen]));
+    if (slot.get() == nullptr) slot.setPen(PS_SOLID, scheme_.sys(kColours[pen]));
     if (slot.get() != nullptr) pc_.selectObject(slot.get());
 }
 
@@ -92,7 +93,7 @@ void ViewPainter::paint() {
         // Nothing shown: one fill of the normal background, bands included.
         int right = W_ > update_.right ? W_ : update_.right;
         int bottom = w_.clientHeight > update_.bottom ? w_.clientHeight : update_.bottom;
-        fill(0, 0, right, bottom, settings_.NormBackground);
+        fill(0, 0, right, bottom, scheme_.normalBackground);
         // A window with nothing chosen (not two empty files) says what to do.
         if (w_.document == nullptr || (!w_.document->left.content && !w_.document->right.content)) paintHint();
         return;
@@ -109,7 +110,7 @@ void ViewPainter::paintHint() {
     static const char kHint[] = "Press F3 to choose what to compare";
     ScopedSelect font(dc_, w_.labelFont.get());
     SetBkMode(dc_, TRANSPARENT);
-    SetTextColor(dc_, settings_.NormForeground);
+    SetTextColor(dc_, scheme_.normalForeground);
     RECT area{0, 0, w_.clientWidth, w_.clientHeight};
     DrawTextA(dc_, kHint, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
@@ -118,8 +119,8 @@ void ViewPainter::paintHint() {
 
 void ViewPainter::paintBands() {
     CompareDocument& doc = *w_.document;
-    SetTextColor(dc_, GetSysColor(COLOR_BTNTEXT));
-    SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+    SetTextColor(dc_, scheme_.sys(COLOR_BTNTEXT));
+    SetBkColor(dc_, scheme_.sys(COLOR_BTNFACE));
     SetTextAlign(dc_, TA_LEFT | TA_TOP);
 
     hline(kShadowPen, 0, 0, W_);
@@ -177,8 +178,8 @@ void ViewPainter::paintPathBox(int left, int right, const char* name, const Line
     vline(kShadowPen, left, top, bottom);
     hline(kHighlightPen, left, bottom, right + 1);
     vline(kHighlightPen, right, top, bottom + 1);
-    SetTextColor(dc_, GetSysColor(COLOR_BTNTEXT));
-    SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+    SetTextColor(dc_, scheme_.sys(COLOR_BTNTEXT));
+    SetBkColor(dc_, scheme_.sys(COLOR_BTNFACE));
     RECT clip{left + 1, 5, right, bottom};
     const std::wstring shown = bandName(name, content);
     pc_.textOutWide(left + 4, 7, clip, shown.data(), static_cast<int>(shown.size()), nullptr);
@@ -193,8 +194,8 @@ void ViewPainter::paintBandNote(int left, int right) {
     const int x = std::max(left + 4, right - 4 - width);
     RECT clip{x - 6, 5, right, L_ + 9};
     if (clip.left >= clip.right) return;
-    SetTextColor(dc_, GetSysColor(COLOR_BTNTEXT));
-    SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+    SetTextColor(dc_, scheme_.sys(COLOR_BTNTEXT));
+    SetBkColor(dc_, scheme_.sys(COLOR_BTNFACE));
     pc_.textOut(x, 7, clip, note.c_str(), PaintContext::kWholeText);
 }
 
@@ -247,8 +248,8 @@ void ViewPainter::paintHeaderCell(int left, int top, int right, int bottom, cons
         inner.top += 1;
     }
     SelectObject(dc_, w_.labelFont.get());
-    SetTextColor(dc_, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc_, GetSysColor((flags & kColumnHighlighted) ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
+    SetTextColor(dc_, scheme_.sys(COLOR_WINDOWTEXT));
+    SetBkColor(dc_, scheme_.sys((flags & kColumnHighlighted) ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
     const char* text = caption != nullptr ? caption : "";
     int x = inner.left + 2;
     if (flags & kColumnRightAligned) x = inner.right - 3 - pc_.textWidth(text);
@@ -417,20 +418,20 @@ int ViewPainter::paintRows() {
                                           : (M_ == 2 || (M_ == 0 && S_ + 3 <= update_.right));
                 if (!shown) continue;
                 const bool marked = doc.markAnchor >= 0 && doc.isMarked(i) && (doc.markSides & k) != 0;
-                Colours normal{settings_.NormForeground, settings_.NormBackground};
-                Colours diff{settings_.DiffForeground, settings_.DiffBackground};
-                Colours inl{settings_.InlineForeground, settings_.InlineBackground};
+                Colours normal{scheme_.normalForeground, scheme_.normalBackground};
+                Colours diff{scheme_.differenceForeground, scheme_.differenceBackground};
+                Colours inl{scheme_.inlineForeground, scheme_.inlineBackground};
                 if (marked) {
                     std::swap(normal.foreground, normal.background);
                     std::swap(diff.foreground, diff.background);
                     std::swap(inl.foreground, inl.background);
                 } else if (empty[k]) {
-                    normal.background = diff.background = inl.background = GetSysColor(COLOR_INACTIVECAPTION);
+                    normal.background = diff.background = inl.background = scheme_.sys(COLOR_INACTIVECAPTION);
                 } else if (flags & editFlagOfSide(k)) {
                     // A line changed by an edit shows so until it is saved,
                     // whether the row still differs or not.
-                    normal = diff = Colours{settings_.NormForeground, settings_.EditedBackground};
-                    inl.background = settings_.EditedBackground;
+                    normal = diff = Colours{scheme_.normalForeground, scheme_.editedBackground};
+                    inl.background = scheme_.editedBackground;
                 }
                 const int P = (k == 1 || M_ == 2) ? 1 : S_ + 3;
                 const int Q = (k == 2 || M_ != 0) ? W_ : S_ - 2;
@@ -439,8 +440,8 @@ int ViewPainter::paintRows() {
 
                 if (N_ != 0 && !empty[k]) {
                     pc_.selectObject(w_.labelFont.get());
-                    SetTextColor(dc_, GetSysColor(COLOR_WINDOWTEXT));
-                    SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+                    SetTextColor(dc_, scheme_.sys(COLOR_WINDOWTEXT));
+                    SetBkColor(dc_, scheme_.sys(COLOR_BTNFACE));
                     const char* labelText = label[k] ? label[k]->str() : "";
                     if (!marked) {
                         vline(kShadowPen, P + N_ - 2, y, y + rh);
@@ -527,6 +528,6 @@ int ViewPainter::paintRows() {
 }
 
 void ViewPainter::paintBelowRows(int y) {
-    if (y < w_.clientHeight) fill(0, y, W_, w_.clientHeight, GetSysColor(COLOR_INACTIVECAPTION));
+    if (y < w_.clientHeight) fill(0, y, W_, w_.clientHeight, scheme_.sys(COLOR_INACTIVECAPTION));
     hline(kBlackPen, 0, y, W_);
 }

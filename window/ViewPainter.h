@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "window/ColourScheme.h"
+
 class MainWindow;
 class PaintContext;
 class Settings;
@@ -64,6 +66,7 @@ private:
     HDC dc_;
     RECT update_;
     Settings& settings_;
+    ColourScheme scheme_;  // the colours of this paint
     int W_, S_, L_, M_, N_;   // client width, separator, label height, split mode, label cell width
     bool directory_;          // a directory comparison (layout and behaviour)
 };

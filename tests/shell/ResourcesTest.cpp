@@ -104,6 +104,7 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         item(kCmdHideMatching, "&Hide matching areas\tF7"),
         item(kCmdLineNumbers, "&Line Numbers\tF8"),
         item(kCmdShowInline, "&Show Inline Differences"),
+        item(kCmdDarkTheme, "&Dark Theme"),
         "end",
         "end",
         "popup &Info",

@@ -2,6 +2,9 @@
 // dragging a one-sided mark onto the other pane.
 #include "WindowTestSupport.h"
 
+#include "framework/Dialog.h"
+#include "window/ColourScheme.h"
+
 #include <algorithm>
 
 namespace {
@@ -276,6 +279,36 @@ TEST_F(MarkModeTest, TheRightClickMenuActsOnTheRowUnderThePointer) {
     w.markRow(3, 1);
     send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd()), static_cast<LPARAM>(-1));
     EXPECT_FALSE(MenuChoice::items().empty());
+}
+
+// The dark theme: Options > View > Dark Theme paints the panes, the
+// differences and the title band in the dark scheme, and back.
+TEST_F(MarkModeTest, TheDarkThemePaintsPanesAndBandsDark) {
+    MainWindow& w = openLetters();
+    record->Theme = kThemeLight;
+    w.applyColourScheme();
+    auto brightness = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+    std::unique_ptr<wintest::Canvas> light = capture();
+    const COLORREF lightPane = light->pixel(w.clientWidth - 3, rowMiddle(0));
+    const COLORREF lightBand = light->pixel(w.clientWidth / 2, 2);
+    EXPECT_EQ(lightPane, record->NormBackground);
+
+    command(kCmdDarkTheme);
+    EXPECT_EQ(record->Theme, kThemeDark);
+    EXPECT_TRUE(GetMenuState(GetMenu(hwnd()), kCmdDarkTheme, MF_BYCOMMAND) & MF_CHECKED);
+    std::unique_ptr<wintest::Canvas> dark = capture();
+    const ColourScheme scheme = ColourScheme::of(*record);
+    ASSERT_TRUE(scheme.dark);
+    EXPECT_EQ(dark->pixel(w.clientWidth - 3, rowMiddle(0)), scheme.normalBackground) << "an equal row";
+    EXPECT_EQ(dark->pixel(w.clientWidth - 3, rowMiddle(1)), scheme.differenceBackground) << "a differing row";
+    EXPECT_LT(brightness(dark->pixel(w.clientWidth - 3, rowMiddle(0))), 200);
+    EXPECT_LT(brightness(dark->pixel(w.clientWidth / 2, 2)), brightness(lightBand)) << "the band too";
+    EXPECT_TRUE(dialogColours().on) << "the dialogs follow";
+
+    command(kCmdDarkTheme);
+    EXPECT_EQ(record->Theme, kThemeLight);
+    EXPECT_FALSE(dialogColours().on);
+    EXPECT_EQ(capture()->pixel(w.clientWidth - 3, rowMiddle(0)), lightPane);
 }
 
 }  // namespace
