@@ -42,16 +42,17 @@ uint32_t be32(const unsigned char* p) {
 
 constexpr DWORD kCmapTag = 0x70616D63;  // 'cmap' as GetFontData takes it
 
-// Whether a format 12 subtable (groups of start, end, first glyph) maps c.
-bool format12Has(const std::vector<unsigned char>& t, size_t at, uint32_t c) {
-    if (at + 16 > t.size()) return false;
+// The glyph a format 12 subtable (groups of start, end, first glyph) maps
+// c to, 0 for none.
+uint32_t format12Glyph(const std::vector<unsigned char>& t, size_t at, uint32_t c) {
+    if (at + 16 > t.size()) return 0;
     const uint32_t groups = be32(&t[at + 12]);
-    if (groups > (t.size() - at - 16) / 12) return false;
+    if (groups > (t.size() - at - 16) / 12) return 0;
     for (uint32_t g = 0; g < groups; ++g) {
         const unsigned char* p = &t[at + 16 + g * 12];
-        if (c >= be32(p) && c <= be32(p + 4)) return be32(p + 8) + (c - be32(p)) != 0;
+        if (c >= be32(p) && c <= be32(p + 4)) return be32(p + 8) + (c - be32(p));
     }
-    return false;
+    return 0;
 }
 
 // Whether a format 4 subtable (segments of the BMP) maps c to a glyph
@@ -91,20 +92,23 @@ bool FontFallback::hasGlyph(HDC dc, uint32_t c) {
         if (GetGlyphIndicesW(dc, &unit, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) return false;
         return glyph != 0xFFFF;
     }
+    return supplementaryGlyph(dc, c) != 0;
+}
+
+uint32_t FontFallback::supplementaryGlyph(HDC dc, uint32_t c) {
     const DWORD size = GetFontData(dc, kCmapTag, 0, nullptr, 0);
-    if (size == GDI_ERROR || size < 4 || size > (16u << 20)) return false;
+    if (size == GDI_ERROR || size < 4 || size > (16u << 20)) return 0;
     std::vector<unsigned char> table(size);
-    if (GetFontData(dc, kCmapTag, 0, table.data(), size) != size) return false;
+    if (GetFontData(dc, kCmapTag, 0, table.data(), size) != size) return 0;
     const size_t count = be16(&table[2]);
     for (size_t i = 0; i < count && 4 + 8 * i + 8 <= table.size(); ++i) {
         const unsigned char* record = &table[4 + 8 * i];
         const uint32_t offset = be32(record + 4);
         if (offset + 2 > table.size()) continue;
-        const uint16_t format = be16(&table[offset]);
-        if (format == 12 && format12Has(table, offset, c)) return true;
-        if (format == 4 && format4Has(table, offset, c)) return true;
+        if (be16(&table[offset]) != 12) continue;
+        if (const uint32_t glyph = format12Glyph(table, offset, c); glyph != 0 && glyph <= 0xFFFF) return glyph;
     }
-    return false;
+    return 0;
 }
 
 void FontFallback::findFaces(HDC dc) {
@@ -167,12 +171,54 @@ std::string FontFallback::faceFor(HDC dc, uint32_t c) {
     return name;
 }
 
+void FontFallback::drawGlyph(HDC dc, WORD glyph, int left, int cell, int y, const RECT& rect, int ascent) {
+    TEXTMETRICW fm{};
+    GetTextMetricsW(dc, &fm);
+    SIZE extent{};
+    GetTextExtentPointI(dc, &glyph, 1, &extent);
+    RECT box{std::max<LONG>(left, rect.left), rect.top, std::min<LONG>(left + cell, rect.right), rect.bottom};
+    const int gx = left + std::max(0, (cell - static_cast<int>(extent.cx)) / 2);
+    ExtTextOutW(dc, gx, y + ascent - fm.tmAscent, ETO_CLIPPED | ETO_OPAQUE | ETO_GLYPH_INDEX, &box,
+                reinterpret_cast<const wchar_t*>(&glyph), 1, nullptr);
+}
+
 void FontFallback::textOut(HDC dc, int x, int y, const RECT& rect, const wchar_t* text, int n,
                            const int* advances) {
     if (text == nullptr || n < 0) n = 0;
-    ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &rect, n > 0 ? text : L"", static_cast<UINT>(n),
-                n > 0 ? advances : nullptr);
-    if (n == 0 || advances == nullptr) return;
+    if (n == 0 || advances == nullptr) {
+        ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &rect, n > 0 ? text : L"", static_cast<UINT>(n),
+                    n > 0 ? advances : nullptr);
+        return;
+    }
+    // The first pass draws a character beyond U+FFFF as a blank of its
+    // width: its two units would each show a box, the second one in the
+    // next character's cell. It is drawn below by its glyph.
+    std::wstring plain(text, static_cast<size_t>(n));
+    std::vector<int> plainAdvances(advances, advances + n);
+    bool pairs = false;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (plain[i] >= 0xD800 && plain[i] <= 0xDBFF && plain[i + 1] >= 0xDC00 && plain[i + 1] <= 0xDFFF) {
+            plain[i] = L' ';
+            plain[i + 1] = L'\0';
+            pairs = true;
+        }
+    }
+    if (pairs) {
+        std::wstring kept;
+        std::vector<int> keptAdvances;
+        for (int i = 0; i < n; ++i) {
+            if (plain[i] == L'\0' && i > 0 && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+                keptAdvances.back() += plainAdvances[i];
+                continue;
+            }
+            kept += plain[i];
+            keptAdvances.push_back(plainAdvances[i]);
+        }
+        plain.swap(kept);
+        plainAdvances.swap(keptAdvances);
+    }
+    ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &rect, plain.c_str(), static_cast<UINT>(plain.size()),
+                plainAdvances.data());
 
     std::vector<WORD> glyphs(static_cast<size_t>(n), 0);
     if (GetGlyphIndicesW(dc, text, n, glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) return;
@@ -191,7 +237,13 @@ void FontFallback::textOut(HDC dc, int x, int y, const RECT& rect, const wchar_t
         if (pair) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
             units = 2;
-            if (hasGlyph(dc, c)) continue;
+            // The text functions take a surrogate pair as two characters on
+            // some systems: a character beyond U+FFFF is always drawn here,
+            // by its glyph, in the face that has it.
+            if (const uint32_t own = supplementaryGlyph(dc, c); own != 0) {
+                drawGlyph(dc, static_cast<WORD>(own), left, cell, y, rect, tm.tmAscent);
+                continue;
+            }
         } else if (glyphs[static_cast<size_t>(i)] != 0xFFFF || c < 0x20) {
             continue;
         }
@@ -201,6 +253,12 @@ void FontFallback::textOut(HDC dc, int x, int y, const RECT& rect, const wchar_t
         HFONT font = fontOf(faces_[static_cast<size_t>(index)], height, tm.tmWeight, tm.tmItalic != 0);
         if (font == nullptr) continue;
         SelectObject(dc, font);
+        if (pair) {
+            const uint32_t glyph = supplementaryGlyph(dc, c);
+            if (glyph != 0) drawGlyph(dc, static_cast<WORD>(glyph), left, cell, y, rect, tm.tmAscent);
+            SelectObject(dc, mainFont);
+            continue;
+        }
         TEXTMETRICW fm{};
         GetTextMetricsW(dc, &fm);
         SIZE extent{};

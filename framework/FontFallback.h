@@ -32,6 +32,9 @@ public:
     // Whether the font selected in dc has a glyph for code point c (read
     // from its character map, so code points above U+FFFF count too).
     static bool hasGlyph(HDC dc, uint32_t c);
+    // The glyph of a code point above U+FFFF in the font selected in dc,
+    // from its character map; 0 when it has none.
+    static uint32_t supplementaryGlyph(HDC dc, uint32_t c);
 
 private:
     FontFallback() = default;
@@ -47,6 +50,9 @@ private:
         std::vector<Sized> fonts;
     };
     void findFaces(HDC dc);
+    // Draws glyph of the selected font centred in the cell at left, on the
+    // baseline of a font of that ascent drawn at y, clipped to the cell.
+    static void drawGlyph(HDC dc, WORD glyph, int left, int cell, int y, const RECT& rect, int ascent);
     // Index into faces_ of the face that has c at this size, or -1.
     int faceIndexFor(HDC dc, uint32_t c, int height, int weight, bool italic);
     HFONT fontOf(Face& face, int height, int weight, bool italic);

@@ -89,7 +89,16 @@ TEST(FontFallback, MissingCharactersAreDrawnInAFaceThatHasThemInTheirCells) {
                           << " (scripts/install-deps.sh installs Noto CJK and Symbola)";
             continue;
         }
-        plain.draw(c.units, c.advances, false);
+        // The reference: the same text with a blank in the character's
+        // cells, so that the neighbours can be compared pixel by pixel.
+        std::wstring blanked = c.units;
+        std::vector<int> blankedAdvances = c.advances;
+        blanked[1] = L' ';
+        if (c.units.size() == 4) {
+            blanked.erase(2, 1);
+            blankedAdvances.erase(blankedAdvances.begin() + 2);
+        }
+        plain.draw(blanked, blankedAdvances, false);
         fallback.draw(c.units, c.advances, true);
         const int x0 = c.firstCell * kPitch, x1 = x0 + c.cells * kPitch;
         // The neighbours are the same pixels, so the columns stayed.
@@ -98,7 +107,7 @@ TEST(FontFallback, MissingCharactersAreDrawnInAFaceThatHasThemInTheirCells) {
             for (int y = 0; y < plain.canvas.height(); ++y)
                 ASSERT_EQ(plain.canvas.pixel(x, y), fallback.canvas.pixel(x, y)) << face << " at " << x << "," << y;
         }
-        // Inside its cells the box became the glyph of the fallback face.
+        // Inside its cells the glyph of the fallback face.
         bool changed = false;
         for (int x = x0; x < x1 && !changed; ++x)
             for (int y = 0; y < plain.canvas.height() && !changed; ++y)
