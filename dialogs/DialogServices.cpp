@@ -1,6 +1,8 @@
 // The system's own dialog, help and printer calls.
 #include "dialogs/DialogServices.h"
 
+#include "dialogs/HelpWindow.h"
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -187,6 +189,32 @@ std::string shellReason(INT_PTR result) {
 }
 }  // namespace
 
+namespace {
+// Under Wine (ntdll has wine_get_version), the page through the system's
+// browser: winebrowser from the system directory, with a file: URL. True
+// when it was started and has not failed within two seconds.
+bool openWithWineBrowser(const std::string& path) {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
+    char system[MAX_PATH] = {};
+    const UINT n = GetSystemDirectoryA(system, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    std::string url = "file:///";
+    for (char c : path) url += c == '\\' ? '/' : c;
+    std::string line = "\"" + std::string(system) + "\\winebrowser.exe\" \"" + url + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(process.hProcess, 2000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code == 0 || code == STILL_ACTIVE;
+}
+}  // namespace
+
 bool DialogServices::openHelpPage(HWND owner, const char* page, std::string& failure) {
     failure.clear();
     if (!page || !*page) return false;
@@ -203,10 +231,27 @@ bool DialogServices::openHelpPage(HWND owner, const char* page, std::string& fai
         failure = path + "\n\n" + systemReason(ERROR_FILE_NOT_FOUND);
         return false;
     }
-    const HINSTANCE result = ShellExecuteA(owner, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    if (reinterpret_cast<INT_PTR>(result) > 32) return true;
-    failure = path + "\n\n" + shellReason(reinterpret_cast<INT_PTR>(result));
+    // Without the shell's own box: a system with no browser for the page
+    // says "No program is associated" there, and Talve has its own answers.
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.hwnd = owner;
+    info.lpVerb = "open";
+    info.lpFile = path.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExA(&info) && reinterpret_cast<INT_PTR>(info.hInstApp) > 32) return true;
+    const INT_PTR result = reinterpret_cast<INT_PTR>(info.hInstApp);
+    if (openWithWineBrowser(path)) return true;
+    failure = path + "\n\n" + shellReason(result > 32 ? SE_ERR_NOASSOC : result);
     return false;
+}
+
+bool DialogServices::showHelpWindow(HWND owner, const char* page) {
+    if (!page || !*page) return false;
+    const std::string directory = programDirectory();
+    if (directory.empty()) return false;
+    return HelpWindow::show(owner, directory + page);
 }
 
 HDC DialogServices::createDC(const char* driver, const char* device, const char* output,

@@ -30,7 +30,12 @@ public:
     // Opens the help page beside the program with the user's browser; true
     // when the system took the request. Otherwise failure says why: the
     // page's full path, a blank line and the system's reason.
+    // The user's browser (ShellExecuteEx without the shell's own error box),
+    // else, under Wine, the system's browser through winebrowser.
     virtual bool openHelpPage(HWND owner, const char* page, std::string& failure);
+    // The page in Talve's own help window (HelpWindow); false when it cannot
+    // be read or shown.
+    virtual bool showHelpWindow(HWND owner, const char* page);
 
     // --- the printer ---
     virtual HDC createDC(const char* driver, const char* device, const char* output,
