@@ -1,15 +1,16 @@
 // The system's own dialog, help and printer calls.
 #include "dialogs/DialogServices.h"
 
-#include "dialogs/HelpWindow.h"
-
 #include <shellapi.h>
 
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
+#include "dialogs/HelpWindow.h"
+#include "engine/TextEncoding.h"
 #include "platform/win32/WideText.h"
 
 namespace {
@@ -268,10 +269,26 @@ int DialogServices::abortDoc(HDC dc) { return AbortDoc(dc); }
 BOOL DialogServices::getTextMetrics(HDC dc, TEXTMETRICA* metrics) { return GetTextMetricsA(dc, metrics); }
 int DialogServices::getDeviceCaps(HDC dc, int index) { return GetDeviceCaps(dc, index); }
 BOOL DialogServices::textOut(HDC dc, int x, int y, const char* text, int length) {
-    return TextOutA(dc, x, y, text, length);
+    if (textPitch <= 0 || length <= 0) return TextOutA(dc, x, y, text, length);
+    // A font whose advances differ from its reported average (a face the
+    // printer substituted) would otherwise push the right column off the
+    // page: every character takes one column of the page layout.
+    const std::vector<int> advances(static_cast<size_t>(length), textPitch);
+    return ExtTextOutA(dc, x, y, 0, nullptr, text, static_cast<UINT>(length), advances.data());
 }
 BOOL DialogServices::textOutWide(HDC dc, int x, int y, const wchar_t* text, int n) {
-    return TextOutW(dc, x, y, text, n);
+    if (textPitch <= 0 || n <= 0) return TextOutW(dc, x, y, text, n);
+    std::vector<int> advances(static_cast<size_t>(n), textPitch);
+    for (int i = 0; i < n; ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xDC00 && c <= 0xDFFF) {
+            advances[static_cast<size_t>(i)] = 0;
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+        advances[static_cast<size_t>(i)] = displayWidth(c) * textPitch;
+    }
+    return ExtTextOutW(dc, x, y, 0, nullptr, text, static_cast<UINT>(n), advances.data());
 }
 HFONT DialogServices::createFont(const LOGFONTA* font) { return CreateFontIndirectA(font); }
 HGDIOBJ DialogServices::selectObject(HDC dc, HGDIOBJ object) { return SelectObject(dc, object); }

@@ -49,9 +49,15 @@ public:
     virtual int abortDoc(HDC dc);
     virtual BOOL getTextMetrics(HDC dc, TEXTMETRICA* metrics);
     virtual int getDeviceCaps(HDC dc, int index);
+    // With textPitch above 0 the characters are placed at that pitch (wide
+    // ones at two), so the printed columns are those of the text whatever
+    // the font's own advances; 0 draws at the font's advances.
     virtual BOOL textOut(HDC dc, int x, int y, const char* text, int length);
     // TextOutW of n UTF-16 units.
     virtual BOOL textOutWide(HDC dc, int x, int y, const wchar_t* text, int n);
+    // The pitch of textOut and textOutWide; the print job sets it to its
+    // column width while it prints and clears it when it ends.
+    int textPitch = 0;
     virtual HFONT createFont(const LOGFONTA* font);
     virtual HGDIOBJ selectObject(HDC dc, HGDIOBJ object);
     virtual BOOL deleteObject(HGDIOBJ object);
