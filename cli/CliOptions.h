@@ -46,6 +46,7 @@ struct CliOptions {
     Format format = Format::Rows;
     int32_t unifiedContext = 3;  // --unified=N
     std::string htmlFile;        // --html FILE; empty for no HTML report
+    bool markMoved = false;      // --moved: rows of moved blocks are marked in the rows
 };
 
 // Status values of parseCommandLine.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/LineFilterSet.h"
 #include "engine/Settings.h"
 
 namespace {
@@ -131,6 +132,13 @@ void applyEdits(const std::vector<SettingEdit>& edits, Settings& record) {
         case Field::SortMode:
             record.SortMode = edit.value;
             break;
+        case Field::Filters: {
+            // Checked when the command line was read.
+            Filter f;
+            std::string message;
+            if (LineFilterSet::parse(edit.text, f, message) == LineFilterSet::kOk) record.filters.filters.push_back(f);
+            break;
+        }
         case Field::ExcludePatterns: {
             std::string list = record.ExcludePatterns.str() ? record.ExcludePatterns.str() : "";
             if (!list.empty()) list += ';';

@@ -13,12 +13,12 @@ class Settings;
 
 // One change of a setting asked for on the command line.
 struct SettingEdit {
-    enum class Field { Options, Tabsize, SortMode, DirOptions, ExcludePatterns };
+    enum class Field { Options, Tabsize, SortMode, DirOptions, ExcludePatterns, Filters };
     enum class Action {
         Assign,     // the field becomes value
         SetBits,    // the bits of value are set
         ClearBits,  // the bits of value are cleared
-        Append,     // text is added to the list (ExcludePatterns)
+        Append,     // text is added to the list (ExcludePatterns; Filters: a filter in its text form)
     };
     Field field = Field::Options;
     Action action = Action::Assign;

@@ -246,7 +246,7 @@ TemplateFont templateFont(int id) {
 }
 
 const int kAllDialogs[] = {kSelectFilesDialog, kAboutDialog, kFileOptionsDialog, kDirOptionsDialog,
-                           kFindDialog,        kGoToLineDialog, kProgressDialog};
+                           kFindDialog,        kGoToLineDialog, kProgressDialog,  kFiltersDialog};
 
 TEST(DialogResources, EveryDialogUsesTheShellFont) {
     for (int id : kAllDialogs) {
