@@ -324,8 +324,13 @@ TEST(DialogResources, EveryControlAndCaptionFitsItsDialog) {
                     EXPECT_LE(tm.tmHeight + 2, height);
                 }
             } else if (lstrcmpiA(cls, "Static") == 0 && (style & SS_TYPEMASK) <= SS_RIGHT) {
-                EXPECT_LE(extent.cx, width) << "label";
-                EXPECT_LE(tm.tmHeight, height) << "label";
+                // A label wraps at word breaks: all its lines must fit.
+                RECT need{0, 0, width, 0};
+                char raw[512] = {};
+                GetWindowTextA(control, raw, sizeof raw);
+                DrawTextA(dc, raw, -1, &need, DT_CALCRECT | DT_WORDBREAK);
+                EXPECT_LE(need.right, width) << "label";
+                EXPECT_LE(need.bottom, height) << "label";
             }
         }
         SelectObject(dc, old);
