@@ -124,17 +124,7 @@ CliSession::~CliSession() {
 int CliSession::trouble(const std::string& text) {
     // The engine's error texts are written for message boxes, with blank
     // lines between the name and the reason; the console gets one line.
-    std::string line;
-    bool lineEnd = false;
-    for (const char c : text) {
-        if (c == '\r' || c == '\n') {
-            lineEnd = true;
-            continue;
-        }
-        if (lineEnd && !line.empty()) line += ": ";
-        lineEnd = false;
-        line += c;
-    }
+    const std::string line = messageLine(text);
     errorLine_ = "talve-cli: " + line;
     return kExitTrouble;
 }

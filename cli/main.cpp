@@ -20,8 +20,9 @@
 namespace {
 
 int fail(const std::string& line) {
-    // The line may quote names and texts from files.
-    (void)writeText((escapedControls(line) + "\n").c_str(), stderr);
+    // The line may quote names and texts from files, and the engine's
+    // messages are laid out for message boxes.
+    (void)writeText((escapedControls(messageLine(line)) + "\n").c_str(), stderr);
     return kExitTrouble;
 }
 

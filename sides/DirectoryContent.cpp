@@ -52,6 +52,15 @@ bool isDotEntry(const char* name) {
     return (name[0] == '.' && name[1] == 0) || (name[0] == '.' && name[1] == '.' && name[2] == 0);
 }
 
+// The Size cell of an entry that is no file of data.
+const char* kindText(uint16_t attributes) {
+    if (attributes & kAttrLink) return "<LINK>";
+    if (attributes & kAttrFifo) return "<FIFO>";
+    if (attributes & kAttrSocket) return "<SOCKET>";
+    if (attributes & kAttrDevice) return "<DEVICE>";
+    return nullptr;
+}
+
 bool cancelled(ProgressMonitor* monitor) { return monitor && monitor->step(1, 1) != 0; }
 
 bool listsEverything(const FilePath& path) {
@@ -262,6 +271,7 @@ DynStringPtr DirectoryContent::cellText(int32_t i, int column) {
         return std::make_unique<DynString>(entry->ext);
     case 2:
         if (entry->attributes & kAttrDirectory) return std::make_unique<DynString>("<DIR>");
+        if (const char* kind = kindText(entry->attributes)) return std::make_unique<DynString>(kind);
         if (entry->attributes & kAttrUnreadable) return std::make_unique<DynString>("");
         std::snprintf(buffer, sizeof buffer, "%lu", static_cast<unsigned long>(entry->size));
         return std::make_unique<DynString>(buffer);

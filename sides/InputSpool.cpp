@@ -22,7 +22,11 @@ int InputSpool::spool(const char* path, FilePath& spooled, std::string& error,
         error = "cannot create temp file";
         return kFailed;
     }
-    const int in = os.openFile(path, platform::kOpenRead);
+    // The input is opened and read without a wait that only a signal could
+    // end: the loads of two sides run on threads of their own, and the
+    // signal reaches only one thread. Each wait lasts at most kWait, then
+    // the monitor is asked.
+    const int in = os.openStream(path);
     if (in <= 0) {
         error = "cannot be read";
         return kFailed;
@@ -38,8 +42,13 @@ int InputSpool::spool(const char* path, FilePath& spooled, std::string& error,
     int status = buffer ? kOk : kFailed;
     if (!buffer) error = "cannot be read";
     int64_t total = 0;
+    constexpr int kWait = 50;  // milliseconds
     while (status == kOk) {
-        const int n = os.readFile(in, buffer.get(), kChunk);
+        const int n = os.readStream(in, buffer.get(), kChunk, kWait);
+        if (n == platform::Platform::kStreamWaiting) {
+            if (monitor && monitor->pollCancel()) status = kCancelled;
+            continue;
+        }
         if (n < 0) {
             // A signal ends the wait for data; the monitor tells a cancel
             // from a broken read.
