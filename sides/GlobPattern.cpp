@@ -1,0 +1,225 @@
+// The compiled glob: the chain of steps, the kinds of bytes, and the kept
+// table of the sets of steps reached.
+#include "sides/GlobPattern.h"
+
+#include <map>
+
+namespace {
+
+// One class "[...]" starting at p (just past '['): fills members and
+// returns the position after ']', or npos when the class is not closed.
+size_t parseClass(const std::string& pattern, size_t p, std::vector<bool>& members) {
+    members.assign(256, false);
+    bool negate = false;
+    if (p < pattern.size() && (pattern[p] == '!' || pattern[p] == '^')) {
+        negate = true;
+        ++p;
+    }
+    bool first = true;
+    const size_t n = pattern.size();
+    while (p < n && (first || pattern[p] != ']')) {
+        first = false;
+        unsigned char low = static_cast<unsigned char>(pattern[p]);
+        if (low == '\\' && p + 1 < n) low = static_cast<unsigned char>(pattern[++p]);
+        unsigned char high = low;
+        if (p + 2 < n && pattern[p + 1] == '-' && pattern[p + 2] != ']') {
+            high = static_cast<unsigned char>(pattern[p + 2]);
+            if (high == '\\' && p + 3 < n) {
+                high = static_cast<unsigned char>(pattern[p + 3]);
+                ++p;
+            }
+            p += 2;
+        }
+        for (unsigned c = low; c <= high; ++c) members[c] = true;
+        ++p;
+    }
+    if (p >= n || pattern[p] != ']') return std::string::npos;
+    if (negate)
+        for (unsigned c = 0; c < 256; ++c) members[c] = !members[c];
+    return p + 1;
+}
+
+}  // namespace
+
+GlobPattern::GlobPattern(const std::string& pattern) {
+    const size_t n = pattern.size();
+    for (size_t p = 0; p < n;) {
+        const char c = pattern[p];
+        if (c == '*') {
+            const bool atDirectoryStart = p == 0 || pattern[p - 1] == '/';
+            if (atDirectoryStart && p + 1 < n && pattern[p + 1] == '*' && (p + 2 == n || pattern[p + 2] == '/')) {
+                if (p + 2 == n) {
+                    steps_.push_back({kRest, 0});
+                    p += 2;
+                } else {
+                    steps_.push_back({kDirsAt, 0});
+                    steps_.push_back({kDirsIn, 0});
+                    p += 3;
+                }
+                continue;
+            }
+            while (p < n && pattern[p] == '*') ++p;
+            steps_.push_back({kStar, 0});
+            continue;
+        }
+        if (c == '?') {
+            steps_.push_back({kAnyOne, 0});
+            ++p;
+            continue;
+        }
+        if (c == '[') {
+            std::vector<bool> members;
+            const size_t end = parseClass(pattern, p + 1, members);
+            if (end != std::string::npos) {
+                steps_.push_back({kClass, uint32_t(classes_.size())});
+                classes_.push_back(std::move(members));
+                p = end;
+                continue;
+            }
+            // An unclosed '[' is an ordinary character.
+        }
+        if (c == '\\' && p + 1 < n) ++p;
+        steps_.push_back({kChar, static_cast<unsigned char>(pattern[p])});
+        ++p;
+    }
+
+    // Kinds of bytes: two bytes are of one kind when no step tells them
+    // apart, so the table keeps one column per kind rather than 256.
+    std::vector<bool> literal(256, false);
+    literal['/'] = true;
+    for (const Step& step : steps_)
+        if (step.kind == kChar) literal[step.value] = true;
+    std::map<std::vector<bool>, int> distinct;
+    for (const auto& members : classes_) distinct.emplace(members, 0);
+    std::map<std::vector<bool>, unsigned char> signatures;
+    for (unsigned c = 0; c < 256; ++c) {
+        std::vector<bool> signature;
+        signature.reserve(distinct.size() + 9);
+        for (const auto& entry : distinct) signature.push_back(entry.first[c]);
+        for (int bit = 0; bit < 9; ++bit) signature.push_back(bit == 8 ? literal[c] : literal[c] && ((c >> bit) & 1));
+        auto found = signatures.find(signature);
+        if (found == signatures.end()) {
+            const auto kind = static_cast<unsigned char>(signatures.size());
+            found = signatures.emplace(std::move(signature), kind).first;
+            kindByte_[kind] = static_cast<unsigned char>(c);
+        }
+        byteKind_[c] = found->second;
+    }
+    kinds_ = int32_t(signatures.size());
+}
+
+void GlobPattern::closeOver(StateSet& set) const {
+    // Steps that may be passed over lead forward only, so one pass in order
+    // reaches every step they lead to.
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        if (!set[i]) continue;
+        switch (steps_[i].kind) {
+        case kStar:
+        case kRest: set[i + 1] = 1; break;
+        case kDirsAt: set[i + 2] = 1; break;
+        default: break;
+        }
+    }
+}
+
+GlobPattern::StateSet GlobPattern::advance(const StateSet& set, unsigned char byte) const {
+    StateSet next(set.size(), 0);
+    const bool slash = byte == '/';
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        if (!set[i]) continue;
+        const Step& step = steps_[i];
+        switch (step.kind) {
+        case kChar:
+            if (byte == step.value) next[i + 1] = 1;
+            break;
+        case kAnyOne:
+            if (!slash) next[i + 1] = 1;
+            break;
+        case kClass:
+            if (!slash && classes_[step.value][byte]) next[i + 1] = 1;
+            break;
+        case kStar:
+            if (!slash) next[i] = 1;
+            break;
+        case kDirsAt:
+            next[slash ? i : i + 1] = 1;
+            break;
+        case kDirsIn:
+            next[slash ? i - 1 : i] = 1;
+            break;
+        case kRest:
+            next[i] = 1;
+            break;
+        }
+    }
+    closeOver(next);
+    return next;
+}
+
+void GlobPattern::resetTable() const {
+    sets_.clear();
+    numbers_.clear();
+    next_.clear();
+    accepting_.clear();
+    tableBytes_ = 0;
+    start_ = -1;
+}
+
+GlobPattern::StateSet GlobPattern::startSet() const {
+    StateSet first(steps_.size() + 1, 0);
+    first[0] = 1;
+    closeOver(first);
+    return first;
+}
+
+size_t GlobPattern::setCost() const { return 2 * (steps_.size() + 1) + size_t(kinds_) * sizeof(int32_t) + 64; }
+
+int32_t GlobPattern::stateOf(StateSet set) const {
+    auto found = numbers_.find(set);
+    if (found != numbers_.end()) return found->second;
+    const size_t cost = setCost();
+    if (tableBytes_ + cost > kTableLimit && !sets_.empty()) return -1;  // the caller starts again
+    const auto number = int32_t(sets_.size());
+    accepting_.push_back(set.back() != 0);
+    next_.insert(next_.end(), size_t(kinds_), -1);
+    numbers_.emplace(set, number);
+    sets_.push_back(std::move(set));
+    tableBytes_ += cost;
+    return number;
+}
+
+bool GlobPattern::matches(const char* text, size_t length) const {
+    if (4 * setCost() > kTableLimit) {
+        // Too long a pattern for the table: the sets are walked as they are.
+        StateSet set = startSet();
+        for (size_t k = 0; k < length; ++k) {
+            set = advance(set, static_cast<unsigned char>(text[k]));
+            if (set.find('\1') == std::string::npos) return false;
+        }
+        return set.back() != 0;
+    }
+    if (start_ < 0) {
+        resetTable();
+        start_ = stateOf(startSet());
+    }
+    int32_t state = start_;
+    for (size_t k = 0; k < length; ++k) {
+        const unsigned char kind = byteKind_[static_cast<unsigned char>(text[k])];
+        int32_t next = next_[size_t(state) * size_t(kinds_) + kind];
+        if (next < 0) {
+            StateSet reached = advance(sets_[size_t(state)], kindByte_[kind]);
+            next = stateOf(reached);
+            if (next < 0) {
+                // The table is full: it starts again, holding the start and
+                // the set in hand, which it has room for.
+                resetTable();
+                start_ = stateOf(startSet());
+                next = stateOf(std::move(reached));
+            } else {
+                next_[size_t(state) * size_t(kinds_) + kind] = next;
+            }
+        }
+        state = next;
+    }
+    return accepting_[size_t(state)];
+}
