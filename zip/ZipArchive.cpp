@@ -93,8 +93,10 @@ int ZipArchive::readLocalHeader(int64_t offset, DynString& name, int64_t& dataSt
             if (f.hasCompressedSize) compressedSize64 = f.compressedSize;
         }
     }
-    for (char* p = text; *p; ++p)
-        if (*p == '/') *p = '\\';
+    // Every byte of the name: a NUL inside it is a byte like another here
+    // (displayName shows it), not its end.
+    for (int32_t i = 0; i < n; ++i)
+        if (text[i] == '/') text[i] = '\\';
 
     const int64_t data = offset + LocalFileHeader::kSize + n + header.extraLength;
     dataStart = data <= kMaxOffset ? data : -1;
@@ -130,7 +132,7 @@ std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix, bool who
         // Names of the walk are the stored bytes converted as the central
         // directory's would be (a local header has no Unicode path field
         // read here).
-        const std::string shown = membernames::displayName(name.str(), std::strlen(name.str()), header.flags,
+        const std::string shown = membernames::displayName(name.str(), size_t(header.nameLength), header.flags,
                                                            membernames::ExtraFields());
         if (auto entry = entryFor(shown, prefix, prefixLength, DosStamp{header.time, header.date},
                                   uncompressedSize64, header.crc32, wholeTree))

@@ -108,7 +108,7 @@ int ZipExtractor::extractMember(ProgressMonitor* monitor, const char* memberName
         for (;;) {
             int64_t nextOffset = 0;
             if (readLocalHeader(offset, name, dataStart_, nextOffset) != 0) return 1;
-            if (membernames::displayName(name.str(), std::strlen(name.str()), header.flags,
+            if (membernames::displayName(name.str(), size_t(header.nameLength), header.flags,
                                          membernames::ExtraFields()) == wanted)
                 break;
             if (nextOffset < 0) return 1;
