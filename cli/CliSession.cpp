@@ -10,6 +10,7 @@
 #include "engine/LineList.h"
 #include "engine/PairList.h"
 #include "sides/CompareSide.h"
+#include "sides/DirectoryContent.h"
 #include "strings/FilePath.h"
 
 namespace {
@@ -261,6 +262,23 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
         status = refresh(*documents_.back(), useMonitor);
     }
     return status;
+}
+
+std::string CliSession::incompleteNote() {
+    CompareDocument* shown = top();
+    if (shown == nullptr) return std::string();
+    std::string note;
+    for (CompareSide* side : {&shown->left, &shown->right}) {
+        const auto* list = dynamic_cast<const DirectoryContent*>(side->content.get());
+        if (!list || list->cutAt == 0) continue;
+        if (!note.empty()) note += "; ";
+        note += quoted(side->shownName()) + ": " + listingCutText(*list) + ", the rest was not compared";
+    }
+    return note.empty() ? note : "talve-cli: " + note;
+}
+
+int CliSession::finalStatus(int status) {
+    return status == kExitSame && !incompleteNote().empty() ? kExitTrouble : status;
 }
 
 DynStringPtr CliSession::report(int32_t width) {

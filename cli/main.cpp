@@ -74,7 +74,11 @@ int run(const CliOptions& options) {
     case Format::None:
         break;
     }
-    return status;
+    // A listing cut by a limit is said in the report's header; the console
+    // says it too, and a comparison that saw only a part never answers 0.
+    const std::string note = session.incompleteNote();
+    if (!note.empty()) (void)writeText((escapedControls(note) + "\n").c_str(), stderr);
+    return session.finalStatus(status);
 }
 
 int runMerge(const CliOptions& options) {

@@ -308,8 +308,18 @@ std::string CompareSide::titleName() const {
     std::string name = shownName();
     if (const auto* list = dynamic_cast<const DirectoryContent*>(content.get())) {
         if (list->filteredCount > 0) name += "  (" + std::to_string(list->filteredCount) + " filtered)";
+        if (list->cutAt > 0) name += "  (" + listingCutText(*list) + ")";
     }
     return name;
+}
+
+std::string listingCutText(const DirectoryContent& list) {
+    return "only the first " + std::to_string(list.cutAt) + " members listed";
+}
+
+bool CompareSide::listingCut() const {
+    const auto* list = dynamic_cast<const DirectoryContent*>(content.get());
+    return list && list->cutAt > 0;
 }
 
 int CompareSide::reopen() { return content ? content->reopen() : 0; }

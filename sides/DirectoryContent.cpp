@@ -19,6 +19,7 @@
 #include "sides/IgnoreRules.h"
 #include "sides/ListingReader.h"
 #include "sides/TreeWalk.h"
+#include "zip/CentralDirectory.h"
 #include "zip/ZipArchive.h"
 
 namespace {
@@ -107,6 +108,7 @@ int DirectoryContent::scan(CompareSide& side, const ScanOptions& options, Progre
     longNames = options.longNames;
     wholeTree = false;
     filteredCount = 0;
+    cutAt = 0;
     int result = 0;
     if (path.namesPattern()) {
         // A whole tree starts from a directory's every entry; a narrower
@@ -222,6 +224,7 @@ int DirectoryContent::scanArchive(const CompareSide& side, bool tree, ProgressMo
         appendEntry(std::move(entry));
         if (cancelled(monitor)) return -1;
     }
+    if (archive.listingCut()) cutAt = CentralDirectory::memberLimit();
     return 0;
 }
 

@@ -63,6 +63,8 @@ ZipArchive::~ZipArchive() = default;
 int ZipArchive::openRead() {
     walkOffset = 0;
     nextMember_ = 0;
+    walked_ = 0;
+    walkCut_ = false;
     return openFile(kOpenReadOnly) == 0 ? 0 : 1;
 }
 
@@ -128,6 +130,12 @@ std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix, bool who
     while (walkOffset >= 0) {
         int64_t dataStart = 0, nextOffset = 0;
         if (readLocalHeader(walkOffset, name, dataStart, nextOffset) != 0) break;
+        if (walked_ >= CentralDirectory::memberLimit()) {
+            // Another member, past what a listing holds.
+            walkCut_ = true;
+            break;
+        }
+        ++walked_;
         walkOffset = nextOffset;
         // Names of the walk are the stored bytes converted as the central
         // directory's would be (a local header has no Unicode path field

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/zip/ZipTestSupport.h"
+#include "zip/CentralDirectory.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipExtractor.h"
 
@@ -292,5 +293,29 @@ TEST_F(ZipArchiveTest, NulInANameIsShownAndHidesNothing) {
         ASSERT_EQ(extractor.extractMember(nullptr, shown.c_str(), out.c_str()), 0) << extractor.errorText.str();
         const Bytes bytes = readFileBytes(out);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "zero");
+    }
+}
+
+// A listing that stops at the member limit says so, from the central
+// directory and from the walk; one within the limit does not. (The limit is
+// lowered for the test: the real one is 4,194,304 members.)
+TEST_F(ZipArchiveTest, AListingCutAtTheMemberLimitSaysSo) {
+    struct LimitGuard {
+        ~LimitGuard() { CentralDirectory::setMemberLimitForTests(0); }
+    } guard;
+    CentralDirectory::setMemberLimitForTests(3);
+    for (const bool central : {true, false}) {
+        for (const int members : {3, 4, 6}) {
+            ArchiveBuilder builder;
+            for (int i = 0; i < members; ++i) builder.add(stored("m" + std::to_string(i), "x"));
+            if (!central) builder.withoutCentralDirectory();
+            const std::string path = write(builder.build(), "cut" + std::to_string(members) + ".zip");
+            ZipArchive archive(path.c_str());
+            ASSERT_EQ(archive.openRead(), 0);
+            int listed = 0;
+            while (archive.readNextEntry("")) ++listed;
+            EXPECT_EQ(listed, 3) << members << (central ? " central" : " walked");
+            EXPECT_EQ(archive.listingCut(), members > 3) << members << (central ? " central" : " walked");
+        }
     }
 }
