@@ -263,8 +263,11 @@ int CompareSide::extractToTemporary(const char* memberName, CompareSide& target,
     if (!extracted) {
         // What a failed extraction wrote is nobody's file. The extractor is
         // gone by now, so the file is closed and can be deleted everywhere.
-        if (FilePath::isExistingFile(temporary.str()) && temporary.removeFile() == 0)
-            TemporaryFiles::fileRemoved(temporary);
+        // The process's directory goes too when nothing else is in it, also
+        // when the extractor refused before it wrote anything (a damaged
+        // member, a name the system will not take).
+        if (FilePath::isExistingFile(temporary.str())) (void)temporary.removeFile();
+        TemporaryFiles::fileRemoved(temporary);
         return kFailed;
     }
 

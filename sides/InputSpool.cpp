@@ -29,12 +29,14 @@ int InputSpool::spool(const char* path, FilePath& spooled, std::string& error,
     const int in = os.openStream(path);
     if (in <= 0) {
         error = "cannot be read";
+        TemporaryFiles::fileRemoved(target);  // the process's directory, made for nothing
         return kFailed;
     }
     const int out = os.openFile(target.str(), platform::kOpenReadWrite);
     if (out <= 0) {
         os.closeFile(in);
         error = "cannot create temp file";
+        TemporaryFiles::fileRemoved(target);
         return kFailed;
     }
     constexpr unsigned kChunk = 65536;
@@ -74,7 +76,8 @@ int InputSpool::spool(const char* path, FilePath& spooled, std::string& error,
     os.closeFile(in);
     os.closeFile(out);
     if (status != kOk) {
-        if (os.removeFile(target.str())) TemporaryFiles::fileRemoved(target);
+        (void)os.removeFile(target.str());
+        TemporaryFiles::fileRemoved(target);
         return status;
     }
     spooled.parse(target.str());

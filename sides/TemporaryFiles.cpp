@@ -18,9 +18,12 @@ std::string& ownDirectory() {
 }
 
 bool isDeviceName(const std::string& name) {
+    // Windows reads "CON .txt" and "con..x" as the device too: blanks and
+    // dots after the device's name do not make it a file's.
     std::string base = name.substr(0, name.find('.'));
+    while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
     for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};
     for (const char* device : kDevices)
         if (base == device) return true;
     return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
@@ -72,7 +75,9 @@ int TemporaryFiles::pathFor(const char* memberName, FilePath& path) {
     const std::string dir = directory();
     if (dir.empty()) return kNoDirectory;
     path.parse((dir + cleanName(memberName)).c_str());
-    return path.makeUniqueExt() == 0 ? kOk : kNoFreeName;
+    if (path.makeUniqueExt() == 0) return kOk;
+    fileRemoved(path);  // the directory, when it was made for this name alone
+    return kNoFreeName;
 }
 
 void TemporaryFiles::fileRemoved(const FilePath& path) {
