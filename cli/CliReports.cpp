@@ -231,13 +231,18 @@ int writeHtml(CliSession& session, const CliOptions& options, std::string& error
         error = "talve-cli: cannot create '" + options.htmlFile + "'";
         return kExitTrouble;
     }
-    const TextSink sink = [&file](const char* bytes, size_t count) { return file.write(bytes, count); };
+    // Every piece handed on is a moment to act on the user's interrupt: a
+    // page of two lines of hundreds of megabytes takes seconds.
+    const TextSink sink = [&file](const char* bytes, size_t count) {
+        return !interruptRequested() && file.write(bytes, count);
+    };
     HtmlReport page(session.settings(), sink);
     page.begin(leftName, rightName);
     if (isDirectoryList(top.left) && isDirectoryList(top.right)) {
         // The sections are made first, so that the table can link to them.
         std::string sections;
         const TextSink toSections = [&sections](const char* bytes, size_t count) {
+            if (interruptRequested()) return false;
             sections.append(bytes, count);
             return true;
         };
@@ -272,7 +277,7 @@ int writeHtml(CliSession& session, const CliOptions& options, std::string& error
         page.fileSection(top, leftName, left, rightName, right, std::string());
     }
     if (!page.end() || !file.commit()) {
-        error = "talve-cli: cannot write '" + options.htmlFile + "'";
+        error = interruptRequested() ? "talve-cli: interrupted" : "talve-cli: cannot write '" + options.htmlFile + "'";
         return kExitTrouble;
     }
     return kExitSame;

@@ -2,6 +2,7 @@
 #include "cli/ReportFile.h"
 
 #include "platform/Platform.h"
+#include "sides/TemporaryFiles.h"
 
 ReportFile::ReportFile(std::string target) : target_(std::move(target)) {}
 
@@ -9,6 +10,7 @@ ReportFile::~ReportFile() {
     platform::Platform& os = platform::os();
     if (handle_ > 0) (void)os.closeFile(handle_);
     if (!committed_ && !partial_.empty()) (void)os.removeFile(partial_.c_str());
+    if (!partial_.empty()) TemporaryFiles::untrack(partial_);
 }
 
 bool ReportFile::open() {
@@ -20,6 +22,9 @@ bool ReportFile::open() {
         handle_ = os.openFile(name.c_str(), platform::kOpenReadWrite);
         if (handle_ > 0) {
             partial_ = name;
+            // A second Ctrl+C ends the process at once: its handler removes
+            // the files recorded there.
+            TemporaryFiles::track(partial_);
             return true;
         }
         return false;

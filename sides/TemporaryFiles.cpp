@@ -17,6 +17,46 @@ std::string& ownDirectory() {
     return path;
 }
 
+TemporaryFiles::Record& ownRecord() {
+    static TemporaryFiles::Record record = {};
+    return record;
+}
+
+void recordText(char* field, const std::string& text) {
+    const size_t n = text.size() < TemporaryFiles::Record::kPathSize - 1 ? text.size()
+                                                                          : TemporaryFiles::Record::kPathSize - 1;
+    std::memcpy(field, text.data(), n);
+    field[n] = 0;
+}
+
+void recordDirectory(const std::string& dir) {
+    TemporaryFiles::Record& record = ownRecord();
+    record.directory[0] = 0;
+    if (dir.size() < TemporaryFiles::Record::kPathSize) recordText(record.directory, dir);
+}
+
+void remember(const std::string& path) {
+    TemporaryFiles::Record& record = ownRecord();
+    if (path.size() >= TemporaryFiles::Record::kPathSize) return;
+    for (int i = 0; i < TemporaryFiles::Record::kSlots; ++i) {
+        if (record.inUse[i]) continue;
+        recordText(record.files[i], path);
+        record.inUse[i] = 1;
+        return;
+    }
+}
+
+void forget(const std::string& path) {
+    TemporaryFiles::Record& record = ownRecord();
+    for (int i = 0; i < TemporaryFiles::Record::kSlots; ++i)
+        if (record.inUse[i] && path == record.files[i]) record.inUse[i] = 0;
+}
+
+void forgetAll() {
+    TemporaryFiles::Record& record = ownRecord();
+    for (int i = 0; i < TemporaryFiles::Record::kSlots; ++i) record.inUse[i] = 0;
+}
+
 bool isDeviceName(const std::string& name) {
     // Windows reads "CON .txt" and "con..x" as the device too: blanks and
     // dots after the device's name do not make it a file's.
@@ -65,6 +105,7 @@ std::string TemporaryFiles::directory() {
         // directory that someone else prepared is never taken.
         if (platform::os().makeDirectory(candidate.c_str())) {
             own = candidate + "\\";
+            recordDirectory(own);
             break;
         }
     }
@@ -75,21 +116,29 @@ int TemporaryFiles::pathFor(const char* memberName, FilePath& path) {
     const std::string dir = directory();
     if (dir.empty()) return kNoDirectory;
     path.parse((dir + cleanName(memberName)).c_str());
-    if (path.makeUniqueExt() == 0) return kOk;
+    if (path.makeUniqueExt() == 0) {
+        remember(path.str());
+        return kOk;
+    }
     fileRemoved(path);  // the directory, when it was made for this name alone
     return kNoFreeName;
 }
 
 void TemporaryFiles::fileRemoved(const FilePath& path) {
+    forget(path.str());
     const std::string& own = ownDirectory();
     if (own.empty()) return;
     const std::string dir = std::string(path.driveText()) + path.dir.str();
     if (dir != own) return;
     // Fails, as it should, while other temporary files are in it.
-    if (platform::os().removeDirectory(own.substr(0, own.size() - 1).c_str())) ownDirectory().clear();
+    if (platform::os().removeDirectory(own.substr(0, own.size() - 1).c_str())) {
+        ownDirectory().clear();
+        recordDirectory(std::string());
+    }
 }
 
 void TemporaryFiles::removeAll() {
+    forgetAll();
     const std::string own = ownDirectory();
     if (own.empty()) return;
     platform::Platform& os = platform::os();
@@ -106,5 +155,14 @@ void TemporaryFiles::removeAll() {
         os.findClose(search);
         if (!removed) break;
     }
-    if (os.removeDirectory(own.substr(0, own.size() - 1).c_str())) ownDirectory().clear();
+    if (os.removeDirectory(own.substr(0, own.size() - 1).c_str())) {
+        ownDirectory().clear();
+        recordDirectory(std::string());
+    }
 }
+
+const TemporaryFiles::Record& TemporaryFiles::record() { return ownRecord(); }
+
+void TemporaryFiles::track(const std::string& path) { remember(path); }
+
+void TemporaryFiles::untrack(const std::string& path) { forget(path); }
