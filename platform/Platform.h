@@ -182,11 +182,12 @@ public:
     // only a signal could end: openStream opens it for reading at once, also
     // a FIFO that has no writer yet (a handle > 0, or negative on failure);
     // readStream waits at most milliseconds for data and returns the byte
-    // count (0 at the input's end), -1 on an error, or kStreamWaiting when
-    // nothing came in that time, so that the caller can look at its cancel
-    // between waits. Base: openFile and a readFile that waits as long as the
-    // system does.
+    // count (0 at the input's end), -1 on an error, kStreamWaiting when
+    // nothing came in that time, or kStreamInterrupted when a signal ended
+    // the wait, so that the caller can look at its cancel between waits.
+    // Base: openFile and a readFile that waits as long as the system does.
     static constexpr int kStreamWaiting = -2;
+    static constexpr int kStreamInterrupted = -3;
     virtual int openStream(const char* path);
     virtual int readStream(int handle, void* buffer, unsigned count, int milliseconds);
 

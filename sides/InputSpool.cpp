@@ -29,13 +29,15 @@ int InputSpool::spool(const char* path, FilePath& spooled, std::string& error,
     const int in = os.openStream(path);
     if (in <= 0) {
         error = "cannot be read";
-        TemporaryFiles::fileRemoved(target);  // the process's directory, made for nothing
+        (void)os.removeFile(target.str());    // the name taken for the copy
+        TemporaryFiles::fileRemoved(target);  // and the directory, made for nothing
         return kFailed;
     }
     const int out = os.openFile(target.str(), platform::kOpenReadWrite);
     if (out <= 0) {
         os.closeFile(in);
         error = "cannot create temp file";
+        (void)os.removeFile(target.str());
         TemporaryFiles::fileRemoved(target);
         return kFailed;
     }
@@ -52,8 +54,8 @@ int InputSpool::spool(const char* path, FilePath& spooled, std::string& error,
             continue;
         }
         if (n < 0) {
-            // A signal ends the wait for data; the monitor tells a cancel
-            // from a broken read.
+            // A signal ends the wait for data (as does a broken read); the
+            // monitor tells a cancel from a failure.
             status = monitor && monitor->pollCancel() ? kCancelled : kFailed;
             error = "cannot be read";
             break;

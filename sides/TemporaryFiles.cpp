@@ -5,11 +5,20 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <random>
 
 #include "platform/Platform.h"
 
 namespace {
+
+// The two loads of a comparison may ask for temporary files at once (two
+// spooled inputs): the directory is made once, and each name is taken by
+// making its file before another thread can choose it.
+std::recursive_mutex& lock() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
 
 // The directory made by this process, ending in a backslash; empty until made.
 std::string& ownDirectory() {
@@ -90,6 +99,7 @@ std::string TemporaryFiles::cleanName(const char* memberName) {
 }
 
 std::string TemporaryFiles::directory() {
+    const std::lock_guard<std::recursive_mutex> hold(lock());
     std::string& own = ownDirectory();
     if (!own.empty() && FilePath::isExistingDirectory(own.c_str())) return own;
     own.clear();
@@ -113,18 +123,26 @@ std::string TemporaryFiles::directory() {
 }
 
 int TemporaryFiles::pathFor(const char* memberName, FilePath& path) {
+    const std::lock_guard<std::recursive_mutex> hold(lock());
     const std::string dir = directory();
     if (dir.empty()) return kNoDirectory;
     path.parse((dir + cleanName(memberName)).c_str());
-    if (path.makeUniqueExt() == 0) {
-        remember(path.str());
-        return kOk;
+    while (path.makeUniqueExt() == 0) {
+        // The file is made here, empty, so that the name is taken.
+        const int handle = platform::os().openFile(path.str(), platform::kOpenCreateNew);
+        if (handle > 0) {
+            (void)platform::os().closeFile(handle);
+            remember(path.str());
+            return kOk;
+        }
+        if (!FilePath::isExistingFile(path.str())) break;  // not a name taken meanwhile
     }
     fileRemoved(path);  // the directory, when it was made for this name alone
     return kNoFreeName;
 }
 
 void TemporaryFiles::fileRemoved(const FilePath& path) {
+    const std::lock_guard<std::recursive_mutex> hold(lock());
     forget(path.str());
     const std::string& own = ownDirectory();
     if (own.empty()) return;
@@ -138,6 +156,7 @@ void TemporaryFiles::fileRemoved(const FilePath& path) {
 }
 
 void TemporaryFiles::removeAll() {
+    const std::lock_guard<std::recursive_mutex> hold(lock());
     forgetAll();
     const std::string own = ownDirectory();
     if (own.empty()) return;

@@ -17,8 +17,9 @@ public:
     static constexpr int kNoFreeName = -1;   // all 1000 numbered names exist
     static constexpr int kNoDirectory = -2;  // the temporary directory cannot be made
 
-    // A path for a new temporary file for the member: kOk with path set, or
-    // one of the failures above.
+    // A path for a new temporary file for the member: kOk with path set (the
+    // file is made, empty, so that no other caller takes the name), or one
+    // of the failures above. Safe to call from several threads.
     [[nodiscard]] static int pathFor(const char* memberName, FilePath& path);
 
     // The file name a member is written under before its numbered

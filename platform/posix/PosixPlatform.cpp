@@ -516,10 +516,11 @@ int PosixPlatform::readStream(int handle, void* buffer, unsigned count, int mill
     wanted.fd = handle;
     wanted.events = POLLIN;
     const int ready = poll(&wanted, 1, milliseconds);
-    if (ready == 0 || (ready < 0 && errno == EINTR)) return kStreamWaiting;
-    if (ready < 0) return -1;
+    if (ready == 0) return kStreamWaiting;
+    if (ready < 0) return errno == EINTR ? kStreamInterrupted : -1;
     const ssize_t n = read(handle, buffer, count);
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? kStreamWaiting : -1;
+    if (n < 0 && errno == EINTR) return kStreamInterrupted;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? kStreamWaiting : -1;
     return static_cast<int>(n);
 }
 
