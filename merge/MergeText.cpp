@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/LineHasher.h"
+#include "engine/LineSplitter.h"
+#include "engine/TextEncoding.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -12,9 +14,6 @@ namespace {
 // stay below 2 GiB.
 constexpr uint64_t kLargestFile = 0x7FFFFFFF;
 constexpr unsigned kReadChunk = 1u << 20;
-
-constexpr uint32_t kRelaxingOptions =
-    kOptionIgnoreCase | kOptionIgnoreSpaces | kOptionIgnoreTrailing | kOptionExpandTabs;
 
 // Closes a platform file handle when it goes out of scope.
 struct HandleCloser {
@@ -26,9 +25,9 @@ struct HandleCloser {
 
 }  // namespace
 
-int MergeText::load(const char* path, uint32_t options, int32_t tabSize) {
+int MergeText::load(const char* path, const CompareOptions& options) {
     bytes_.clear();
-    split(options, tabSize);
+    split(options);
     platform::FileStatus status;
     if (path == nullptr || !platform::os().fileStatus(path, status) || status.isDirectory) {
         return kUnreadable;
@@ -46,54 +45,56 @@ int MergeText::load(const char* path, uint32_t options, int32_t tabSize) {
         if (bytes.size() + static_cast<size_t>(n) > kLargestFile) return kTooLarge;  // grew meanwhile
         bytes.append(chunk.data(), static_cast<size_t>(n));
     }
-    return setText(std::move(bytes), options, tabSize);
+    return setText(std::move(bytes), options);
 }
 
-int MergeText::setText(std::string bytes, uint32_t options, int32_t tabSize) {
+int MergeText::setText(std::string bytes, const CompareOptions& options) {
     bytes_.clear();
     if (bytes.size() > kLargestFile) {
-        split(options, tabSize);
+        split(options);
         return kTooLarge;
     }
     if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
-        split(options, tabSize);
+        split(options);
         return kBinary;
     }
     bytes_ = std::move(bytes);
-    return split(options, tabSize);
+    return split(options);
 }
 
-int MergeText::split(uint32_t options, int32_t tabSize) {
-    options_ = options & kRelaxingOptions;
+int MergeText::split(const CompareOptions& options) {
+    options_ = options;
     starts_.clear();
     crc16_.clear();
     crc32_.clear();
     widths_.clear();
     finalLineEnd_ = false;
     lineEnd_ = "";
-    LineHasher hasher(options_, tabSize);
-    const char* text = bytes_.data();
-    const size_t size = bytes_.size();
-    size_t at = 0;
-    while (at < size) {
-        const char* lf = static_cast<const char*>(std::memchr(text + at, '\n', size - at));
-        const size_t end = lf ? static_cast<size_t>(lf - text) : size;
-        size_t contentEnd = end;
-        if (lf && contentEnd > at && text[contentEnd - 1] == '\r') --contentEnd;
-        if (lf && starts_.empty()) lineEnd_ = contentEnd < end ? "\r\n" : "\n";
-        hasher.reset();
-        hasher.feed(text + at, contentEnd - at);
+    LineHasher hasher(options_);
+    // Lines end at LF alone, as git merges: a CR-only file is one line, and
+    // a CR before the LF belongs to the line end.
+    LineSplitter splitter(TextEncoding::Ansi, LineEnds::LfOnly);
+    splitter.feed(bytes_.data(), bytes_.size());
+    LinePiece piece;
+    auto take = [&](const LinePiece& line) {
+        if (line.starts) hasher.reset();
+        hasher.feed(line.data, line.length);
+        if (!line.ends) return;
         // A last line without line end is another line than the same text
         // with one.
-        if (!lf) hasher.feed("\n", 1);
-        starts_.push_back(static_cast<int32_t>(at));
+        if (line.unterminated) hasher.feed("\n", 1);
+        starts_.push_back(static_cast<int32_t>(line.lineStart));
         crc16_.push_back(hasher.crc16());
         crc32_.push_back(hasher.crc32());
         widths_.push_back(hasher.width());
-        at = lf ? end + 1 : size;
-        finalLineEnd_ = lf != nullptr;
-    }
-    starts_.push_back(static_cast<int32_t>(size));
+        finalLineEnd_ = !line.unterminated;
+    };
+    while (splitter.next(piece)) take(piece);
+    if (splitter.finish(piece)) take(piece);
+    // Only LF ends a line, so the first line end met is the first line's
+    // (none when the text has no LF).
+    lineEnd_ = splitter.firstLineEnd() ? splitter.firstLineEnd() : "";
+    starts_.push_back(static_cast<int32_t>(bytes_.size()));
     entries_.clearEntries();
     if (!fillEntries(entries_, 0, lineCount())) {
         entries_.clearEntries();
@@ -129,6 +130,6 @@ bool MergeText::fillEntries(EntryList& list, int32_t low, int32_t high) const {
 
 bool sameLine(const MergeText& a, int32_t i, const MergeText& b, int32_t j) {
     if (a.crc16(i) != b.crc16(j) || a.crc32(i) != b.crc32(j)) return false;
-    if ((a.options() | b.options()) != 0) return true;
+    if (a.options().relaxed() || b.options().relaxed()) return true;
     return a.hasLineEnd(i) == b.hasLineEnd(j) && a.content(i) == b.content(j);
 }

@@ -1,7 +1,8 @@
 // One input of a three-way merge: the whole file held in memory and split
-// into lines, each line hashed for the line matcher with the comparison
-// options. A line ends at LF (a CR before the LF belongs to the line end, so
-// CR LF and LF lines compare equal); a lone CR is text. The last line may
+// into lines by the engine's LineSplitter, each line hashed for the line
+// matcher with the comparison options. A line ends at LF (LineEnds::LfOnly:
+// a CR before the LF belongs to the line end, so CR LF and LF lines compare
+// equal); a lone CR is text, as git's merge reads it. The last line may
 // have no line end, and it then compares unequal to the same text with one,
 // so that adding or removing a final line end is a change like any other.
 #pragma once
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/CompareOptions.h"
 #include "engine/EntryList.h"
 
 class MergeText {
@@ -28,10 +30,10 @@ public:
 
     // Reads the file and splits it. Returns kLoaded or one of the failures,
     // which leave the text empty.
-    [[nodiscard]] int load(const char* path, uint32_t options, int32_t tabSize);
+    [[nodiscard]] int load(const char* path, const CompareOptions& options);
     // Takes the bytes as the file's content (tests, and texts held elsewhere).
     // kLoaded, or kBinary / kTooLarge as load would answer.
-    [[nodiscard]] int setText(std::string bytes, uint32_t options, int32_t tabSize);
+    [[nodiscard]] int setText(std::string bytes, const CompareOptions& options);
 
     int32_t lineCount() const { return static_cast<int32_t>(starts_.size()) - 1; }
     // Line i without its line end; i must be in range.
@@ -46,7 +48,7 @@ public:
     // end gets different ones from the same text with a line end).
     uint16_t crc16(int32_t i) const { return crc16_[static_cast<size_t>(i)]; }
     uint32_t crc32(int32_t i) const { return crc32_[static_cast<size_t>(i)]; }
-    uint32_t options() const { return options_; }
+    const CompareOptions& options() const { return options_; }
 
     // Appends lines low..high-1 to an empty entry list for the matcher;
     // false when memory ran out.
@@ -57,7 +59,7 @@ public:
     const std::string& bytes() const { return bytes_; }
 
 private:
-    int split(uint32_t options, int32_t tabSize);
+    int split(const CompareOptions& options);
 
     std::string bytes_;
     std::vector<int32_t> starts_;  // start offset of each line, then the end of the text
@@ -66,7 +68,7 @@ private:
     std::vector<uint32_t> widths_;
     bool finalLineEnd_ = false;
     const char* lineEnd_ = "";
-    uint32_t options_ = 0;
+    CompareOptions options_;
     EntryList entries_;
 };
 

@@ -316,10 +316,10 @@ void HtmlReport::fileSection(CompareDocument& document, const std::string& leftN
         bool marks = false;
         if (!goOn()) break;  // the sink is asked before the costly steps of each row
         if (differs && inlineOn && pair.left != -1 && pair.right != -1) {
-            const uint32_t options = static_cast<uint32_t>(settings_.Options);
-            TokenList lt(tabSize, options, l.text.c_str(), 0, unicodeRow);
+            const CompareOptions compare = settings_.compareOptions();
+            TokenList lt(compare, l.text.c_str(), 0, unicodeRow);
             if (!goOn()) break;
-            TokenList rt(tabSize, options, r.text.c_str(), 0, unicodeRow);
+            TokenList rt(compare, r.text.c_str(), 0, unicodeRow);
             if (!goOn()) break;
             PairList chars;
             if (compareTokens(lt, rt, chars, 3) == 0 && goOn()) {
