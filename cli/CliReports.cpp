@@ -237,6 +237,9 @@ int writeHtml(CliSession& session, const CliOptions& options, std::string& error
     };
     HtmlReport page(session.settings(), sink);
     page.begin(leftName, rightName);
+    // A listing cut by a limit says so on the page too.
+    const std::string incomplete = session.incompleteNote();
+    if (!incomplete.empty()) page.heading(incomplete.substr(std::string("talve-cli: ").size()));
     if (isDirectoryList(top.left) && isDirectoryList(top.right)) {
         // The sections are made first, so that the table can link to them.
         std::string sections;
