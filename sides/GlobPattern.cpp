@@ -122,47 +122,53 @@ void GlobPattern::closeOver(StateSet& set) const {
     }
 }
 
-GlobPattern::StateSet GlobPattern::advance(const StateSet& set, unsigned char byte) const {
-    StateSet next(set.size(), 0);
+bool GlobPattern::advance(const StateSet& set, unsigned char byte, StateSet& next) const {
+    next.assign(set.size(), 0);
     const bool slash = byte == '/';
+    bool any = false;
     for (size_t i = 0; i < steps_.size(); ++i) {
         if (!set[i]) continue;
         const Step& step = steps_[i];
+        size_t to = SIZE_MAX;
         switch (step.kind) {
         case kChar:
-            if (byte == step.value) next[i + 1] = 1;
+            if (byte == step.value) to = i + 1;
             break;
         case kAnyOne:
-            if (!slash) next[i + 1] = 1;
+            if (!slash) to = i + 1;
             break;
         case kClass:
-            if (!slash && classes_[step.value][byte]) next[i + 1] = 1;
+            if (!slash && classes_[step.value][byte]) to = i + 1;
             break;
         case kStar:
-            if (!slash) next[i] = 1;
+            if (!slash) to = i;
             break;
         case kDirsAt:
-            next[slash ? i : i + 1] = 1;
+            to = slash ? i : i + 1;
             break;
         case kDirsIn:
-            next[slash ? i - 1 : i] = 1;
+            to = slash ? i - 1 : i;
             break;
         case kRest:
-            next[i] = 1;
+            to = i;
             break;
+        }
+        if (to != SIZE_MAX) {
+            next[to] = 1;
+            any = true;
         }
     }
     closeOver(next);
-    return next;
+    return any;
 }
 
-void GlobPattern::resetTable() const {
-    sets_.clear();
-    numbers_.clear();
-    next_.clear();
-    accepting_.clear();
-    tableBytes_ = 0;
-    start_ = -1;
+bool GlobPattern::walk(StateSet set, const char* text, size_t length) const {
+    StateSet next;
+    for (size_t k = 0; k < length; ++k) {
+        if (!advance(set, static_cast<unsigned char>(text[k]), next)) return false;
+        set.swap(next);
+    }
+    return set.back() != 0;
 }
 
 GlobPattern::StateSet GlobPattern::startSet() const {
@@ -189,37 +195,25 @@ int32_t GlobPattern::stateOf(StateSet set) const {
 }
 
 bool GlobPattern::matches(const char* text, size_t length) const {
-    if (4 * setCost() > kTableLimit) {
-        // Too long a pattern for the table: the sets are walked as they are.
-        StateSet set = startSet();
-        for (size_t k = 0; k < length; ++k) {
-            set = advance(set, static_cast<unsigned char>(text[k]));
-            if (set.find('\1') == std::string::npos) return false;
-        }
-        return set.back() != 0;
-    }
-    if (start_ < 0) {
-        resetTable();
-        start_ = stateOf(startSet());
-    }
+    // Too long a pattern for the table: the sets are walked as they are.
+    if (4 * setCost() > kTableLimit) return walk(startSet(), text, length);
+    if (start_ < 0) start_ = stateOf(startSet());
     int32_t state = start_;
+    StateSet reached;
     for (size_t k = 0; k < length; ++k) {
         const unsigned char kind = byteKind_[static_cast<unsigned char>(text[k])];
-        int32_t next = next_[size_t(state) * size_t(kinds_) + kind];
-        if (next < 0) {
-            StateSet reached = advance(sets_[size_t(state)], kindByte_[kind]);
-            next = stateOf(reached);
-            if (next < 0) {
-                // The table is full: it starts again, holding the start and
-                // the set in hand, which it has room for.
-                resetTable();
-                start_ = stateOf(startSet());
-                next = stateOf(std::move(reached));
-            } else {
-                next_[size_t(state) * size_t(kinds_) + kind] = next;
-            }
+        const int32_t known = next_[size_t(state) * size_t(kinds_) + kind];
+        if (known < 0) {
+            (void)advance(sets_[size_t(state)], kindByte_[kind], reached);
+            const int32_t next = stateOf(reached);
+            // A full table keeps what it holds; the rest of this name is
+            // walked set by set.
+            if (next < 0) return walk(std::move(reached), text + k + 1, length - k - 1);
+            next_[size_t(state) * size_t(kinds_) + kind] = next;
+            state = next;
+            continue;
         }
-        state = next;
+        state = known;
     }
     return accepting_[size_t(state)];
 }

@@ -58,11 +58,13 @@ private:
     using StateSet = std::string;  // one byte per step and one for the end: 1 reached
 
     void closeOver(StateSet& set) const;
-    StateSet advance(const StateSet& set, unsigned char byte) const;
+    // The set after one byte, into next; false when it is empty.
+    bool advance(const StateSet& set, unsigned char byte, StateSet& next) const;
+    // Whether text takes set to the end, walked without the table.
+    bool walk(StateSet set, const char* text, size_t length) const;
     StateSet startSet() const;
     int32_t stateOf(StateSet set) const;
     size_t setCost() const;
-    void resetTable() const;
 
     std::vector<Step> steps_;
     std::vector<std::vector<bool>> classes_;  // 256 flags each
