@@ -2,6 +2,7 @@
 // table of the sets of steps reached.
 #include "sides/GlobPattern.h"
 
+#include <cstring>
 #include <map>
 
 namespace {
@@ -106,6 +107,96 @@ GlobPattern::GlobPattern(const std::string& pattern) {
         byteKind_[c] = found->second;
     }
     kinds_ = int32_t(signatures.size());
+
+    // The masks of the packed sets, unless they would take more than 1 MiB
+    // (a pattern of tens of thousands of steps and many kinds of bytes).
+    words_ = (steps_.size() + 1 + 63) / 64;
+    packed_ = size_t(kinds_) * words_ * 3 * sizeof(uint64_t) <= (size_t(1) << 20);
+    if (!packed_) return;
+    move_.assign(size_t(kinds_) * words_, 0);
+    stay_.assign(move_.size(), 0);
+    back_.assign(move_.size(), 0);
+    skipOne_.assign(words_, 0);
+    skipTwo_.assign(words_, 0);
+    auto set = [](std::vector<uint64_t>& mask, size_t base, size_t i) { mask[base + i / 64] |= uint64_t(1) << (i % 64); };
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        if (steps_[i].kind == kStar || steps_[i].kind == kRest) set(skipOne_, 0, i);
+        if (steps_[i].kind == kDirsAt) set(skipTwo_, 0, i);
+    }
+    for (int32_t kind = 0; kind < kinds_; ++kind) {
+        const unsigned char byte = kindByte_[kind];
+        const bool slash = byte == '/';
+        const size_t base = size_t(kind) * words_;
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            const Step& step = steps_[i];
+            switch (step.kind) {
+            case kChar: if (byte == step.value) set(move_, base, i); break;
+            case kAnyOne: if (!slash) set(move_, base, i); break;
+            case kClass: if (!slash && classes_[step.value][byte]) set(move_, base, i); break;
+            case kStar: if (!slash) set(stay_, base, i); break;
+            case kDirsAt: set(slash ? stay_ : move_, base, i); break;
+            case kDirsIn: set(slash ? back_ : stay_, base, i); break;
+            case kRest: set(stay_, base, i); break;
+            }
+        }
+    }
+}
+
+namespace {
+
+uint64_t wordAt(const std::string& set, size_t w) {
+    uint64_t v;
+    std::memcpy(&v, set.data() + w * sizeof v, sizeof v);
+    return v;
+}
+
+void putWord(std::string& set, size_t w, uint64_t v) { std::memcpy(&set[w * sizeof v], &v, sizeof v); }
+
+}  // namespace
+
+bool GlobPattern::reachedEnd(const StateSet& set) const {
+    const size_t end = steps_.size();
+    if (!packed_) return set[end] != 0;
+    return (wordAt(set, end / 64) >> (end % 64)) & 1;
+}
+
+void GlobPattern::closeOverPacked(StateSet& set) const {
+    // Passing over leads forward by one or two steps; chains of such steps
+    // ("**/**/") take a round each.
+    for (;;) {
+        bool changed = false;
+        uint64_t carryOne = 0, carryTwo = 0;
+        for (size_t w = 0; w < words_; ++w) {
+            const uint64_t x = wordAt(set, w);
+            const uint64_t one = x & skipOne_[w], two = x & skipTwo_[w];
+            const uint64_t y = x | (one << 1) | carryOne | (two << 2) | carryTwo;
+            carryOne = one >> 63;
+            carryTwo = two >> 62;
+            if (y != x) {
+                putWord(set, w, y);
+                changed = true;
+            }
+        }
+        if (!changed) return;
+    }
+}
+
+bool GlobPattern::advancePacked(const StateSet& set, unsigned char kind, StateSet& next) const {
+    next.assign(words_ * sizeof(uint64_t), 0);
+    const size_t base = size_t(kind) * words_;
+    uint64_t any = 0, carry = 0;
+    for (size_t w = 0; w < words_; ++w) {
+        const uint64_t x = wordAt(set, w);
+        const uint64_t moving = x & move_[base + w];
+        const uint64_t backFromNext = w + 1 < words_ ? (wordAt(set, w + 1) & back_[base + w + 1]) << 63 : 0;
+        const uint64_t y = (moving << 1) | carry | (x & stay_[base + w]) | ((x & back_[base + w]) >> 1) | backFromNext;
+        carry = moving >> 63;
+        putWord(next, w, y);
+        any |= y;
+    }
+    if (any == 0) return false;
+    closeOverPacked(next);
+    return true;
 }
 
 void GlobPattern::closeOver(StateSet& set) const {
@@ -123,6 +214,7 @@ void GlobPattern::closeOver(StateSet& set) const {
 }
 
 bool GlobPattern::advance(const StateSet& set, unsigned char byte, StateSet& next) const {
+    if (packed_) return advancePacked(set, byteKind_[byte], next);
     next.assign(set.size(), 0);
     const bool slash = byte == '/';
     bool any = false;
@@ -168,17 +260,26 @@ bool GlobPattern::walk(StateSet set, const char* text, size_t length) const {
         if (!advance(set, static_cast<unsigned char>(text[k]), next)) return false;
         set.swap(next);
     }
-    return set.back() != 0;
+    return reachedEnd(set);
 }
 
 GlobPattern::StateSet GlobPattern::startSet() const {
+    if (packed_) {
+        StateSet first(words_ * sizeof(uint64_t), 0);
+        putWord(first, 0, 1);
+        closeOverPacked(first);
+        return first;
+    }
     StateSet first(steps_.size() + 1, 0);
     first[0] = 1;
     closeOver(first);
     return first;
 }
 
-size_t GlobPattern::setCost() const { return 2 * (steps_.size() + 1) + size_t(kinds_) * sizeof(int32_t) + 64; }
+size_t GlobPattern::setCost() const {
+    const size_t setBytes = packed_ ? words_ * sizeof(uint64_t) : steps_.size() + 1;
+    return 2 * setBytes + size_t(kinds_) * sizeof(int32_t) + 64;
+}
 
 int32_t GlobPattern::stateOf(StateSet set) const {
     auto found = numbers_.find(set);
@@ -186,7 +287,7 @@ int32_t GlobPattern::stateOf(StateSet set) const {
     const size_t cost = setCost();
     if (tableBytes_ + cost > kTableLimit && !sets_.empty()) return -1;  // the caller starts again
     const auto number = int32_t(sets_.size());
-    accepting_.push_back(set.back() != 0);
+    accepting_.push_back(reachedEnd(set));
     next_.insert(next_.end(), size_t(kinds_), -1);
     numbers_.emplace(set, number);
     sets_.push_back(std::move(set));

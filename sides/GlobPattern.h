@@ -55,9 +55,14 @@ private:
         uint32_t value;
     };
 
-    using StateSet = std::string;  // one byte per step and one for the end: 1 reached
+    // The steps reached: one bit per step and one for the end (packed), or,
+    // for a pattern whose masks would be too large, one byte per step.
+    using StateSet = std::string;
 
     void closeOver(StateSet& set) const;
+    void closeOverPacked(StateSet& set) const;
+    bool advancePacked(const StateSet& set, unsigned char kind, StateSet& next) const;
+    bool reachedEnd(const StateSet& set) const;
     // The set after one byte, into next; false when it is empty.
     bool advance(const StateSet& set, unsigned char byte, StateSet& next) const;
     // Whether text takes set to the end, walked without the table.
@@ -71,6 +76,13 @@ private:
     unsigned char byteKind_[256] = {};        // bytes no step tells apart share a kind
     unsigned char kindByte_[256] = {};        // a byte of each kind
     int32_t kinds_ = 1;
+    // Packed sets: for each kind of byte, the steps it moves on (to the next
+    // step), keeps where they are, and moves back (from inside "**/" to its
+    // start); the steps passed over to the next one and to the one after.
+    bool packed_ = false;
+    size_t words_ = 0;
+    std::vector<uint64_t> move_, stay_, back_;  // kinds_ * words_ each
+    std::vector<uint64_t> skipOne_, skipTwo_;   // words_ each
 
     // The kept table: the sets met, their ends, and the next set by byte kind.
     mutable std::vector<StateSet> sets_;

@@ -3,6 +3,7 @@
 // bound of the table it keeps.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -65,9 +66,24 @@ TEST(GlobPattern, TheKeptTableStaysBounded) {
 
     // A pattern too long for the table is walked without one.
     std::string longPattern;
-    for (int i = 0; i < 20000; ++i) longPattern += "*a";
+    for (int i = 0; i < 70000; ++i) longPattern += "*a";
     const GlobPattern walked(longPattern);
-    EXPECT_FALSE(walked.matches(std::string(19999, 'a')));
-    EXPECT_TRUE(walked.matches(std::string(20000, 'a')));
+    EXPECT_FALSE(walked.matches(std::string(69999, 'a')));
+    EXPECT_TRUE(walked.matches(std::string(70000, 'a')));
+    EXPECT_FALSE(walked.matches(std::string(70000, 'a') + "b"));
     EXPECT_EQ(walked.tableBytes(), 0u);
+
+    // So is one with so many kinds of bytes and steps that its masks would
+    // be too large: its sets are walked a byte per step.
+    std::string literal;
+    while (literal.size() < 12000)
+        for (int c = 1; c < 256; ++c)
+            if (!std::strchr("/*?[\\", c)) literal += char(c);
+    const GlobPattern wide(literal + "*");
+    EXPECT_TRUE(wide.matches(literal + "tail"));
+    std::string changed = literal;
+    changed[6000] = changed[6000] == 'q' ? 'r' : 'q';
+    EXPECT_FALSE(wide.matches(changed + "tail"));
+    EXPECT_FALSE(wide.matches(literal.substr(0, 100)));
+    EXPECT_EQ(wide.tableBytes(), 0u);
 }
