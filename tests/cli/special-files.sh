@@ -25,7 +25,9 @@ else
     runner=("$(absolute "$1")"); shift
 fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Only this shell cleans up: a subshell that a kill ends may run the trap too.
+main=$BASHPID
+trap '[ "$BASHPID" = "$main" ] && rm -rf "$work"' EXIT
 cd "$work"
 mkdir tmp f1 f2
 echo left >f1/x
