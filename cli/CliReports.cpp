@@ -226,8 +226,11 @@ int writeHtml(CliSession& session, const CliOptions& options, std::string& error
     const std::string leftName = top.left.shownName();
     const std::string rightName = top.right.shownName();
     ReportFile file(options.htmlFile);
+    // A report is never written over what it compares.
+    file.keep(top.left.path.str());
+    file.keep(top.right.path.str());
     if (!file.open()) {
-        error = "talve-cli: cannot create '" + options.htmlFile + "'";
+        error = "talve-cli: " + file.errorText();
         return kExitTrouble;
     }
     // Every piece handed on is a moment to act on the user's interrupt: a
@@ -279,7 +282,11 @@ int writeHtml(CliSession& session, const CliOptions& options, std::string& error
         page.fileSection(top, leftName, left, rightName, right, std::string());
     }
     if (!page.end() || !file.commit()) {
-        error = interruptRequested() ? "talve-cli: interrupted" : "talve-cli: cannot write '" + options.htmlFile + "'";
+        if (interruptRequested())
+            error = "talve-cli: interrupted";
+        else
+            error = file.errorText().empty() ? "talve-cli: cannot write '" + options.htmlFile + "'"
+                                             : "talve-cli: " + file.errorText();
         return kExitTrouble;
     }
     return kExitSame;

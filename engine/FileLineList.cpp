@@ -70,6 +70,8 @@ int FileLineList::loadFile(const char* path, const CompareOptions& opts, Progres
         reader.closeFile();
         return kLoadFailed;
     }
+    // Saves go to the file read, under the name its folder gives it.
+    (void)reader.path.takeNameOnDisk(loaded);
     hasLoaded = true;
     const int32_t total = static_cast<int32_t>(status.size);
 
