@@ -96,7 +96,7 @@ void classifyItem(const std::wstring& folder, const WIN32_FIND_DATAW& data, Foun
 }
 
 // The folder part of a search pattern, with its separator.
-std::wstring folderOf(const std::wstring& pattern) {
+std::wstring searchFolderOf(const std::wstring& pattern) {
     const size_t cut = pattern.find_last_of(L"\\/:");
     return cut == std::wstring::npos ? std::wstring() : pattern.substr(0, cut + 1);
 }
@@ -268,7 +268,7 @@ long Win32Platform::findFirst(const char* pattern, FoundItem& item) {
     const std::wstring wide = wideText(pattern);
     HANDLE h = FindFirstFileW(wide.c_str(), &data);
     if (h == INVALID_HANDLE_VALUE) return -1;
-    const std::wstring folder = folderOf(wide);
+    const std::wstring folder = searchFolderOf(wide);
     fillItem(data, item);
     classifyItem(folder, data, item);
     // Search handles are kept in slots so that the value handed out is a
