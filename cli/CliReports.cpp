@@ -102,6 +102,10 @@ std::string entryName(const std::string& root, const std::string& item) {
 }  // namespace
 
 bool briefByReading(const CliOptions& options) {
+    // A line filter judges whole differences, which a reading that stops at
+    // the first differing line cannot.
+    for (const SettingEdit& edit : options.edits)
+        if (edit.field == SettingEdit::Field::Filters) return false;
     return options.opens.empty() && isPlainTextFile(options.left) && isPlainTextFile(options.right);
 }
 
