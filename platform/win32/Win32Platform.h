@@ -32,6 +32,7 @@ public:
     bool flushFile(int handle) override;
     bool flushFolderOf(const char* path) override;
     bool copyOwnerAndMode(const char* from, int handle) override;
+    bool copyLastWrite(const char* from, int handle) override;
     bool replaceFile(const char* target, const char* replacement, const char* backup) override;
     int openFile(const char* path, int mode) override;
     int readFile(int handle, void* buffer, unsigned count) override;
