@@ -61,6 +61,16 @@ enum CommandId : int {
     kCmdTakeLeftThenRight = 174,
     kCmdTakeRightThenLeft = 175,
     kCmdShowBase = 176,
+    // Folder operations on the rows of a directory comparison (the Folder
+    // menu); also listed by the right-click menu of a directory comparison.
+    kCmdCopyEntryToRight = 230,      // the marked rows' left files and folders to the right
+    kCmdCopyEntryToLeft = 231,
+    kCmdDeleteLeftEntry = 232,       // the marked rows' left files and folders
+    kCmdDeleteRightEntry = 233,
+    kCmdRenameLeftEntry = 234,       // the current row's left file or folder
+    kCmdRenameRightEntry = 235,
+    kCmdMakeRightLikeLeft = 236,     // synchronise the marked rows, or all, after a preview
+    kCmdMakeLeftLikeRight = 237,
     kCmdDescription = 202,
     kCmdHelpIndex = 211,
     kCmdHelpSearch = 212,
@@ -76,6 +86,8 @@ enum DialogResourceId : int {
     kFindDialog = 5,
     kGoToLineDialog = 6,
     kProgressDialog = 8,
+    kSyncPreviewDialog = 9,
+    kRenameDialog = 10,
     kProgressCaption = 181,          // the caption line
     kProgressGauge = 182,            // the gauge control
 };
@@ -145,6 +157,14 @@ enum FindControlId : int {
 enum GoToLineControlId : int {
     kGoToLineNumber = 260,
     kGoToLineLabel = 261,
+};
+
+// Controls of the synchronisation preview (9) and the Rename dialog (10).
+enum FolderDialogControlId : int {
+    kSyncSummary = 300,              // "Make the right side like the left: 3 copied, ..."
+    kSyncList = 301,                 // one line per action
+    kRenameLabel = 310,
+    kRenameName = 311,
 };
 
 // Lines of the About box (2).

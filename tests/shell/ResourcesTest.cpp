@@ -74,6 +74,18 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         item(kCmdFindNext, "Find &Next\tCtrl+F3"),
         item(kCmdGoToLine, "&Go To Line...\tCtrl+G"),
         "end",
+        "popup F&older",
+        item(kCmdCopyEntryToRight, "Copy to &Right\tAlt+Right"),
+        item(kCmdCopyEntryToLeft, "Copy to &Left\tAlt+Left"),
+        "-",
+        item(kCmdDeleteLeftEntry, "&Delete Left...\tCtrl+Del"),
+        item(kCmdDeleteRightEntry, "D&elete Right...\tCtrl+Shift+Del"),
+        item(kCmdRenameLeftEntry, "Re&name Left...\tCtrl+F2"),
+        item(kCmdRenameRightEntry, "Ren&ame Right...\tCtrl+Shift+F2"),
+        "-",
+        item(kCmdMakeRightLikeLeft, "Make Right Like Le&ft...\tCtrl+Alt+Right"),
+        item(kCmdMakeLeftLikeRight, "Make Left Like R&ight...\tCtrl+Alt+Left"),
+        "end",
         "popup &View",
         item(kCmdNextDifference, "&Next Difference\tTab"),
         item(kCmdPreviousDifference, "&Previous Difference\tBkSp"),
@@ -122,8 +134,8 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
 TEST(Resources, AcceleratorTableHoldsEveryKey) {
     HACCEL table = LoadAcceleratorsA(module(), kResourceName);
     ASSERT_NE(table, nullptr);
-    ACCEL entries[32];
-    const int count = CopyAcceleratorTableA(table, entries, 32);
+    ACCEL entries[48];
+    const int count = CopyAcceleratorTableA(table, entries, 48);
     struct Key {
         BYTE modifiers;
         WORD key;
@@ -142,6 +154,11 @@ TEST(Resources, AcceleratorTableHoldsEveryKey) {
         {FALT, VK_BACK, kCmdUndo},              {FCONTROL, 'Y', kCmdRedo},
         {FCONTROL, 'F', kCmdFind},              {FCONTROL, VK_F3, kCmdFindNext},
         {FCONTROL, 'G', kCmdGoToLine},
+        // The folder operations of a directory comparison.
+        {FALT, VK_RIGHT, kCmdCopyEntryToRight},           {FALT, VK_LEFT, kCmdCopyEntryToLeft},
+        {FCONTROL, VK_DELETE, kCmdDeleteLeftEntry},       {FCONTROL | FSHIFT, VK_DELETE, kCmdDeleteRightEntry},
+        {FCONTROL, VK_F2, kCmdRenameLeftEntry},           {FCONTROL | FSHIFT, VK_F2, kCmdRenameRightEntry},
+        {FCONTROL | FALT, VK_RIGHT, kCmdMakeRightLikeLeft}, {FCONTROL | FALT, VK_LEFT, kCmdMakeLeftLikeRight},
     };
     ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
     for (int i = 0; i < count; ++i) {
