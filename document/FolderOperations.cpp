@@ -6,6 +6,7 @@
 #include "document/FolderCopy.h"
 #include "engine/ProgressMonitor.h"
 #include "platform/Platform.h"
+#include "sides/ContentCompare.h"
 
 namespace {
 
@@ -115,8 +116,17 @@ int FolderOperations::copy(int from, const std::string& relative, bool replace, 
         ++skippedLinks_;
         return fail(source + ": is a link; links are not copied");
     }
+    if (item.folder) {
+        // Files of the folder that would be replaced: asked about first.
+        replacing_ = 0;
+        if (!replace) {
+            if (lookAt(target).exists && copyTree(source + "\\", target + "\\", true) != kDone) return kFailed;
+            if (replacing_ > 0) return kExists;
+        }
+        if (!makeFolders(rootOf(to), relative)) return kFailed;
+        return copyTree(source + "\\", target + "\\", false);
+    }
     if (!makeFolders(rootOf(to), relative)) return kFailed;
-    if (item.folder) return copyTree(source + "\\", target + "\\");
     const FolderItem there = lookAt(target);
     if (there.exists && !there.link && !there.folder && !there.special && !replace) return kExists;
     FolderCopy writer;
@@ -125,34 +135,52 @@ int FolderOperations::copy(int from, const std::string& relative, bool replace, 
     return kDone;
 }
 
-// Folder by folder, with its own stack, so depth costs no recursion.
-int FolderOperations::copyTree(const std::string& source, const std::string& target) {
+// Folder by folder, with its own stack, so depth costs no recursion. With
+// dryRun nothing is written: only the files that would be replaced are
+// counted (replacing_). A file the target holds with the same bytes is
+// left alone.
+int FolderOperations::copyTree(const std::string& source, const std::string& target, bool dryRun) {
     platform::Platform& os = platform::os();
     std::vector<std::pair<std::string, std::string>> pending{{source, target}};
     std::vector<Child> children;
+    ContentComparer comparer;
     while (!pending.empty()) {
         const auto [from, to] = pending.back();
         pending.pop_back();
-        const FolderItem there = lookAt(to.substr(0, to.size() - 1));
+        const std::string folder = to.substr(0, to.size() - 1);
+        const FolderItem there = lookAt(folder);
         if (!there.exists) {
-            if (!os.makeDirectory(to.substr(0, to.size() - 1).c_str()))
-                return fail(to.substr(0, to.size() - 1) + ": the folder cannot be made");
+            if (!dryRun && !os.makeDirectory(folder.c_str())) return fail(folder + ": the folder cannot be made");
         } else if (there.link || !there.folder) {
-            return fail(to.substr(0, to.size() - 1) + ": is a link or a file, not a folder");
+            return fail(folder + ": is a link or a file, not a folder");
         }
         if (!listFolder(from, children)) return fail(from + ": cannot be read");
         for (const Child& child : children) {
             if (child.link) {
-                ++skippedLinks_;
+                if (!dryRun) ++skippedLinks_;
                 continue;
             }
             if (child.folder) {
                 pending.emplace_back(from + child.name + "\\", to + child.name + "\\");
                 continue;
             }
+            const std::string file = to + child.name;
+            const FolderItem existing = lookAt(file);
+            if (existing.exists && !existing.link && !existing.folder && !existing.special) {
+                platform::FileIdentity a, b;
+                if (os.fileIdentity((from + child.name).c_str(), a) && os.fileIdentity(file.c_str(), b) &&
+                    a.size == b.size &&
+                    comparer.compareFiles((from + child.name).c_str(), file.c_str(), a.size, nullptr) ==
+                        ContentComparer::kSame)
+                    continue;
+                if (dryRun) {
+                    ++replacing_;
+                    continue;
+                }
+            }
+            if (dryRun) continue;
             FolderCopy writer;
-            if (writer.copy(from + child.name, to + child.name, true, true) != FolderCopy::kDone)
-                return fail(writer.errorText());
+            if (writer.copy(from + child.name, file, true, true) != FolderCopy::kDone) return fail(writer.errorText());
         }
     }
     return kDone;

@@ -38,7 +38,10 @@ public:
     // A file that would replace one: kExists unless replace; with replace
     // the replaced file is kept as its backup (the backup order of saving)
     // when keepBackup. A folder is copied with everything in it (links
-    // passed over, counted in skippedLinks), merging into a folder there.
+    // passed over, counted in skippedLinks), merging into a folder there:
+    // files the target holds with the same bytes stay as they are, and when
+    // some would be replaced the answer is kExists (replacingCount says how
+    // many) unless replace, each replaced file then kept as its backup.
     [[nodiscard]] int copy(int from, const std::string& relative, bool replace, bool keepBackup = true);
     // Deletes the file or folder `relative` of side `side` (to the recycle
     // bin when one was given and takes it). A link is removed itself.
@@ -61,6 +64,7 @@ public:
     const std::string& lastBackup() const { return backup_; }  // "" when none
     int32_t doneCount() const { return done_; }   // actions of the last run carried out
     int32_t skippedLinks() const { return skippedLinks_; }
+    int32_t replacingCount() const { return replacing_; }  // after copy of a folder answered kExists
 
 private:
     const std::string& rootOf(int side) const { return side == 1 ? left_ : right_; }
@@ -68,7 +72,7 @@ private:
     // link; false with errorText otherwise.
     bool resolve(int side, const std::string& relative, std::string& path);
     bool makeFolders(const std::string& root, const std::string& relative);
-    int copyTree(const std::string& source, const std::string& target);
+    int copyTree(const std::string& source, const std::string& target, bool dryRun);
     int removeTree(const std::string& path);
     int fail(const std::string& text);
 
@@ -79,4 +83,5 @@ private:
     std::string backup_;
     int32_t done_ = 0;
     int32_t skippedLinks_ = 0;
+    int32_t replacing_ = 0;
 };

@@ -117,9 +117,13 @@ void MainWindow::copyEntries(int from) {
         const std::string relative = entry->systemText();
         int result = operations.copy(from, relative, false);
         if (result == FolderOperations::kExists) {
-            const std::string question = target + shown(relative) + "\n\nexists on the " + sideWord(to) +
-                                         " side. Replace it with the " + sideWord(from) +
-                                         " one? The replaced file is kept as its backup.";
+            const std::string question =
+                (entry->attributes & kAttrDirectory)
+                    ? target + shown(relative) + "\\\n\n" + "holds " + std::to_string(operations.replacingCount()) +
+                          " file(s) that the " + sideWord(from) + " folder would replace. Replace them? " +
+                          "Each replaced file is kept as its backup."
+                    : target + shown(relative) + "\n\nexists on the " + sideWord(to) + " side. Replace it with the " +
+                          sideWord(from) + " one? The replaced file is kept as its backup.";
             const int answer = message(question.c_str(), MB_YESNOCANCEL);
             if (answer == IDCANCEL) break;
             if (answer != IDYES) continue;

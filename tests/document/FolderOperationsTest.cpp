@@ -310,8 +310,18 @@ TEST(FolderOperations, CopyDeleteAndRename) {
 
     EXPECT_EQ(operations.copy(kLeftSide, "SUB\\DEEP\\X.C", false), FolderOperations::kDone);
     EXPECT_EQ(TempDir::readAll(dir.file("R\\SUB\\DEEP\\X.C")), "x\n");
-    EXPECT_EQ(operations.copy(kLeftSide, "SUB", false), FolderOperations::kDone);
+    EXPECT_EQ(operations.copy(kLeftSide, "SUB", false), FolderOperations::kDone);  // X.C is alike: no question
     EXPECT_EQ(TempDir::readAll(dir.file("R\\SUB\\Y.C")), "y\n");
+    EXPECT_FALSE(TempDir::exists(dir.file("R\\SUB\\DEEP\\X.BAK")));
+    // Copying the folder again over a changed file asks first, then keeps a backup.
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R\\SUB\\Y.C"), "changed\n"));
+    EXPECT_EQ(operations.copy(kLeftSide, "SUB", false), FolderOperations::kExists);
+    EXPECT_EQ(operations.replacingCount(), 1);
+    EXPECT_EQ(TempDir::readAll(dir.file("R\\SUB\\Y.C")), "changed\n");
+    EXPECT_EQ(operations.copy(kLeftSide, "SUB", true), FolderOperations::kDone);
+    EXPECT_EQ(TempDir::readAll(dir.file("R\\SUB\\Y.C")), "y\n");
+    EXPECT_EQ(TempDir::readAll(dir.file("R\\SUB\\Y.BAK")), "changed\n");
+    ASSERT_TRUE(platform::native().removeFile(dir.file("R\\SUB\\Y.BAK").c_str()));
 
     EXPECT_EQ(operations.copy(kLeftSide, "A.TXT", false), FolderOperations::kExists);
     EXPECT_EQ(TempDir::readAll(dir.file("R\\A.TXT")), "old\n");

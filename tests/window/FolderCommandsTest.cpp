@@ -168,6 +168,17 @@ TEST_F(FolderCommandsTest, CopyToRightMakesTheFileAndAsksBeforeReplacing) {
     markRow("SUB\\");
     command(kCmdCopyEntryToRight);
     EXPECT_EQ(TempDir::readAll(dir.file("R\\SUB\\IN.TXT")), "in\r\n");
+    EXPECT_TRUE(boxes().empty());
+    // Again over a changed file of the folder: asked, then replaced with a backup.
+    write("R\\SUB\\IN.TXT", "changed\r\n");
+    markRow("SUB\\");
+    answers().push_back(IDYES);
+    command(kCmdCopyEntryToRight);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("holds 1 file"), std::string::npos) << boxes()[0];
+    EXPECT_EQ(TempDir::readAll(dir.file("R\\SUB\\IN.TXT")), "in\r\n");
+    EXPECT_EQ(TempDir::readAll(dir.file("R\\SUB\\IN.BAK")), "changed\r\n");
+    boxes().clear();
 
     // Replacing asks; No keeps the file, Yes replaces it and keeps a backup.
     markRow("A.TXT");
