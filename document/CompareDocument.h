@@ -269,6 +269,11 @@ public:
     // --- fields ---
 
     PairList pairs;                  // the aligned rows
+    CompareFindings findings;        // what the filters did, the moved blocks (text comparisons)
+    // The text of the rows marks a differing row one of whose lines is in a
+    // moved block with "M" (talve-cli --moved). A row a line filter took
+    // out is marked "~" in any case.
+    bool markMovedRows = false;
     FilePath leftBase;               // remembered left path (Select dialog; "LeftPath")
     FilePath rightBase;              // the same for the right ("RightPath")
     CompareDocument* parent = nullptr;  // the document this one was opened from, not owned

@@ -12,6 +12,24 @@
 #include "engine/SaveSession.h"
 #include "engine/TextContent.h"
 
+namespace {
+
+// A read-only old backup is the user's to give up: asked, No keeps it and
+// the save takes the next backup name.
+class ReadOnlyBackupQuestion : public BackupQuestions {
+public:
+    explicit ReadOnlyBackupQuestion(SaveQuestions& questions) : questions_(questions) {}
+    bool replaceReadOnlyBackup(const char* backup) override {
+        const DynString question(backup, "\n\nThis old backup is read-only. Replace it?");
+        return questions_.ask(question.str(), false) == SaveReply::Yes;
+    }
+
+private:
+    SaveQuestions& questions_;
+};
+
+}  // namespace
+
 int CompareDocument::askToSaveSide(CompareSide& side, int sideBit, SaveQuestions& questions,
                                    std::unique_ptr<LineList>& written) {
     const DynString question(side.shownName(), "\n\nSave Modifications?");
@@ -62,6 +80,8 @@ int CompareDocument::saveModifications(SaveQuestions& questions) {
     // files survive the save, whatever the sides' backup names; a backup
     // that had to take another name than the usual one is named.
     SaveSession session;
+    ReadOnlyBackupQuestion backupQuestion(questions);
+    session.setQuestions(&backupQuestion);
     session.keep(*left.content);
     session.keep(*right.content);
     auto replace = [&questions, &session](CompareSide& side, std::unique_ptr<LineList>& written, int& result) {

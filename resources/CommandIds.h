@@ -28,6 +28,7 @@ enum CommandId : int {
     kCmdFind = 124,
     kCmdFindNext = 125,
     kCmdGoToLine = 126,
+    kCmdFilters = 127,               // Options > Filters...
     kCmdNormalForeground = 131,
     kCmdNormalBackground = 132,
     kCmdDifferenceForeground = 133,
@@ -49,8 +50,11 @@ enum CommandId : int {
     kCmdRightScroll = 153,
     kCmdStartOfLine = 154,
     kCmdEndOfLine = 155,
+    kCmdMovedOtherEnd = 156,         // View > Other End of Moved Block (Ctrl+M)
     kCmdLineNumbers = 166,
     kCmdShowInline = 167,
+    kCmdInlineWords = 168,           // Options > View > Inline Differences by Words
+    kCmdMarkMoved = 169,             // Options > View > Mark Moved Blocks
     // The merge window's own commands; it shares the ones above that both
     // windows have (save, undo, redo, copy, paste, clear, top, bottom, start
     // of line, exit).
@@ -85,6 +89,7 @@ enum DialogResourceId : int {
     kDirOptionsDialog = 4,
     kFindDialog = 5,
     kGoToLineDialog = 6,
+    kFiltersDialog = 7,
     kProgressDialog = 8,
     kSyncPreviewDialog = 9,
     kRenameDialog = 10,
@@ -157,6 +162,12 @@ enum FindControlId : int {
 enum GoToLineControlId : int {
     kGoToLineNumber = 260,
     kGoToLineLabel = 261,
+};
+
+// Controls of the Filters dialog (7).
+enum FiltersControlId : int {
+    kFiltersText = 270,              // the filters, one a line
+    kFiltersHelp = 271,
 };
 
 // Controls of the synchronisation preview (9) and the Rename dialog (10).

@@ -9,6 +9,7 @@
 #include "dialogs/DialogServices.h"
 #include "dialogs/DirOptionsDialog.h"
 #include "dialogs/FileOptionsDialog.h"
+#include "dialogs/FiltersDialog.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/GoToLineDialog.h"
 #include "dialogs/PrintJob.h"
@@ -203,6 +204,19 @@ bool fileOptionsCommand(MainWindow& window) {
     }
     record->Options = options;
     record->Tabsize = tabSize;
+    sendCommand(window, kCmdRefresh);
+    return true;
+}
+
+bool filtersCommand(MainWindow& window) {
+    Settings* record = settings();
+    if (!record) return false;
+    LineFilterSet filters = record->filters;
+    {
+        FiltersDialog dialog(&window, &filters, (record->Options & kOptIgnoreCase) != 0);
+        if (dialog.runModal() != 1) return false;
+    }
+    record->filters = std::move(filters);
     sendCommand(window, kCmdRefresh);
     return true;
 }

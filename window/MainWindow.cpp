@@ -397,11 +397,8 @@ void MainWindow::setMenuCheck(int command, bool checked) {
     if (hwnd == nullptr) return;
     HMENU bar = GetMenu(hwnd);
     if (bar == nullptr) return;
-    HMENU options = GetSubMenu(bar, 4);
-    if (options == nullptr) return;
-    HMENU view = GetSubMenu(options, 4);
-    if (view == nullptr) return;
-    CheckMenuItem(view, static_cast<UINT>(command), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    // By command, which finds the item in whichever popup holds it.
+    CheckMenuItem(bar, static_cast<UINT>(command), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void MainWindow::updateMenuChecks() {
@@ -409,6 +406,8 @@ void MainWindow::updateMenuChecks() {
     setMenuCheck(kCmdHideMatching, (options & kOptShowMatching) == 0);
     setMenuCheck(kCmdLineNumbers, (options & kOptNoLineNumbers) == 0);
     setMenuCheck(kCmdShowInline, (options & kOptInlineDiffs) != 0);
+    setMenuCheck(kCmdInlineWords, (options & kOptInlineWords) != 0);
+    setMenuCheck(kCmdMarkMoved, (options & kOptNoMovedBlocks) == 0);
 }
 
 void MainWindow::paintNow() {

@@ -207,6 +207,10 @@ public:
     // Brings pair `pair` into view (with a few rows of context above it when
     // it was out of view) and marks it on `side` (kLeftSide or kRightSide).
     void showPair(int32_t pair, int side);
+    // 156: from the current row (else the first row shown) to the row of
+    // the other end of its moved block: a moved line's partner is shown and
+    // marked on its side. A beep when the row is in no moved block.
+    void goToMovedPartner();
 
     // --- folder operations on the rows of a directory comparison
     //     (MainWindowFolders.cpp) ---

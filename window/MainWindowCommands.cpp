@@ -139,6 +139,24 @@ void MainWindow::onCommand(int command) {
         case kCmdFileOptions:
             (void)fileOptionsCommand(*this);
             break;
+        case kCmdFilters:
+            (void)filtersCommand(*this);
+            break;
+        case kCmdMovedOtherEnd:
+            goToMovedPartner();
+            break;
+        case kCmdInlineWords:
+            s.Options ^= kOptInlineWords;
+            updateMenuChecks();
+            invalidateAll();
+            paintNow();
+            break;
+        case kCmdMarkMoved:
+            // Moved blocks are found when the sides are compared.
+            s.Options ^= kOptNoMovedBlocks;
+            updateMenuChecks();
+            (void)recompare();
+            break;
         case kCmdDescription:
             (void)help.showPopup(kDescriptionTopic);
             break;

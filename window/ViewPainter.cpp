@@ -136,8 +136,17 @@ void ViewPainter::paintBands() {
     hline(kFacePen, 0, L_ + 11, W_);
 
     pc_.selectObject(w_.labelFont.get());
-    if (M_ != kRightOnly) paintPathBox(2, M_ == kSplitScreen ? S_ - 1 : W_ - 3, bandName(doc.left).c_str(), contentOf(doc, kLeftSide));
-    if (M_ != kLeftOnly) paintPathBox(M_ == kSplitScreen ? S_ + 1 : 2, W_ - 3, bandName(doc.right).c_str(), contentOf(doc, kRightSide));
+    // What the filters did goes behind the last name shown: "n lines
+    // ignored by filters", a match limit reached, or a filter that could
+    // not be used.
+    const std::string note = doc.findings.note();
+    const std::string noted = note.empty() ? std::string() : "  (" + note + ")";
+    if (M_ != kRightOnly)
+        paintPathBox(2, M_ == kSplitScreen ? S_ - 1 : W_ - 3,
+                     (bandName(doc.left) + (M_ == kLeftOnly ? noted : "")).c_str(), contentOf(doc, kLeftSide));
+    if (M_ != kLeftOnly)
+        paintPathBox(M_ == kSplitScreen ? S_ + 1 : 2, W_ - 3, (bandName(doc.right) + noted).c_str(),
+                     contentOf(doc, kRightSide));
 
     if (w_.isDirectoryComparison()) {
         const int T = L_ + 14;
@@ -350,9 +359,34 @@ int ViewPainter::paintRows() {
                     compared[k] = mapped[k].c_str();
                 }
                 const CompareOptions compare = settings_.compareOptions();
-                TokenList lt(compare, compared[1], w_.columnOffset, unicodeRow);
-                TokenList rt(compare, compared[2], w_.columnOffset, unicodeRow);
+                TokenList lt(settings_, compare, compared[1], w_.columnOffset, unicodeRow);
+                TokenList rt(settings_, compare, compared[2], w_.columnOffset, unicodeRow);
                 segments = compareTokens(lt, rt, tokens, directory_ ? 2 : 3) == 0 && tokens.pairCount > 0;
+            }
+
+            // A line of a moved block is drawn in the moved colours; one that
+            // changed inside its block shows its inline differences against
+            // its partner line at the other end of the move.
+            const MovedLine* moved[3] = {nullptr, nullptr, nullptr};
+            PairList movedTokens[3];
+            bool movedSegments[3] = {false, false, false};
+            for (int k = 1; k <= 2; ++k) {
+                if (!(flags & kPairDiffers) || empty[k] || lines[k] < 0) continue;
+                moved[k] = doc.findings.moved.lineOf(k, lines[k]);
+                if (!moved[k] || !moved[k]->edited || !inlineWanted || !texts[k] || !contents[3 - k]) continue;
+                DynStringPtr partner = contents[3 - k]->lineText(moved[k]->partner);
+                if (!partner) continue;
+                const bool partnerUtf8 = contents[3 - k]->lineIsUtf8(moved[k]->partner);
+                const bool unicodeRow = utf8[k] || partnerUtf8;
+                std::string own = texts[k], other = partner->str();
+                if (unicodeRow && !utf8[k]) own = ansiToUtf8(own.data(), own.size());
+                if (unicodeRow && !partnerUtf8) other = ansiToUtf8(other.data(), other.size());
+                const CompareOptions compare = settings_.compareOptions();
+                TokenList mine(settings_, compare, own.c_str(), w_.columnOffset, unicodeRow);
+                TokenList theirs(settings_, compare, other.c_str(), w_.columnOffset, unicodeRow);
+                movedSegments[k] = (k == 1 ? compareTokens(mine, theirs, movedTokens[k], 3)
+                                           : compareTokens(theirs, mine, movedTokens[k], 3)) == 0 &&
+                                   movedTokens[k].pairCount > 0;
             }
 
             // The inline comparison saw the real characters; the painted
@@ -405,6 +439,12 @@ int ViewPainter::paintRows() {
                 Colours normal{settings_.NormForeground, settings_.NormBackground};
                 Colours diff{settings_.DiffForeground, settings_.DiffBackground};
                 Colours inl{settings_.InlineForeground, settings_.InlineBackground};
+                if (flags & kPairFiltered) normal = Colours{settings_.FilteredForeground, settings_.FilteredBackground};
+                if (moved[k]) diff = Colours{settings_.MovedForeground, settings_.MovedBackground};
+                // The segments drawn on this side: the row's own inline
+                // comparison, or a moved line's against its partner.
+                PairList& sideTokens = moved[k] ? movedTokens[k] : tokens;
+                const bool sideSegments = moved[k] ? movedSegments[k] : segments;
                 if (marked) {
                     std::swap(normal.foreground, normal.background);
                     std::swap(diff.foreground, diff.background);
@@ -447,7 +487,7 @@ int ViewPainter::paintRows() {
                                            w->advances.data());
                     else pc_.textOut(x, y, clip, shownText, 0);
                 };
-                if (segments) {
+                if (sideSegments) {
                     // Stretches alternate between matching and differing from
                     // column 0 on; each is the whole text clipped to its columns.
                     // Character indices become columns on a Unicode line.
@@ -455,8 +495,8 @@ int ViewPainter::paintRows() {
                     const int U = (Q - X) / cw + 1;
                     const int length = w ? w->columns : display[k] ? display[k]->length() : 0;
                     PairCursor cursor;
-                    if (cursor.init(&tokens, 0) != 0) continue;
-                    int state = (tokens.getPair(0)->flags & kPairDiffers) ? 1 : 0;
+                    if (cursor.init(&sideTokens, 0) != 0) continue;
+                    int state = (sideTokens.getPair(0)->flags & kPairDiffers) ? 1 : 0;
                     int a = 0;
                     for (bool last = false; !last;) {
                         int b = nextChange(cursor, k, state ? 0 : 1);
@@ -480,7 +520,7 @@ int ViewPainter::paintRows() {
                         state = !state;
                     }
                 } else {
-                    const Colours& c = (flags & kPairDiffers) ? (inlineOn ? inl : diff) : normal;
+                    const Colours& c = (flags & kPairDiffers) ? (inlineOn && !moved[k] ? inl : diff) : normal;
                     SetTextColor(dc_, c.foreground);
                     SetBkColor(dc_, c.background);
                     RECT clip{textLeft, top, Q, y + rh};
@@ -491,9 +531,17 @@ int ViewPainter::paintRows() {
             if (M_ == kSplitScreen) {
                 vline(kBlackPen, S_ - 2, y - 1, y + rh);
                 vline(kBlackPen, S_ + 2, y - 1, y + rh);
-                vline(kHighlightPen, S_ - 1, y - 2, y + rh);
-                vline(kFacePen, S_, y - 2, y + rh);
-                vline(kShadowPen, S_ + 1, y - 2, y + rh);
+                if (moved[1] || moved[2]) {
+                    // The link of a moved block: the middle band in its colour.
+                    SetBkColor(dc_, settings_.MovedBackground);
+                    RECT band{S_ - 1, y, S_ + 2, y + rh};
+                    ExtTextOutA(dc_, 0, 0, ETO_OPAQUE, &band, "", 0, nullptr);
+                    hline(kBlackPen, S_ - 1, y + rh / 2, S_ + 2);
+                } else {
+                    vline(kHighlightPen, S_ - 1, y - 2, y + rh);
+                    vline(kFacePen, S_, y - 2, y + rh);
+                    vline(kShadowPen, S_ + 1, y - 2, y + rh);
+                }
             }
         }
 

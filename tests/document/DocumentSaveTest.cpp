@@ -15,6 +15,12 @@
 #include "document/SaveQuestions.h"
 #include "tests/document/DocumentTestSupport.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using testsupport::TempDir;
@@ -233,3 +239,40 @@ TEST_F(DocumentSaveTest, ACharacterTheEncodingCannotHoldAsksForUtf8) {
 }
 
 }  // namespace
+
+// A read-only old backup is asked about through the same questions: Yes
+// replaces it, No keeps it and the old text takes the next name, which the
+// document tells.
+TEST_F(DocumentSaveTest, AReadOnlyOldBackupIsAskedAbout) {
+    for (SaveReply answer : {SaveReply::Yes, SaveReply::No}) {
+        SCOPED_TRACE(answer == SaveReply::Yes ? "Yes" : "No");
+        fresh();
+        const std::string bak = dir->file("LEFT.BAK");
+        ASSERT_TRUE(TempDir::writeFile(bak, "older\r\n"));
+        open("LEFT.TXT", "a\r\nb\r\nc\r\n", "RIGHT.TXT", "b\r\n");
+#ifdef _WIN32
+        ASSERT_TRUE(SetFileAttributesA(bak.c_str(), FILE_ATTRIBUTE_READONLY));
+#else
+        std::string sys = bak;
+        for (char& ch : sys)
+            if (ch == '\\') ch = '/';
+        ASSERT_EQ(chmod(sys.c_str(), 0444), 0);
+#endif
+        clear(1, 1, 1);
+        questions.answers = {SaveReply::Yes, answer};
+        EXPECT_EQ(document->saveModifications(questions), kSaved);
+        ASSERT_EQ(questions.asked.size(), 2u);
+        EXPECT_EQ(questions.asked[1], bak + "\n\nThis old backup is read-only. Replace it?");
+        EXPECT_FALSE(questions.cancelOffered[1]);
+        EXPECT_EQ(TempDir::readAll(leftPath), "a\r\nc\r\n");
+        EXPECT_EQ(TempDir::readAll(bak), answer == SaveReply::Yes ? "a\r\nb\r\nc\r\n" : "older\r\n");
+        if (answer == SaveReply::No) {
+            EXPECT_EQ(TempDir::readAll(dir->file("LEFT.$RK")), "a\r\nb\r\nc\r\n");
+            ASSERT_EQ(questions.told.size(), 1u);
+            EXPECT_NE(questions.told[0].find("LEFT.$RK"), std::string::npos) << questions.told[0];
+        }
+#ifdef _WIN32
+        SetFileAttributesA(bak.c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+    }
+}

@@ -357,7 +357,7 @@ TEST_F(MergeWindowTest, SavingAResolvedMergeKeepsABackupAndTellsGit) {
     EXPECT_EQ(TempDir::readAll(dir.file("out.txt")),
               "one\nTWO-L\nthree\nfour\nfive\nSIX\nseven\neight\nnine\nTEN-L\nTEN-R\neleven\n");
     EXPECT_EQ(TempDir::readAll(dir.file("out.BAK")), kOldOutput);
-    EXPECT_FALSE(TempDir::exists(dir.file("out.000")));
+    EXPECT_FALSE(TempDir::exists(dir.file("out.txt.~talve-000")));
     EXPECT_FALSE(w.document.modified());
     EXPECT_EQ(w.exitStatus(), MergeWindow::kExitResolved);
     // Saved again: the backup is the first save's text.
