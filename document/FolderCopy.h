@@ -1,11 +1,13 @@
-// FolderCopy: the one place where folder operations write a file. The copy
-// is written to a new temporary beside the target (created exclusively, so no
-// link planted there is followed), flushed, given the original's mode and
-// last-write time, and only then takes the target's name: a new target by a
+// FolderCopy: the one place where folder operations write a file, through
+// the engine's SafeWriter (replacing only, never in place): the copy is
+// written to a new temporary beside the target (created exclusively, so no
+// link planted there is followed), given the original's mode and last-write
+// time, flushed, and only then takes the target's name: a new target by a
 // rename that never replaces, an existing one by the platform's replace, the
 // old file becoming the backup (kept, or removed when none is wanted). A kill
 // at any moment leaves the target complete, old or new; a temporary of the
-// form "<target>.~talve-NNN" may stay behind.
+// form "<target>.~talve-NNN" may stay behind (the next write of that target
+// removes it).
 #pragma once
 
 #include <string>
