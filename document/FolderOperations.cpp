@@ -215,7 +215,11 @@ int FolderOperations::remove(int side, const std::string& relative) {
     const FolderItem item = lookAt(path);
     if (!item.exists) return fail(path + ": no longer there");
     const bool folder = item.folder && !item.link;
-    if (bin_ && bin_(path, folder)) return kDone;
+    if (bin_) {
+        const int recycled = bin_(path, folder);
+        if (recycled == kRecycled) return kDone;
+        if (recycled == kRecycleFailed) return fail(path + ": cannot be moved to the Recycle Bin; it was not deleted");
+    }
     platform::Platform& os = platform::os();
     if (folder) return removeTree(path);
     if (os.removeFile(path.c_str())) return kDone;

@@ -24,9 +24,14 @@ public:
     static constexpr int kCancelled = 1;   // what was done so far stays, complete
     static constexpr int kExists = 2;      // the copy would replace a file (ask, then again with replace)
 
-    // Moves a file or folder to the system's recycle bin: true done, false
-    // not possible (then it is deleted for good, as without a bin).
-    using RecycleBin = std::function<bool(const std::string& path, bool folder)>;
+    // Moves a file or folder to the system's recycle bin: kRecycled, or
+    // kNoBin when there is none for it (then it is deleted for good, as
+    // without a bin), or kRecycleFailed (then nothing is deleted: the user
+    // was told the item would go to the bin).
+    static constexpr int kRecycled = 1;
+    static constexpr int kNoBin = 0;
+    static constexpr int kRecycleFailed = -1;
+    using RecycleBin = std::function<int(const std::string& path, bool folder)>;
 
     // The roots, each ending in a backslash (left, right).
     FolderOperations(std::string leftRoot, std::string rightRoot);

@@ -172,7 +172,9 @@ void MainWindow::deleteEntries(int side) {
     FolderOperations operations(side == kLeftSide ? root : std::string(), side == kRightSide ? root : std::string());
     if (bin) {
         auto recycle = prompts.recycle ? prompts.recycle : systemRecycle;
-        operations.useRecycleBin([recycle](const std::string& path, bool folder) { return recycle(path.c_str(), folder); });
+        operations.useRecycleBin([recycle](const std::string& path, bool folder) {
+            return recycle(path.c_str(), folder) ? FolderOperations::kRecycled : FolderOperations::kRecycleFailed;
+        });
     }
     int deleted = 0;
     for (const std::string& name : names) {
@@ -259,7 +261,9 @@ void MainWindow::synchronise(int target) {
     auto hasBin = prompts.hasRecycleBin ? prompts.hasRecycleBin : systemHasRecycleBin;
     if (plan.count(FolderAction::kDelete) > 0 && hasBin(plan.targetRoot.c_str())) {
         auto recycle = prompts.recycle ? prompts.recycle : systemRecycle;
-        operations.useRecycleBin([recycle](const std::string& path, bool folder) { return recycle(path.c_str(), folder); });
+        operations.useRecycleBin([recycle](const std::string& path, bool folder) {
+            return recycle(path.c_str(), folder) ? FolderOperations::kRecycled : FolderOperations::kRecycleFailed;
+        });
     }
     {
         std::unique_ptr<ProgressMonitor> monitor = monitorFor(*this, 1);

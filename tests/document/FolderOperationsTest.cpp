@@ -347,11 +347,17 @@ TEST(FolderOperations, CopyDeleteAndRename) {
     std::string bin;
     operations.useRecycleBin([&bin](const std::string& path, bool) {
         bin = path;
-        return false;  // no bin here: deleted for good
+        return FolderOperations::kNoBin;  // no bin for it: deleted for good
     });
     EXPECT_EQ(operations.remove(kRightSide, "SUB"), FolderOperations::kDone);
     EXPECT_EQ(bin, dir.file("R\\SUB"));
     EXPECT_FALSE(TempDir::exists(dir.file("R\\SUB")));
+    // A bin that fails: nothing is deleted, and the message says why.
+    operations.useRecycleBin([](const std::string&, bool) { return FolderOperations::kRecycleFailed; });
+    EXPECT_EQ(operations.remove(kRightSide, "A.TXT"), FolderOperations::kFailed);
+    EXPECT_NE(operations.errorText().find("Recycle Bin"), std::string::npos) << operations.errorText();
+    EXPECT_TRUE(TempDir::exists(dir.file("R\\A.TXT")));
+    operations.useRecycleBin(nullptr);
     EXPECT_EQ(operations.remove(kRightSide, "A.TXT"), FolderOperations::kDone);
     EXPECT_FALSE(TempDir::exists(dir.file("R\\A.TXT")));
     EXPECT_EQ(operations.remove(kRightSide, "A.TXT"), FolderOperations::kFailed);
