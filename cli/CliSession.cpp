@@ -70,55 +70,6 @@ std::string quoted(const char* text) {
 
 }  // namespace
 
-void applyEdits(const std::vector<SettingEdit>& edits, Settings& record) {
-    using Field = SettingEdit::Field;
-    using Action = SettingEdit::Action;
-    for (const SettingEdit& edit : edits) {
-        switch (edit.field) {
-        case Field::Options:
-            if (edit.action == Action::Assign) {
-                record.Options = edit.value;
-            } else if (edit.action == Action::SetBits) {
-                record.Options |= edit.value;
-            } else {
-                record.Options &= ~edit.value;
-            }
-            break;
-        case Field::DirOptions: {
-            uint16_t bits = static_cast<uint16_t>(edit.value);
-            if (edit.action == Action::Assign) {
-                record.DirOptions = bits;
-            } else if (edit.action == Action::SetBits) {
-                record.DirOptions = static_cast<uint16_t>(record.DirOptions | bits);
-            } else {
-                record.DirOptions = static_cast<uint16_t>(record.DirOptions & ~bits);
-            }
-            break;
-        }
-        case Field::Tabsize:
-            record.Tabsize = edit.value;
-            break;
-        case Field::Filters: {
-            // Checked when the command line was read.
-            Filter f;
-            std::string message;
-            if (LineFilterSet::parse(edit.text, f, message) == LineFilterSet::kOk) record.filters.filters.push_back(f);
-            break;
-        }
-        case Field::SortMode:
-            record.SortMode = edit.value;
-            break;
-        case Field::ExcludePatterns: {
-            std::string list = record.ExcludePatterns.str() ? record.ExcludePatterns.str() : "";
-            if (!list.empty()) list += ';';
-            list += edit.text;
-            record.ExcludePatterns.assign(list.c_str());
-            break;
-        }
-        }
-    }
-}
-
 CliSession::CliSession() {
     previousSettings_ = setSettings(&settings_);
 }

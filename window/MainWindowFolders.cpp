@@ -287,9 +287,9 @@ void MainWindow::appendFolderCommands(HMENU menu) {
     AppendMenuA(menu, state, kCmdCopyEntryToLeft, "Copy to &Left\tAlt+Left");
     AppendMenuA(menu, state, kCmdDeleteLeftEntry, "&Delete Left...\tCtrl+Del");
     AppendMenuA(menu, state, kCmdDeleteRightEntry, "D&elete Right...\tCtrl+Shift+Del");
-    AppendMenuA(menu, state, kCmdRenameLeftEntry, "Re&name Left...\tCtrl+F2");
-    AppendMenuA(menu, state, kCmdRenameRightEntry, "Ren&ame Right...\tCtrl+Shift+F2");
+    AppendMenuA(menu, state, kCmdRenameLeftEntry, "Rename Lef&t...\tCtrl+F2");
+    AppendMenuA(menu, state, kCmdRenameRightEntry, "Rename Ri&ght...\tCtrl+Shift+F2");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, state, kCmdMakeRightLikeLeft, "Make Right Like Le&ft...\tCtrl+Alt+Right");
-    AppendMenuA(menu, state, kCmdMakeLeftLikeRight, "Make Left Like R&ight...\tCtrl+Alt+Left");
+    AppendMenuA(menu, state, kCmdMakeRightLikeLeft, "&Make Right Like Left...\tCtrl+Alt+Right");
+    AppendMenuA(menu, state, kCmdMakeLeftLikeRight, "Make Left Li&ke Right...\tCtrl+Alt+Left");
 }

@@ -5,6 +5,7 @@
 // Right Like Left with its preview; the list is refreshed after each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
@@ -17,6 +18,7 @@
 #include "resources/CommandIds.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "window/ContextMenu.h"
 #include "window/MainWindow.h"
 
 namespace {
@@ -49,6 +51,22 @@ bool fakeRecycle(const char* path, bool folder) {
     recycled().push_back(path);
     // The bin takes it: gone from the folder, as the real bin does.
     return folder ? RemoveDirectoryA(path) != 0 : DeleteFileA(path) != 0;
+}
+
+// The right-click menu's items, and the command to choose from it.
+std::vector<std::string>& menuItems() {
+    static std::vector<std::string> items;
+    return items;
+}
+UINT menuAnswer = 0;
+UINT chooseFromMenu(HWND, HMENU menu, POINT) {
+    menuItems().clear();
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[80] = {};
+        GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        if (text[0]) menuItems().push_back(text);
+    }
+    return menuAnswer;
 }
 
 // Every file of a folder (one level) with its bytes.
@@ -193,6 +211,21 @@ TEST_F(FolderCommandsTest, CopyToRightMakesTheFileAndAsksBeforeReplacing) {
     EXPECT_EQ(TempDir::readAll(dir.file("R\\A.TXT")), "new\r\n");
     EXPECT_EQ(TempDir::readAll(dir.file("R\\A.BAK")), "old\r\n");
     EXPECT_EQ(TempDir::readAll(dir.file("L\\A.TXT")), "new\r\n");
+}
+
+TEST_F(FolderCommandsTest, TheRightClickMenuOfAFolderListOffersTheFolderCommands) {
+    ASSERT_TRUE(dir.makeDir("L") && dir.makeDir("R"));
+    write("L\\ONLY.TXT", "only\r\n");
+    open();
+    markRow("ONLY.TXT");
+    window->prompts.contextMenu = chooseFromMenu;
+    menuAnswer = kCmdCopyEntryToRight;
+    showRowMenuAtCursor(*window);
+    pump();
+    for (const char* item : {"Copy to &Right\tAlt+Right", "&Delete Left...\tCtrl+Del",
+                             "&Make Right Like Left...\tCtrl+Alt+Right"})
+        EXPECT_NE(std::find(menuItems().begin(), menuItems().end(), item), menuItems().end()) << item;
+    EXPECT_EQ(TempDir::readAll(dir.file("R\\ONLY.TXT")), "only\r\n");
 }
 
 TEST_F(FolderCommandsTest, NothingIsCopiedIntoAnArchive) {
