@@ -12,6 +12,7 @@
 #include "engine/LineList.h"
 #include "engine/PairList.h"
 #include "sides/CompareSide.h"
+#include "sides/DirectoryContent.h"
 #include "strings/FilePath.h"
 
 namespace {
@@ -84,17 +85,7 @@ CliSession::~CliSession() {
 int CliSession::trouble(const std::string& text) {
     // The engine's error texts are written for message boxes, with blank
     // lines between the name and the reason; the console gets one line.
-    std::string line;
-    bool lineEnd = false;
-    for (const char c : text) {
-        if (c == '\r' || c == '\n') {
-            lineEnd = true;
-            continue;
-        }
-        if (lineEnd && !line.empty()) line += ": ";
-        lineEnd = false;
-        line += c;
-    }
+    const std::string line = messageLine(text);
     errorLine_ = "talve-cli: " + line;
     return kExitTrouble;
 }
@@ -233,6 +224,23 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
         status = refresh(*documents_.back(), useMonitor);
     }
     return status;
+}
+
+std::string CliSession::incompleteNote() {
+    CompareDocument* shown = top();
+    if (shown == nullptr) return std::string();
+    std::string note;
+    for (CompareSide* side : {&shown->left, &shown->right}) {
+        const auto* list = dynamic_cast<const DirectoryContent*>(side->content.get());
+        if (!list || list->cutAt == 0) continue;
+        if (!note.empty()) note += "; ";
+        note += quoted(side->shownName()) + ": " + listingCutText(*list) + ", the rest was not compared";
+    }
+    return note.empty() ? note : "talve-cli: " + note;
+}
+
+int CliSession::finalStatus(int status) {
+    return status == kExitSame && !incompleteNote().empty() ? kExitTrouble : status;
 }
 
 DynStringPtr CliSession::report(int32_t width) {

@@ -24,6 +24,7 @@ class Settings;
 struct ColumnSpec;
 
 // Receives a text piece by piece, in order; returning false stops the text.
+// A piece of no bytes asks only whether to go on.
 using TextSink = std::function<bool(const char* bytes, size_t count)>;
 
 class CompareDocument {

@@ -53,7 +53,7 @@ mkdir -p "$work/obj"
 sources=$(cd "$root" && ls zip/*.cpp engine/*.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp merge/*.cpp \
     sides/ListingReader.cpp sides/VersionInfoContent.cpp sides/DirectoryContent.cpp sides/DirectoryMatch.cpp \
     sides/CompareSide.cpp sides/TemporaryFiles.cpp sides/BinaryContent.cpp sides/InputSpool.cpp \
-    sides/TreeWalk.cpp sides/IgnoreRules.cpp sides/ContentCompare.cpp)
+    sides/TreeWalk.cpp sides/IgnoreRules.cpp sides/GlobPattern.cpp sides/ContentCompare.cpp)
 headers=("$root/zip" "$root/engine" "$root/sides" "$root/strings" "$root/platform" "$root/merge" "$root/tests/support")
 objects=()
 for src in $sources; do

@@ -19,6 +19,7 @@
 #include "sides/IgnoreRules.h"
 #include "sides/ListingReader.h"
 #include "sides/TreeWalk.h"
+#include "zip/CentralDirectory.h"
 #include "zip/ZipArchive.h"
 
 namespace {
@@ -50,6 +51,15 @@ private:
 
 bool isDotEntry(const char* name) {
     return (name[0] == '.' && name[1] == 0) || (name[0] == '.' && name[1] == '.' && name[2] == 0);
+}
+
+// The Size cell of an entry that is no file of data.
+const char* kindText(uint16_t attributes) {
+    if (attributes & kAttrLink) return "<LINK>";
+    if (attributes & kAttrFifo) return "<FIFO>";
+    if (attributes & kAttrSocket) return "<SOCKET>";
+    if (attributes & kAttrDevice) return "<DEVICE>";
+    return nullptr;
 }
 
 bool cancelled(ProgressMonitor* monitor) { return monitor && monitor->step(1, 1) != 0; }
@@ -98,6 +108,7 @@ int DirectoryContent::scan(CompareSide& side, const ScanOptions& options, Progre
     longNames = options.longNames;
     wholeTree = false;
     filteredCount = 0;
+    cutAt = 0;
     int result = 0;
     if (path.namesPattern()) {
         // A whole tree starts from a directory's every entry; a narrower
@@ -213,6 +224,7 @@ int DirectoryContent::scanArchive(const CompareSide& side, bool tree, ProgressMo
         appendEntry(std::move(entry));
         if (cancelled(monitor)) return -1;
     }
+    if (archive.listingCut()) cutAt = CentralDirectory::memberLimit();
     return 0;
 }
 
@@ -262,6 +274,7 @@ DynStringPtr DirectoryContent::cellText(int32_t i, int column) {
         return std::make_unique<DynString>(entry->ext);
     case 2:
         if (entry->attributes & kAttrDirectory) return std::make_unique<DynString>("<DIR>");
+        if (const char* kind = kindText(entry->attributes)) return std::make_unique<DynString>(kind);
         if (entry->attributes & kAttrUnreadable) return std::make_unique<DynString>("");
         std::snprintf(buffer, sizeof buffer, "%lu", static_cast<unsigned long>(entry->size));
         return std::make_unique<DynString>(buffer);

@@ -111,6 +111,9 @@ public:
     bool longNames = false;        // listed with long names: the Name column shows them whole
     bool wholeTree = false;        // entries are relative paths of a whole tree
     int32_t filteredCount = 0;     // entries the patterns and .gitignore rules left out
+    // Nonzero when a limit cut the listing: the number of members listed
+    // before the archive's listing stopped; the rest was never seen.
+    uint32_t cutAt = 0;
 
 private:
     // Owns the entries; the chain links them in the same order.

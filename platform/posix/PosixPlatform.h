@@ -35,6 +35,7 @@ public:
     bool flushFile(int handle) override;
     bool flushFolderOf(const char* path) override;
     bool copyOwnerAndMode(const char* from, int handle) override;
+    bool copyLastWrite(const char* from, int handle) override;
     bool replaceFile(const char* target, const char* replacement, const char* backup) override;
     NameKind nameKind(const char* path) override;
     bool copyExtendedAttributes(const char* from, int handle) override;
@@ -47,6 +48,8 @@ public:
     long seekFile(int handle, long offset, int origin) override;
     int64_t seekFile64(int handle, int64_t offset, int origin) override;
     int closeFile(int handle) override;
+    int openStream(const char* path) override;
+    int readStream(int handle, void* buffer, unsigned count, int milliseconds) override;
     unsigned profileInt(const char* section, const char* key, int defaultValue,
                         const char* file) override;
     unsigned long profileString(const char* section, const char* key, const char* defaultValue,
