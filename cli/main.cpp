@@ -15,14 +15,37 @@
 #include "cli/ConsoleWriter.h"
 #include "cli/MergeCommand.h"
 #include "engine/Settings.h"
+#include "engine/TextEncoding.h"
 #include "sides/TemporaryFiles.h"
 
 namespace {
 
+// A message line may quote names and texts from files; it is written as
+// its bytes are, so it is escaped in the form the console reads them: UTF-8
+// on POSIX, on Windows the ANSI code page unless the line holds UTF-8.
+std::string consoleLine(const std::string& line) {
+#ifdef _WIN32
+    const bool utf8 = isUtf8Name(line.data(), line.size());
+#else
+    const bool utf8 = true;
+#endif
+    return escapedControls(line, utf8) + "\n";
+}
+
 int fail(const std::string& line) {
-    // The line may quote names and texts from files.
-    (void)writeText((escapedControls(line) + "\n").c_str(), stderr);
+    (void)writeText(consoleLine(line).c_str(), stderr);
     return kExitTrouble;
+}
+
+// The Options bits that the edits of the command line leave.
+int32_t optionsAfterEdits(int32_t bits, const std::vector<SettingEdit>& edits) {
+    for (const SettingEdit& edit : edits) {
+        if (edit.field != SettingEdit::Field::Options) continue;
+        if (edit.action == SettingEdit::Action::Assign) bits = edit.value;
+        else if (edit.action == SettingEdit::Action::SetBits) bits |= edit.value;
+        else if (edit.action == SettingEdit::Action::ClearBits) bits &= ~edit.value;
+    }
+    return bits;
 }
 
 // Everything that owns documents lives in here, so that their temporary
@@ -35,12 +58,15 @@ int run(const CliOptions& options) {
     using Format = CliOptions::Format;
     // A patch is exact unless the user asks for an ignore option: the
     // built-in defaults that ignore trailing blanks and expand tabs are
-    // left out for it (an INI file or the command line can set them).
-    if (options.format == Format::Unified && options.iniFile.empty()) {
+    // left out for it (an INI file or the command line can set them). The
+    // brief answer is the patch's, so the same holds for it.
+    const bool patchLike = options.format == Format::Unified || options.format == Format::Brief;
+    if (patchLike && options.iniFile.empty()) {
         session.settings().Options &= ~(kOptIgnoreTrailing | kOptExpandTabs);
     }
     std::string error;
-    if (options.format == Format::Brief && options.htmlFile.empty() && briefByReading(options)) {
+    if (options.format == Format::Brief && options.htmlFile.empty() &&
+        briefByReading(options, optionsAfterEdits(session.settings().Options, options.edits))) {
         applyEdits(options.edits, session.settings());
         ConsoleWriter writer(stdout);
         const int answer = writeQuickBrief(options, session, writer, error);
@@ -65,10 +91,15 @@ int run(const CliOptions& options) {
         break;
     }
     case Format::Unified:
-        if (writeUnified(session, options, writer, error) != kExitSame) return fail(error);
+        // The status is the patch's: 1 whenever it holds a hunk (or a
+        // binary or one-sided entry), as GNU diff answers.
+        status = writeUnified(session, options, writer, error);
+        if (status == kExitTrouble) return fail(error);
         break;
     case Format::Brief:
-        if (writeBrief(session, status, writer, error) != kExitSame) return fail(error);
+        // The same answer as the patch's.
+        status = writeBrief(session, options, status, writer, error);
+        if (status == kExitTrouble) return fail(error);
         break;
     case Format::None:
         break;
@@ -83,7 +114,7 @@ int runMerge(const CliOptions& options) {
         return fail(command.errorLine());
     }
     if (!command.noteLine().empty()) {
-        (void)writeText((escapedControls(command.noteLine()) + "\n").c_str(), stderr);
+        (void)writeText(consoleLine(command.noteLine()).c_str(), stderr);
     }
     return status;
 }

@@ -285,6 +285,35 @@ TEST(CliProgram, IniFileGivesTheStartingSettings) {
     }
 }
 
+// A tab size from an INI file is held to what --tabsize accepts: a tab
+// stop every 2,000,000,000 columns would cost that much per tab.
+TEST(CliProgram, IniTabSizesAreHeldToTheCommandLinesRange) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), std::string(100, '\t') + "x\n\ty\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), "\tz\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("huge.ini"), "[TALVE]\r\nTabsize=2000000000\r\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("zero.ini"), "[TALVE]\r\nTabsize=0\r\n"));
+    struct Case {
+        const char* ini;
+        size_t blanks;  // before "y": one tab at the tab size in force
+    } cases[] = {{"huge.ini", 99}, {"zero.ini", 8}};
+    for (const Case& c : cases) {
+        ProgramResult result = runIn(dir, {"--ini", c.ini, "--hide-matching", "L.TXT", "R.TXT"});
+        EXPECT_EQ(1, result.exitCode) << c.ini << ": " << result.err;
+        Report report = parseReport(result.out);
+        ASSERT_TRUE(report.ok) << c.ini << ": " << report.problem;
+        bool found = false;
+        for (const ReportRow& row : report.rows) {
+            if (row.left.present && row.left.number == 2) {
+                EXPECT_EQ(std::string(c.blanks, ' ') + "y", row.left.text) << c.ini;
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << c.ini << "\n" << result.out;
+    }
+}
+
 // Two directories: A.TXT the same on both, B.TXT only left, C.TXT only right,
 // SUB on both with X.TXT differing.
 class CliDirectoryPair : public ::testing::Test {
@@ -854,17 +883,81 @@ TEST_F(CliHostileInput, WideLinesAreCutUnlessAWidthIsGiven) {
     ASSERT_GE(last.leftPart.size(), 2u);
     EXPECT_EQ("..", last.leftPart.substr(last.leftPart.size() - 2));
     EXPECT_EQ("..", last.rightPart.substr(last.rightPart.size() - 2));
-    // --width 0 asks for every line whole.
+    // --width 0 asks for every line whole; the rows are still padded only
+    // to a column bounded by the mean row, so the wide row runs past it.
     ProgramResult whole = run({"--width", "0", "L.JS", "R.JS"});
     EXPECT_EQ(1, whole.exitCode);
+    EXPECT_LT(whole.out.size(), 10 * (text.size() + other.size()));
     Report full = parseReport(whole.out);
     ASSERT_TRUE(full.ok) << full.problem;
+    EXPECT_TRUE(full.rows.back().overflow);
     expectSideReproduces(full, true, [&] {
         std::vector<std::string> lines;
         for (int k = 0; k < 500; ++k) lines.push_back("line " + std::to_string(k));
         lines.push_back(wide);
         return lines;
     }());
+}
+
+// One wide line against many short ones: every row pads its left part to
+// the left column, which stays near the mean row, whatever --width asks.
+TEST_F(CliHostileInput, PaddingIsBoundedByTheInputsEvenWithoutALimit) {
+    const std::string wide(50000, 'w');
+    std::string many;
+    for (int k = 0; k < 3000; ++k) many += "short line " + std::to_string(k) + "\n";
+    write("WIDE.TXT", wide + "\n");
+    write("MANY.TXT", many);
+    const size_t inputs = wide.size() + many.size();
+    struct Case {
+        std::vector<std::string> args;
+        bool wholeLine;  // the wide line is written whole
+    } cases[] = {
+        {{"--width", "0", "WIDE.TXT", "MANY.TXT"}, true},
+        {{"--width", "0", "MANY.TXT", "WIDE.TXT"}, true},
+        {{"--width", "2000000000", "WIDE.TXT", "MANY.TXT"}, true},
+        {{"WIDE.TXT", "MANY.TXT"}, false},
+        {{"--hide-matching", "--width", "0", "WIDE.TXT", "MANY.TXT"}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.args[c.args.size() - 2] + " " + c.args.back() + (c.wholeLine ? " whole" : " cut");
+        ProgramResult result = run(c.args);
+        EXPECT_EQ(1, result.exitCode) << what << ": " << result.err;
+        EXPECT_LT(result.out.size(), 10 * inputs) << what;
+        EXPECT_EQ(c.wholeLine, result.out.find(wide) != std::string::npos) << what;
+        Report report = parseReport(result.out, true);
+        ASSERT_TRUE(report.ok) << what << ": " << report.problem;
+        EXPECT_EQ(3000u, report.rows.size()) << what;
+    }
+}
+
+// Hiding the matching rows keeps ordinary lines whole: a 95-character line
+// among rows that hold little on the left is not cut to keep the column.
+TEST_F(CliHostileInput, HiddenMatchesKeepOrdinaryLinesWhole) {
+    const std::string code =
+        "    if (document.pairs.anyFlag(kPairDiffers) && options.format == Format::Unified) { return 1;}";
+    ASSERT_EQ(95u, code.size());
+    std::string left = "int a;\n" + code + "\nint b;\n";
+    std::string right = "int a;\n" + code + " // changed\n";
+    for (int k = 0; k < 40; ++k) right += "x" + std::to_string(k) + "\n";
+    right += "int b;\n";
+    write("L.C", left);
+    write("R.C", right);
+    for (const char* tab : {"8", "99"}) {
+        ProgramResult result = run({"--hide-matching", "--tabsize", tab, "L.C", "R.C"});
+        EXPECT_EQ(1, result.exitCode) << result.err;
+        Report report = parseReport(result.out);
+        ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+        bool seen = false;
+        for (const ReportRow& row : report.rows) {
+            EXPECT_FALSE(row.overflow) << row.leftPart;
+            if (row.left.present && row.left.number == 2) {
+                EXPECT_EQ(code, row.left.text);
+                EXPECT_EQ(code + " // changed", row.right.text);
+                seen = true;
+            }
+        }
+        EXPECT_TRUE(seen) << result.out;
+    }
 }
 
 TEST_F(CliHostileInput, ControlCharactersInNamesAreEscaped) {

@@ -547,29 +547,44 @@ def suite_html(work, repo):
 # ---------------------------------------------------------------- brief
 
 def suite_brief(work, repo):
+    # The brief answer is the patch's: exact unless an ignore option is
+    # given, so line ends, encodings and trailing blanks count by default,
+    # as they do for GNU diff -q. "rows" tells whether the side-by-side
+    # comparison of the same options gives the same status.
+    differ = b"Files L and R differ\n"
     cases = [
-        ("same", b"a\nb\n", b"a\nb\n", (), 0, b""),
-        ("differ", b"a\nb\n", b"a\nc\n", (), 1, b"Files L and R differ\n"),
-        ("longer right", b"a\n", b"a\nb\n", (), 1, b"Files L and R differ\n"),
-        ("line ends only", b"a\r\nb\r\n", b"a\nb", (), 0, b""),
-        ("case", b"ABC\n", b"abc\n", ("-i",), 0, b""),
-        ("case counts", b"ABC\n", b"abc\n", (), 1, b"Files L and R differ\n"),
-        ("spaces", b"a b\n", b"ab\n", ("-w",), 0, b""),
-        ("trailing blank (ignored by default)", b"a \n", b"a\n", (), 0, b""),
-        ("trailing blank counted", b"a \n", b"a\n", ("--no-trailing-blanks",), 1, b"Files L and R differ\n"),
+        ("same", b"a\nb\n", b"a\nb\n", (), 0, b"", True),
+        ("differ", b"a\nb\n", b"a\nc\n", (), 1, differ, True),
+        ("longer right", b"a\n", b"a\nb\n", (), 1, differ, True),
+        ("line ends only", b"a\r\nb\r\n", b"a\nb", (), 1, differ, False),
+        ("CR-only against LF", b"a\rb\rc\r", b"a\nb\nc\n", (), 1, differ, False),
+        ("CR-only against LF, spaces ignored", b"a\rb\rc\r", b"a\nb\nc\n", ("-w",), 1, differ, False),
+        ("CP1252 against UTF-8", "caf\u00e9\n".encode("cp1252"), "caf\u00e9\n".encode("utf-8"), (), 1, differ,
+         False),
+        ("UTF-16 against itself", "x\ny\n".encode("utf-16"), "x\ny\n".encode("utf-16"), (), 0, b"", True),
+        ("UTF-16 changed", "x\ny\n".encode("utf-16"), "x\nz\n".encode("utf-16"), (), 1, differ, True),
+        ("case", b"ABC\n", b"abc\n", ("-i",), 0, b"", True),
+        ("case counts", b"ABC\n", b"abc\n", (), 1, differ, True),
+        ("spaces", b"a b\n", b"ab\n", ("-w",), 0, b"", True),
+        ("trailing blank (counted by default)", b"a \n", b"a\n", (), 1, differ, False),
+        ("trailing blank ignored", b"a \n", b"a\n", ("--trailing-blanks",), 0, b"", True),
+        ("trailing blank counted", b"a \n", b"a\n", ("--no-trailing-blanks",), 1, differ, True),
         ("labels", b"a\n", b"b\n", ("--label-left", "old", "--label-right", "new"), 1,
-         b"Files old and new differ\n"),
+         b"Files old and new differ\n", True),
     ]
-    for case, left, right, extra, status, out in cases:
+    for case, left, right, extra, status, out, rows in cases:
         write(os.path.join(work, "L"), left)
         write(os.path.join(work, "R"), right)
         for flag in ("-q", "--brief"):
             r = run_cli(flag, *extra, "L", "R", cwd=work)
             if r.returncode != status or r.stdout != out or r.stderr:
                 fail(f"brief {case}", f"{flag}: status {r.returncode}, out {r.stdout!r}, err {r.stderr!r}")
-        # The answer agrees with the full comparison's status.
+        # The answer agrees with the patch: status 1 exactly when it has a hunk.
+        u = run_cli("-u", *extra, "L", "R", cwd=work)
+        if u.returncode != status or bool(u.stdout) != bool(status):
+            fail(f"brief {case}", f"-u says {u.returncode} with {len(u.stdout)} bytes of patch")
         full = run_cli(*extra, "L", "R", cwd=work)
-        if full.returncode != status:
+        if rows and full.returncode != status:
             fail(f"brief {case}", f"full comparison says {full.returncode}")
     # It stops at the first difference: the right side never ends.
     write(os.path.join(work, "L"), b"x\n")
