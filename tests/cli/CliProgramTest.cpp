@@ -1007,6 +1007,168 @@ TEST_F(CliHostileInput, BriefReportsWriteUtf8NamesAsTheyAre) {
     EXPECT_NE(std::string::npos, brief.out.find("Only in L.ZIP: Gr\xC3\xBC\xC3\x9F" "e.TXT")) << brief.out;
 }
 
+// A text as a command-line argument: UTF-8 natively; on Windows the test
+// starts the program with an ANSI command line, so the Latin-1 letters of
+// these tests are given in the code page.
+std::string argument(const std::string& utf8) {
+#ifdef _WIN32
+    std::string ansi;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+            ansi += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+        } else {
+            ansi += static_cast<char>(c);
+        }
+    }
+    return ansi;
+#else
+    return utf8;
+#endif
+}
+
+bool validUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+const std::string kEte = "\xC3\xA9t\xC3\xA9";  // "été" in UTF-8
+
+// Names outside ASCII in the header: a name typed or found is written once,
+// in UTF-8, whatever the files hold; no byte of the code page stands raw in
+// UTF-8 output.
+TEST_F(CliHostileInput, NonAsciiNamesAreWrittenOnceInTheHeader) {
+    ASSERT_TRUE(dir.makeDir("d1"));
+    ASSERT_TRUE(dir.makeDir("d2"));
+    write("d1\\" + kEte + ".txt", "a\n");
+    write("d2\\" + kEte + ".txt", "b\n");
+    const std::string sep = clitest::lineEnd()[0] == '\r' ? "\\" : "/";
+    struct Case {
+        std::vector<std::string> args;
+        const char* leftName;
+    };
+    const std::string left = "d1" + sep + kEte + ".txt";
+    const std::string right = "d2" + sep + kEte + ".txt";
+    const Case cases[] = {
+        {{argument(left), argument(right)}, nullptr},
+        {{"--label-left", argument(kEte), argument(left), argument(right)}, "label"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = run(c.args);
+        EXPECT_EQ(1, result.exitCode) << result.err;
+        // The columns count characters, not bytes: the header is read as text.
+        const std::vector<std::string> lines = clitest::splitLines(result.out);
+        ASSERT_EQ(3u, lines.size()) << result.out;
+        const std::string leftName = c.leftName ? kEte : left;
+        EXPECT_EQ(leftName, lines[0].substr(0, leftName.size())) << lines[0];
+        EXPECT_EQ(lines[0].find("| "), lines[0].find_first_not_of(' ', leftName.size())) << lines[0];
+        EXPECT_NE(std::string::npos, lines[0].find("| " + right)) << lines[0];
+        EXPECT_TRUE(validUtf8(result.out)) << result.out;
+    }
+}
+
+// --open with a name outside ASCII finds a member whose name is UTF-8 (the
+// archive's flag 0x0800), as typed on any system; the header names it in
+// UTF-8, with the archive's own name, also outside ASCII, read right.
+TEST_F(CliHostileInput, OpenFindsUtf8MembersByTheirNameAsTyped) {
+    const std::string member = kEte + ".txt";
+    write("r" + kEte + ".zip", clitest::makeStoredZip({{member, "one\ntwo\n", 0x0800}}));
+    write("R.ZIP", clitest::makeStoredZip({{member, "one\nthree\n", 0x0800}}));
+    ProgramResult result = run({"--open", argument(member), argument("r" + kEte + ".zip"), "R.ZIP"});
+    ASSERT_EQ(1, result.exitCode) << result.err;
+    EXPECT_EQ("", result.err);
+    const std::vector<std::string> lines = clitest::splitLines(result.out);
+    ASSERT_EQ(4u, lines.size()) << result.out;
+    const size_t bar = lines[0].find("| ");
+    ASSERT_NE(std::string::npos, bar) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].substr(0, bar).find("r" + kEte + ".zip")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].substr(0, bar).find(member)) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].find(member, bar)) << lines[0];
+    EXPECT_TRUE(validUtf8(result.out)) << result.out;
+    EXPECT_NE(std::string::npos, lines[3].find("00002 two")) << result.out;
+    // The patch and the brief answer name the member the same way.
+    ProgramResult patch = run({"-u", "--open", argument(member), argument("r" + kEte + ".zip"), "R.ZIP"});
+    EXPECT_EQ(1, patch.exitCode) << patch.err;
+    EXPECT_NE(std::string::npos, patch.out.find("+++ R.ZIP/" + member + "\t")) << patch.out;
+    expectNoTemporaryFiles();
+}
+
+// Names of archive members from elsewhere: "..", "." and a leading slash
+// never reach a patch header or a brief line, so no patch tool is led out
+// of the tree.
+TEST_F(CliHostileInput, MemberPathsAreNormalisedInReports) {
+    write("L.ZIP", clitest::makeStoredZip({{"../../../../x/evil.txt", "a\n"}, {"/abs/y.txt", "a\n"},
+                                           {"./dot/./z.txt", "a\n"}, {"ok/../w.txt", "a\n"}}));
+    write("R.ZIP", clitest::makeStoredZip({{"../../../../x/evil.txt", "b\n"}, {"/abs/y.txt", "b\n"},
+                                           {"./dot/./z.txt", "b\n"}, {"ok/../w.txt", "b\n"}}));
+    ProgramResult patch = run({"-r", "-u", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, patch.exitCode) << patch.err;
+    ProgramResult brief = run({"-r", "-q", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, brief.exitCode) << brief.err;
+    std::vector<std::string> headers;
+    for (const std::string& line : clitest::splitLines(patch.out))
+        if (line.compare(0, 4, "--- ") == 0 || line.compare(0, 4, "+++ ") == 0) headers.push_back(line);
+    EXPECT_EQ(8u, headers.size()) << patch.out;
+    for (const std::string& text : {patch.out, brief.out}) {
+        EXPECT_EQ(std::string::npos, text.find("..")) << text;
+        EXPECT_EQ(std::string::npos, text.find("/./")) << text;
+        EXPECT_EQ(std::string::npos, text.find("//")) << text;
+    }
+    for (const char* name : {"L.ZIP/x/evil.txt\t", "R.ZIP/abs/y.txt\t", "L.ZIP/dot/z.txt\t", "R.ZIP/ok/w.txt\t"})
+        EXPECT_NE(std::string::npos, patch.out.find(name)) << name << "\n" << patch.out;
+    EXPECT_NE(std::string::npos, brief.out.find("Files L.ZIP/x/evil.txt and R.ZIP/x/evil.txt differ")) << brief.out;
+    expectNoTemporaryFiles();
+}
+
+// C1 controls (CSI, OSC), bidirectional overrides and stray bytes in names
+// and lines are escaped in the rows and the brief answer, as C0 controls
+// are, and quoted in patch headers as GNU diff quotes them; the patch's
+// lines keep their bytes.
+TEST_F(CliHostileInput, C1AndBidirectionalControlsAreEscaped) {
+    const std::string csi = "\xC2\x9B", osc = "\xC2\x9D", rlo = "\xE2\x80\xAE";
+    const std::string name = "n" + csi + "2J" + osc + "0;t" + rlo + "gpj.txt";
+    write("L.ZIP", clitest::makeStoredZip({{name, "same\n" + csi + "31m red " + rlo + "\n", 0x0800}}));
+    write("R.ZIP", clitest::makeStoredZip({{name, "same\n" + osc + "2;title\n", 0x0800}}));
+    auto expectClean = [&](const std::string& text, const std::string& what) {
+        for (const std::string& bad : {csi, osc, rlo, std::string("\x9B")})
+            EXPECT_EQ(std::string::npos, text.find(bad)) << what << ": " << text;
+    };
+    ProgramResult listing = run({"--long-names", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, listing.exitCode) << listing.err;
+    expectClean(listing.out, "listing");
+    EXPECT_NE(std::string::npos, listing.out.find("n\\u009b2J\\u009d0;t\\u202egpj.txt")) << listing.out;
+    ProgramResult rows = run({"--open", name, "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, rows.exitCode) << rows.err;
+    expectClean(rows.out, "rows");
+    EXPECT_NE(std::string::npos, rows.out.find("\\u009b31m red \\u202e")) << rows.out;
+    EXPECT_NE(std::string::npos, rows.out.find("\\u009d2;title")) << rows.out;
+    Report report = parseReport(rows.out);
+    ASSERT_TRUE(report.ok) << report.problem << "\n" << rows.out;
+    ProgramResult brief = run({"-q", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, brief.exitCode) << brief.err;
+    expectClean(brief.out, "brief");
+    EXPECT_NE(std::string::npos, brief.out.find("n\\u009b2J")) << brief.out;
+    ProgramResult patch = run({"-u", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, patch.exitCode) << patch.err;
+    EXPECT_NE(std::string::npos, patch.out.find("--- \"L.ZIP/n\\302\\2332J\\302\\2350;t\\342\\200\\256gpj.txt\"\t"))
+        << patch.out;
+    // The lines of the patch are the files' bytes: a patch must apply.
+    EXPECT_NE(std::string::npos, patch.out.find("\n-" + csi + "31m red " + rlo + "\n")) << patch.out;
+    // A message quoting such a name escapes it too.
+    ProgramResult missing = run({"--open", "x" + csi + "y", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(2, missing.exitCode);
+    expectClean(missing.err, "message");
+    expectNoTemporaryFiles();
+}
+
 TEST_F(CliHostileInput, ProgramFilesWithoutVersionInformationDifferByTheirBytes) {
     write("T1.EXE", "first text\n");
     write("T2.EXE", "second text\n");
@@ -1039,6 +1201,66 @@ TEST_F(CliHostileInput, FifosAreReadOnceAndComparedByTheirLines) {
     expectSideReproduces(report, true, {"a", "b"});
     expectSideReproduces(report, false, {"a", "c"});
     expectNoTemporaryFiles();
+}
+
+// POSIX names may hold a backslash, '*' or '?', which the core's path form
+// escapes inside: every report, patch header and --open use the name as the
+// listing shows it.
+TEST_F(CliHostileInput, NamesWithBackslashesAndWildcardsAreShownAsTheyAre) {
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    const std::vector<std::string> names = {"back\\slash.txt", "star*.txt", "what?.txt"};
+    for (const std::string& name : names) {
+        for (const char* side : {"L", "R"}) {
+            const std::string path = systemPath(dir.file(side)) + "/" + name;
+            std::FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_NE(nullptr, f);
+            std::fputs(side[0] == 'L' ? "left\n" : "right\n", f);
+            std::fclose(f);
+        }
+    }
+    ProgramResult brief = run({"-q", "L", "R"});
+    EXPECT_EQ(1, brief.exitCode) << brief.err;
+    ProgramResult patch = run({"-u", "L", "R"});
+    EXPECT_EQ(1, patch.exitCode) << patch.err;
+    EXPECT_EQ(std::string::npos, brief.out.find("\\x01")) << brief.out;
+    EXPECT_EQ(std::string::npos, patch.out.find('\x01')) << patch.out;
+    for (const std::string& name : names) {
+        EXPECT_NE(std::string::npos, brief.out.find("Files L/" + name + " and R/" + name + " differ")) << brief.out;
+        EXPECT_NE(std::string::npos, patch.out.find("--- L/" + name + "\t")) << patch.out;
+        EXPECT_NE(std::string::npos, patch.out.find("+++ R/" + name + "\t")) << patch.out;
+        ProgramResult opened = run({"--open", name, "L", "R"});
+        EXPECT_EQ(1, opened.exitCode) << name << ": " << opened.err;
+        Report report = parseReport(opened.out);
+        ASSERT_TRUE(report.ok) << report.problem << "\n" << opened.out;
+        expectSideReproduces(report, true, {"left"});
+        EXPECT_NE(std::string::npos, report.leftName.find(name)) << report.leftName;
+    }
+}
+
+// A raw 0x9B (the 8-bit CSI) in a file name never reaches the output as it
+// is: the name is read through the code page in the rows and quoted in a
+// patch header.
+TEST_F(CliHostileInput, StrayHighBytesInFileNamesNeverReachTheTerminal) {
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    const std::string name = "r\x9b" "2Jx";
+    for (const char* side : {"L", "R"}) {
+        const std::string path = systemPath(dir.file(side)) + "/" + name;
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs(side, f);
+        std::fclose(f);
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--long-names", "L", "R"}, {"-q", "L", "R"}, {"-u", "L", "R"}}) {
+        ProgramResult result = run(args);
+        EXPECT_NE(2, result.exitCode) << args[0] << ": " << result.err;
+        EXPECT_FALSE(result.out.empty()) << args[0];
+        EXPECT_EQ(std::string::npos, result.out.find('\x9b')) << args[0] << ": " << result.out;
+    }
+    ProgramResult patch = run({"-u", "L", "R"});
+    EXPECT_NE(std::string::npos, patch.out.find("--- \"L/r\\2332Jx\"\t")) << patch.out;
 }
 
 TEST_F(CliHostileInput, ControlCharactersInFileNamesAreEscaped) {
