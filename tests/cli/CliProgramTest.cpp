@@ -1040,6 +1040,16 @@ bool validUtf8(const std::string& text) {
     return true;
 }
 
+// Text in one encoding: UTF-8, or without any UTF-8 sequence (ANSI).
+bool oneEncoding(const std::string& text) {
+    if (validUtf8(text)) return true;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xC2 && c <= 0xF4 && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) return false;
+    }
+    return true;
+}
+
 const std::string kEte = "\xC3\xA9t\xC3\xA9";  // "été" in UTF-8
 
 // Names outside ASCII in the header: a name typed or found is written once,
@@ -1056,10 +1066,10 @@ TEST_F(CliHostileInput, NonAsciiNamesAreWrittenOnceInTheHeader) {
         const char* leftName;
     };
     const std::string left = "d1" + sep + kEte + ".txt";
-    const std::string right = "d2" + sep + kEte + ".txt";
+    const std::string rightPath = "d2" + sep + kEte + ".txt";
     const Case cases[] = {
-        {{argument(left), argument(right)}, nullptr},
-        {{"--label-left", argument(kEte), argument(left), argument(right)}, "label"},
+        {{argument(left), argument(rightPath)}, nullptr},
+        {{"--label-left", argument(kEte), argument(left), argument(rightPath)}, "label"},
     };
     for (const Case& c : cases) {
         ProgramResult result = run(c.args);
@@ -1067,11 +1077,13 @@ TEST_F(CliHostileInput, NonAsciiNamesAreWrittenOnceInTheHeader) {
         // The columns count characters, not bytes: the header is read as text.
         const std::vector<std::string> lines = clitest::splitLines(result.out);
         ASSERT_EQ(3u, lines.size()) << result.out;
-        const std::string leftName = c.leftName ? kEte : left;
+        // As typed: UTF-8 natively; on Windows the ANSI text, in ANSI output.
+        const std::string leftName = argument(c.leftName ? kEte : left);
+        const std::string right = argument(rightPath);
         EXPECT_EQ(leftName, lines[0].substr(0, leftName.size())) << lines[0];
         EXPECT_EQ(lines[0].find("| "), lines[0].find_first_not_of(' ', leftName.size())) << lines[0];
         EXPECT_NE(std::string::npos, lines[0].find("| " + right)) << lines[0];
-        EXPECT_TRUE(validUtf8(result.out)) << result.out;
+        EXPECT_TRUE(oneEncoding(result.out)) << result.out;
     }
 }
 
@@ -1145,7 +1157,9 @@ TEST_F(CliHostileInput, C1AndBidirectionalControlsAreEscaped) {
     EXPECT_EQ(1, listing.exitCode) << listing.err;
     expectClean(listing.out, "listing");
     EXPECT_NE(std::string::npos, listing.out.find("n\\u009b2J\\u009d0;t\\u202egpj.txt")) << listing.out;
-    ProgramResult rows = run({"--open", name, "L.ZIP", "R.ZIP"});
+    write("L.TXT", "same\n" + csi + "31m red " + rlo + "\n");
+    write("R.TXT", "same\n" + osc + "2;title\n");
+    ProgramResult rows = run({"L.TXT", "R.TXT"});
     EXPECT_EQ(1, rows.exitCode) << rows.err;
     expectClean(rows.out, "rows");
     EXPECT_NE(std::string::npos, rows.out.find("\\u009b31m red \\u202e")) << rows.out;
