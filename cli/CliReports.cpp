@@ -135,7 +135,7 @@ int walkPatch(CliSession& session, const CliOptions& options, const TextSink& si
     CompareDocument& top = *session.top();
     UnifiedOptions unified;
     unified.context = options.unifiedContext;
-    unified.ignoring = (session.settings().Options & kIgnoreBits) != 0;
+    unified.compare = session.settings().compareOptions();
     const std::string leftName = patchName(session, options, 0, slashes);
     const std::string rightName = patchName(session, options, 1, slashes);
     bool found = false;
@@ -240,8 +240,8 @@ int walkPatch(CliSession& session, const CliOptions& options, const TextSink& si
 
 }  // namespace
 
-bool briefByReading(const CliOptions& options, int32_t optionBits) {
-    return options.opens.empty() && (optionBits & kIgnoreBits) == 0 && isPlainTextFile(options.left) &&
+bool briefByReading(const CliOptions& options, const CompareOptions& compare) {
+    return options.opens.empty() && !compare.relaxed() && isPlainTextFile(options.left) &&
            isPlainTextFile(options.right);
 }
 

@@ -7,15 +7,16 @@
 #include <string>
 
 #include "cli/CliOptions.h"
+#include "engine/CompareOptions.h"
 
 class CliSession;
 class ConsoleWriter;
 
 // True when --brief can be answered without a full comparison: no --open,
 // both paths name text files (not directories, patterns, archives,
-// listings or program files), and no ignore option in force (Options has
-// none of kIgnoreBits).
-bool briefByReading(const CliOptions& options, int32_t optionBits);
+// listings or program files), and the comparison options not relaxed (no
+// ignore option: lines are the same exactly when their bytes are).
+bool briefByReading(const CliOptions& options, const CompareOptions& compare);
 // The brief answer read from both files, stopping at the first byte that
 // differs: without an ignore option the patch is exact, so the files differ
 // for it exactly when their bytes do. kExitSame or kExitDiffers with the
@@ -42,6 +43,3 @@ bool briefByReading(const CliOptions& options, int32_t optionBits);
 // a partial file. kExitSame, or kExitTrouble with error (the target is then
 // unchanged).
 [[nodiscard]] int writeHtml(CliSession& session, const CliOptions& options, std::string& error);
-
-// The Options bits that make lines equal that differ in their bytes.
-constexpr int32_t kIgnoreBits = 0x08 | 0x10 | 0x20 | 0x40;

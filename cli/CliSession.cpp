@@ -304,7 +304,7 @@ int CliSession::writeReport(int32_t width, ConsoleWriter& writer, int32_t column
     // escaped, in the layout: a name holding CR LF cannot end a row.
     const int built = shown->textOfRows(
         width, [&writer](const char* bytes, size_t count) { return writer.write(bytes, count); },
-        columnLimit, true);
+        columnLimit, true, true);
     if (built == 0 && writer.finish()) {
         return kExitSame;
     }

@@ -66,7 +66,9 @@ int run(const CliOptions& options) {
     }
     std::string error;
     if (options.format == Format::Brief && options.htmlFile.empty() &&
-        briefByReading(options, optionsAfterEdits(session.settings().Options, options.edits))) {
+        briefByReading(options, CompareOptions(static_cast<uint32_t>(optionsAfterEdits(session.settings().Options,
+                                                                                         options.edits)),
+                                               session.settings().Tabsize))) {
         applyEdits(options.edits, session.settings());
         ConsoleWriter writer(stdout);
         const int answer = writeQuickBrief(options, session, writer, error);

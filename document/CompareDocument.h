@@ -90,6 +90,9 @@ public:
     // True when matching areas are hidden (Options bit 0x04 clear in the
     // process-wide settings; without settings nothing is hidden).
     static bool matchingHidden();
+    // The navigation mode of the rows the view shows: 1 (differing rows
+    // only) when matching areas are hidden, else 0 (every row).
+    static int hiddenMode() { return matchingHidden() ? 1 : 0; }
     // A row is shown when matching areas are not hidden or its flags hold
     // 0x01 or 0x40.
     static bool isShown(const AlignedPair& pair);
@@ -235,18 +238,19 @@ public:
     // the piece buffer could not be allocated or sink is empty (no call).
     // A columnLimit above 0 also cuts each side's part of a two-column line
     // (its number and text) to at most that many characters, the last two
-    // of a cut part replaced by "..". In every form the left column, to
-    // which every row pads its left part, is the widest left part, unless a
-    // left part is over 1,024 characters: then it is at most 8 times the
-    // mean left part (but never below 80), and a left part longer than the
+    // of a cut part replaced by "..". The left column, to which every row
+    // pads its left part, is the widest left part; with boundPadding, when
+    // a left part is over 1,024 characters, it is at most 8 times the mean
+    // left part (but never below 80), and a left part longer than the
     // column is still written whole (up to its cut), the marker right
     // behind it. So no part is cut to keep the columns, and padding adds at
-    // most 1,024 bytes a row, or 8 times the left parts' bytes and 80 a row.
+    // most 1,024 bytes a row, or 8 times the left parts' bytes and 80 a row,
+    // whatever the width.
     // With escapeControls the control characters of names and lines become
     // their escapes (strings/ControlEscapes.h) before the columns are
     // measured, so that no name or line can end a row or drive a terminal.
     [[nodiscard]] int textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit = 0,
-                                 bool escapeControls = false);
+                                 bool escapeControls = false, bool boundPadding = false);
     static constexpr size_t kTextPiece = 65536;
 
     // --- fields ---

@@ -314,7 +314,7 @@ constexpr uint64_t kNarrowestLimit = 80;
 // each side's part of a two-column line to that many characters, marking
 // the cut.
 int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int32_t columnLimit = 0,
-              bool escapeControls = false) {
+              bool escapeControls = false, bool boundPadding = false) {
     PieceWriter out(output);
     if (!out.ready()) return -1;
     const bool marked = document.markAnchor >= 0 && (document.markSides & 3) != 0;
@@ -409,7 +409,8 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
     const uint64_t cutLeft = static_cast<uint64_t>(fittedLeft);
     const uint64_t columnRight = static_cast<uint64_t>(fittedRight);
     // Every row pads its left part to the left column. That is the widest
-    // left part, unless a left part is over kPathologicalPart characters (a
+    // left part, unless the caller bounds the padding and a left part is
+    // over kPathologicalPart characters (a
     // minified script, a binary file read as text): then a few wide lines
     // among many short ones would multiply the text, and the column is at
     // most kPaddingFactor times the mean left part (never below
@@ -418,7 +419,7 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
     // multiple of the left parts' bytes plus kNarrowestLimit a row, or
     // kPathologicalPart a row, and no part is ever cut to keep the columns.
     uint64_t columnLeft = cutLeft;
-    if (widestLeft > kPathologicalPart) {
+    if (boundPadding && widestLeft > kPathologicalPart) {
         const uint64_t mean = rows > 0 ? leftTotal / rows : 0;
         columnLeft = std::min<uint64_t>(cutLeft, std::max<uint64_t>(kNarrowestLimit, mean * kPaddingFactor));
     }
@@ -578,8 +579,9 @@ DynStringPtr CompareDocument::textOfRows(int32_t width, int32_t columnLimit) {
     return output.take();
 }
 
-int CompareDocument::textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit, bool escapeControls) {
+int CompareDocument::textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit, bool escapeControls,
+                                bool boundPadding) {
     if (!sink) return -1;
     SinkOutput output(sink);
-    return writeRows(*this, width, output, columnLimit, escapeControls);
+    return writeRows(*this, width, output, columnLimit, escapeControls, boundPadding);
 }

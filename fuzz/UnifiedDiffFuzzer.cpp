@@ -186,8 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CompareSide left, right;
     auto leftText = std::make_unique<TextContent>();
     auto rightText = std::make_unique<TextContent>();
-    if (leftText->loadFile("left.txt", options, 8, nullptr) != FileLineList::kLoaded ||
-        rightText->loadFile("right.txt", options, 8, nullptr) != FileLineList::kLoaded)
+    const CompareOptions compare(options, 8);
+    if (leftText->loadFile("left.txt", compare, nullptr) != FileLineList::kLoaded ||
+        rightText->loadFile("right.txt", compare, nullptr) != FileLineList::kLoaded)
         __builtin_trap();
     if (leftText->hashLike(*rightText, nullptr) != FileLineList::kLoaded ||
         rightText->hashLike(*leftText, nullptr) != FileLineList::kLoaded)
@@ -210,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     UnifiedOptions unified;
     unified.context = context;
-    unified.ignoring = options != 0;
+    unified.compare = compare;
     std::string patch;
     bool hunks = false;
     const TextSink sink = [&patch](const char* bytes, size_t n) {
@@ -222,6 +223,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (hunks != !patch.empty()) __builtin_trap();
     std::string patched;
     if (!applyPatch(patch, leftBytes, patched)) __builtin_trap();
-    if (!unified.ignoring && (patched != rightBytes || hunks != (leftBytes != rightBytes))) __builtin_trap();
+    if (!unified.compare.relaxed() && (patched != rightBytes || hunks != (leftBytes != rightBytes))) __builtin_trap();
     return 0;
 }

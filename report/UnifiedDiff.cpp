@@ -236,7 +236,7 @@ bool writeUnifiedDiff(const std::vector<DiffRow>& rows, const SideText& left, co
     if (hunks) *hunks = false;
     const Groups lg(left);
     const Groups rg(right);
-    std::vector<ContextPair> pairs = contextPairs(rows, left, right, lg, rg, options.ignoring);
+    std::vector<ContextPair> pairs = contextPairs(rows, left, right, lg, rg, options.compare.relaxed());
     pairs.push_back({lg.count(), rg.count()});  // the end, as a context pair behind the last group
 
     std::vector<Change> changes;
