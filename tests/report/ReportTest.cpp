@@ -241,6 +241,7 @@ TEST(HtmlReport, TextIsEscapedAndDecoded) {
         {"an overlong form", "\xc0\xaf", "&#xC0;&#xAF;"},
         {"a surrogate", "\xed\xa0\x80", "&#xED;&#xA0;&#x20AC;"},
         {"control characters as symbols", std::string("a\0b\x1b\x7f", 5), "a&#x2400;b&#x241B;&#x2421;"},
+        {"C1 and bidirectional controls as escapes", "\xc2\x9b" "2J \xe2\x80\xae" "cba \xe2\x81\xa6", "\\u009b2J \\u202ecba \\u2066"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
