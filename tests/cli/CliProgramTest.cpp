@@ -721,6 +721,11 @@ const TroubleCase kTroubleCases[] = {
     {"open in a text comparison", {"--open", "L.TXT", "L.TXT", "R.TXT"}, "not a directory comparison"},
     {"open a name no row has", {"--open", "NONE.TXT", "D1", "D2"}, "--open 'NONE.TXT': no row has that name"},
     {"ini file missing", {"--ini", "none.ini", "L.TXT", "R.TXT"}, "--ini 'none.ini': no such file"},
+    // An empty argument is never the current directory.
+    {"empty left path", {"", "R.TXT"}, "the left path is missing"},
+    {"empty right path", {"L.TXT", ""}, "the right path is missing"},
+    {"empty left path before two", {"", "L.TXT", "R.TXT"}, "the left path is missing"},
+    {"empty brief path", {"-q", "", "R.TXT"}, "the left path is missing"},
 #ifdef _WIN32
     // A drive that does not exist must not bring up a system box either.
     {"drive without a disk", {"Q:\\NOPE.TXT", "R.TXT"}, "'Q:\\NOPE.TXT': no such file, directory or pattern"},
