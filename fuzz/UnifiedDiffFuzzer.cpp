@@ -159,7 +159,7 @@ bool quotedNameReadsBack(const std::string& name, const std::string& quoted) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 64 * 1024) return 0;
-    const uint32_t options = data[0] & (kOptionIgnoreCase | kOptionIgnoreSpaces | kOptionIgnoreTrailing | kOptionExpandTabs);
+    const uint32_t options = data[0] & static_cast<uint32_t>(kCompareOptionBits);
     const int32_t context = data[0] & 0x03;
     size_t nameLength = data[1] & 0x3F;
     data += 2;
