@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/Settings.h"
+#include "resources/Version.h"
 
 namespace {
 
@@ -423,7 +424,7 @@ int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std
 }
 
 const char* versionText() {
-    return "talve-cli 1.49";
+    return "talve-cli " TALVE_VERSION_TEXT;
 }
 
 const char* usageText() {

@@ -321,8 +321,11 @@ int writeHtml(CliSession& session, const CliOptions& options, std::string& error
     const std::string leftName = top.left.shownName();
     const std::string rightName = top.right.shownName();
     ReportFile file(options.htmlFile);
+    // A report is never written over what it compares.
+    file.keep(top.left.path.str());
+    file.keep(top.right.path.str());
     if (!file.open()) {
-        error = "talve-cli: cannot create '" + options.htmlFile + "'";
+        error = "talve-cli: " + file.errorText();
         return kExitTrouble;
     }
     const TextSink sink = [&file](const char* bytes, size_t count) { return file.write(bytes, count); };
@@ -366,7 +369,8 @@ int writeHtml(CliSession& session, const CliOptions& options, std::string& error
         page.fileSection(top, leftName, left, rightName, right, std::string());
     }
     if (!page.end() || !file.commit()) {
-        error = "talve-cli: cannot write '" + options.htmlFile + "'";
+        error = file.errorText().empty() ? "talve-cli: cannot write '" + options.htmlFile + "'"
+                                         : "talve-cli: " + file.errorText();
         return kExitTrouble;
     }
     return kExitSame;

@@ -317,8 +317,8 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
               bool escapeControls = false, bool boundPadding = false) {
     PieceWriter out(output);
     if (!out.ready()) return -1;
-    const bool marked = document.markAnchor >= 0 && (document.markSides & 3) != 0;
-    const int sides = marked ? (document.markSides & 3) : 3;
+    const bool marked = document.markAnchor >= 0 && (document.markSides & kBothSides) != 0;
+    const int sides = marked ? (document.markSides & kBothSides) : kBothSides;
     const Settings* record = settings();
     const int tabSize = record ? record->Tabsize : kDefaultTabsize;
     const bool unicode = sides == 3 ? document.rowsTextIsUtf8() : document.textIsUtf8();
@@ -333,9 +333,9 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
         }
     };
 
-    if (sides != 3) {
-        CompareSide& side = sides == 1 ? document.left : document.right;
-        auto lineOf = [sides](const AlignedPair& pair) { return sides == 1 ? pair.left : pair.right; };
+    if (sides != kBothSides) {
+        CompareSide& side = sides == kLeftSide ? document.left : document.right;
+        auto lineOf = [sides](const AlignedPair& pair) { return sides == kLeftSide ? pair.left : pair.right; };
         if (output.wantsSize()) {
             uint64_t total = 0;
             forEachRow([&](const AlignedPair& pair) {

@@ -98,8 +98,8 @@ std::unique_ptr<CompareDocument> CompareDocument::openPair(int32_t row,
     DynStringPtr leftName = left.content ? left.content->itemName(pair->left) : nullptr;
     DynStringPtr rightName = right.content ? right.content->itemName(pair->right) : nullptr;
     if (row == cursorRow) {
-        if (!(markSides & 1)) leftName.reset();
-        if (!(markSides & 2)) rightName.reset();
+        if (!(markSides & kLeftSide)) leftName.reset();
+        if (!(markSides & kRightSide)) rightName.reset();
     }
     if (!leftName && !rightName) {
         // The window shows this text, so a row with nothing to open says so.

@@ -17,6 +17,7 @@
 
 class Settings;
 class ProgressMonitor;
+class LineSplitter;
 
 // Bytes read at a time by a load, into a buffer of its own (with a NUL
 // behind them).
@@ -123,11 +124,11 @@ private:
     int loadBytes(char* buffer, int32_t startOffset, int32_t total, bool undecided,
                   ProgressMonitor* monitor);
     int loadUtf16(char* buffer, int32_t startOffset, int32_t total, ProgressMonitor* monitor);
-    void noteLineEnd(const char* text);
+    // Takes the file's first line end from the splitter of a load.
+    void keepLineEnd(const LineSplitter& splitter);
     // Empties the list, closes the file and keeps reason (when given) in
     // reader.errorText; returns kLoadFailed.
     int failLoad(const char* reason);
-    bool lineEndSeen_ = false;
 };
 
 // The texts of lines copied into a side by edits. Ids are negative and count

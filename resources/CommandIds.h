@@ -51,6 +51,16 @@ enum CommandId : int {
     kCmdEndOfLine = 155,
     kCmdLineNumbers = 166,
     kCmdShowInline = 167,
+    // The merge window's own commands; it shares the ones above that both
+    // windows have (save, undo, redo, copy, paste, clear, top, bottom, start
+    // of line, exit).
+    kCmdNextConflict = 170,
+    kCmdPreviousConflict = 171,
+    kCmdTakeLeft = 172,
+    kCmdTakeRight = 173,
+    kCmdTakeLeftThenRight = 174,
+    kCmdTakeRightThenLeft = 175,
+    kCmdShowBase = 176,
     kCmdDescription = 202,
     kCmdHelpIndex = 211,
     kCmdHelpSearch = 212,
@@ -148,6 +158,7 @@ enum AboutControlId : int {
 
 // Names of the resources.
 inline constexpr char kResourceName[] = "TALVE";  // class, menu, accelerators, icon
+inline constexpr char kMergeAccelerators[] = "MERGE";  // the merge window's keys
 inline constexpr char kCursorDrag[] = "CURSOR_DRAG";
 inline constexpr char kCursorNo[] = "CURSOR_NO";
 inline constexpr char kGaugeClassName[] = "Talve_Gauge";

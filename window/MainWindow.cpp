@@ -382,13 +382,13 @@ void MainWindow::setCursorShape(int n) {
 }
 
 int MainWindow::sideAt(int x) const {
-    const int mode = document != nullptr ? document->splitMode : 0;
-    if (mode != 0) return mode;
-    return x > separatorX ? 2 : 1;
+    const int mode = document != nullptr ? document->splitMode : kSplitScreen;
+    if (mode != kSplitScreen) return sideShownBy(mode);
+    return x > separatorX ? kRightSide : kLeftSide;
 }
 
 int MainWindow::separatorDistance(int x) const {
-    if (document == nullptr || document->splitMode != 0) return -1;
+    if (document == nullptr || document->splitMode != kSplitScreen) return -1;
     const int d = std::abs(x - separatorX);
     return d <= 4 ? d : -1;
 }

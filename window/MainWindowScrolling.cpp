@@ -62,7 +62,7 @@ void MainWindow::onHorizontalScroll(int code, int thumb) {
             n = columnRange;
             break;
         case kCmdEndOfLine: {
-            const int w = document->splitMode == 0 ? (clientWidth - 3) / 2 : clientWidth;
+            const int w = document->splitMode == kSplitScreen ? (clientWidth - 3) / 2 : clientWidth;
             const int end = columnRange - w / charWidth + labelDigits + 1;
             if (end >= 0) n = end;
             break;
@@ -203,7 +203,7 @@ void MainWindow::showPair(int32_t pair, int side) {
         scrollRows(d.distanceOfKind(d.topRow, top, h), 1);
         paintNow();
     }
-    d.markSides = static_cast<int16_t>(side == 2 ? 2 : 1);
+    d.markSides = static_cast<int16_t>(side == kRightSide ? kRightSide : kLeftSide);
     d.markAnchor = d.markEnd = d.cursorRow = pair;
     invalidateAll();
     paintNow();

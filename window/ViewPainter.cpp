@@ -26,7 +26,7 @@ namespace {
 std::string bandName(CompareSide& side) { return side.titleName(); }
 
 LineList* contentOf(CompareDocument& doc, int side) {
-    return side == 1 ? doc.left.content.get() : doc.right.content.get();
+    return side == kLeftSide ? doc.left.content.get() : doc.right.content.get();
 }
 
 // A side's name for the title band: a UTF-8 name (an archive member) or an
@@ -59,7 +59,7 @@ ViewPainter::ViewPainter(MainWindow& window, PaintContext& context, const RECT& 
       W_(window.clientWidth),
       S_(window.separatorX),
       L_(window.labelHeight),
-      M_(window.document != nullptr ? window.document->splitMode : 0),
+      M_(window.document != nullptr ? window.document->splitMode : kSplitScreen),
       N_(window.labelDigits != 0 ? window.labelDigits * window.digitWidth + 7 : 0),
       directory_(window.isDirectoryComparison()) {}
 
@@ -129,22 +129,22 @@ void ViewPainter::paintBands() {
 
     vline(kFacePen, 0, 4, L_ + 10);
     vline(kFacePen, 1, 4, L_ + 10);
-    if (M_ == 0) vline(kFacePen, S_, 4, L_ + 10);
+    if (M_ == kSplitScreen) vline(kFacePen, S_, 4, L_ + 10);
     vline(kFacePen, W_ - 1, 4, L_ + 10);
     vline(kFacePen, W_ - 2, 4, L_ + 10);
     hline(kFacePen, 0, L_ + 10, W_);
     hline(kFacePen, 0, L_ + 11, W_);
 
     pc_.selectObject(w_.labelFont.get());
-    if (M_ <= 1) paintPathBox(2, M_ == 0 ? S_ - 1 : W_ - 3, bandName(doc.left).c_str(), contentOf(doc, 1));
-    if (M_ != 1) paintPathBox(M_ == 0 ? S_ + 1 : 2, W_ - 3, bandName(doc.right).c_str(), contentOf(doc, 2));
+    if (M_ != kRightOnly) paintPathBox(2, M_ == kSplitScreen ? S_ - 1 : W_ - 3, bandName(doc.left).c_str(), contentOf(doc, kLeftSide));
+    if (M_ != kLeftOnly) paintPathBox(M_ == kSplitScreen ? S_ + 1 : 2, W_ - 3, bandName(doc.right).c_str(), contentOf(doc, kRightSide));
 
     if (w_.isDirectoryComparison()) {
         const int T = L_ + 14;
         const int B = 2 * L_ + 18;
         hline(kShadowPen, 0, T - 2, W_);
         hline(kBlackPen, 0, T - 1, W_);
-        if (M_ == 0) {
+        if (M_ == kSplitScreen) {
             vline(kHighlightPen, S_ - 1, T - 2, B + 1);
             vline(kShadowPen, S_ + 1, T - 2, B + 1);
             vline(kBlackPen, S_ - 2, T, B + 1);
@@ -152,8 +152,8 @@ void ViewPainter::paintBands() {
             vline(kFacePen, S_, T - 2, B + 1);
         }
         vline(kBlackPen, 0, T, B + 1);
-        if (M_ <= 1) paintColumnHeaders(0, 1, T, M_ == 1 ? W_ - 1 : S_ - 2, B);
-        if (M_ != 1) paintColumnHeaders(1, M_ == 2 ? 1 : S_ + 3, T, W_ - 1, B);
+        if (M_ != kRightOnly) paintColumnHeaders(0, 1, T, M_ == kLeftOnly ? W_ - 1 : S_ - 2, B);
+        if (M_ != kLeftOnly) paintColumnHeaders(1, M_ == kRightOnly ? 1 : S_ + 3, T, W_ - 1, B);
     } else {
         hline(kShadowPen, 0, w_.rowsTop - 2, W_);
         hline(kBlackPen, 0, w_.rowsTop - 1, W_);
@@ -267,7 +267,7 @@ int ViewPainter::paintRows() {
     const int cw = w_.charWidth > 0 ? w_.charWidth : 1;
     const int rh = w_.rowHeight;
     const bool showAll = (settings_.Options & kOptShowMatching) != 0;
-    LineList* contents[3] = {nullptr, contentOf(doc, 1), contentOf(doc, 2)};
+    LineList* contents[3] = {nullptr, contentOf(doc, kLeftSide), contentOf(doc, kRightSide)};
     const bool bothDirectoryLists = contents[1] != nullptr && contents[2] != nullptr &&
                                     contents[1]->isDirectory() && contents[2]->isDirectory();
     const bool inlineWanted = (settings_.Options & kOptInlineDiffs) != 0;
@@ -303,7 +303,7 @@ int ViewPainter::paintRows() {
         const bool drawn = y < update_.bottom && y + rh >= update_.top;
 
         bool empty[3] = {false, false, false};
-        for (int k = 1; k <= 2; ++k) {
+        for (int k = kLeftSide; k <= kRightSide; ++k) {
             if (drawn && !map.matches(k, i, lines[k], flags)) {
                 DynStringPtr text;
                 if (lines[k] != kNoLine && contents[k] != nullptr) text = contents[k]->lineText(lines[k]);
@@ -323,13 +323,13 @@ int ViewPainter::paintRows() {
             // ANSI line keeps its bytes and the ANSI functions.
             bool utf8[3] = {false, false, false};
             std::unique_ptr<WideLine> wide[3];
-            for (int k = 1; k <= 2; ++k) {
+            for (int k = kLeftSide; k <= kRightSide; ++k) {
                 const DynString* t = map.currentText(k);
                 texts[k] = t != nullptr ? t->text() : nullptr;
                 utf8[k] = texts[k] != nullptr && contents[k] != nullptr && contents[k]->lineIsUtf8(lines[k]);
                 display[k] = textFromColumn(settings_.Tabsize, texts[k], w_.columnOffset, utf8[k]);
                 if (utf8[k]) wide[k] = std::make_unique<WideLine>(display[k] ? display[k]->str() : "", cw);
-                label[k] = lineLabel(lines[k], flags & (k == 1 ? kPairLeftEdited : kPairRightEdited),
+                label[k] = lineLabel(lines[k], flags & (k == kLeftSide ? kPairLeftEdited : kPairRightEdited),
                                      w_.labelDigits);
             }
 
@@ -344,7 +344,7 @@ int ViewPainter::paintRows() {
                 const bool unicodeRow = utf8[1] || utf8[2];
                 std::string mapped[3];
                 const char* compared[3] = {nullptr, texts[1], texts[2]};
-                for (int k = 1; unicodeRow && k <= 2; ++k) {
+                for (int k = kLeftSide; unicodeRow && k <= kRightSide; ++k) {
                     if (utf8[k]) continue;
                     mapped[k] = ansiToUtf8(texts[k], std::char_traits<char>::length(texts[k]));
                     compared[k] = mapped[k].c_str();
@@ -357,7 +357,7 @@ int ViewPainter::paintRows() {
 
             // The inline comparison saw the real characters; the painted
             // text shows the control characters among them.
-            for (int k = 1; k <= 2; ++k)
+            for (int k = kLeftSide; k <= kRightSide; ++k)
                 if (display[k] && !utf8[k]) showControlCharacters(display[k]->text());
 
             // Row separators.
@@ -373,23 +373,23 @@ int ViewPainter::paintRows() {
                     if (startsBlock) {
                         const int xl = (empty[1] || prevEmpty[1]) ? 0 : N_;
                         const int xr = (empty[2] || prevEmpty[2]) ? 0 : N_;
-                        if (M_ == 0) {
+                        if (M_ == kSplitScreen) {
                             hline(kBlackPen, xl, y, S_ - 2);
                             hline(kBlackPen, S_ + xr + 3, y, W_);
                         } else {
-                            hline(kBlackPen, M_ == 1 ? xl : xr, y, W_);
+                            hline(kBlackPen, M_ == kLeftOnly ? xl : xr, y, W_);
                         }
                         lined[1] = lined[2] = true;
                         paneLines = false;
                     }
                 }
                 if (paneLines) {
-                    if (M_ != 2 && empty[1] != prevEmpty[1]) {
-                        hline(kBlackPen, 1, y, M_ == 0 ? S_ - 2 : W_);
+                    if (M_ != kRightOnly && empty[1] != prevEmpty[1]) {
+                        hline(kBlackPen, 1, y, M_ == kSplitScreen ? S_ - 2 : W_);
                         lined[1] = true;
                     }
-                    if (M_ != 1 && empty[2] != prevEmpty[2]) {
-                        hline(kBlackPen, M_ == 0 ? S_ + 3 : 1, y, W_);
+                    if (M_ != kLeftOnly && empty[2] != prevEmpty[2]) {
+                        hline(kBlackPen, M_ == kSplitScreen ? S_ + 3 : 1, y, W_);
                         lined[2] = true;
                     }
                 }
@@ -397,9 +397,9 @@ int ViewPainter::paintRows() {
 
             vline(kBlackPen, 0, y, y + rh);
 
-            for (int k = 1; k <= 2; ++k) {
-                const bool shown = k == 1 ? (M_ == 1 || (M_ == 0 && update_.left < S_ - 2))
-                                          : (M_ == 2 || (M_ == 0 && S_ + 3 <= update_.right));
+            for (int k = kLeftSide; k <= kRightSide; ++k) {
+                const bool shown = k == kLeftSide ? (M_ == kLeftOnly || (M_ == kSplitScreen && update_.left < S_ - 2))
+                                          : (M_ == kRightOnly || (M_ == kSplitScreen && S_ + 3 <= update_.right));
                 if (!shown) continue;
                 const bool marked = doc.markAnchor >= 0 && doc.isMarked(i) && (doc.markSides & k) != 0;
                 Colours normal{settings_.NormForeground, settings_.NormBackground};
@@ -412,8 +412,8 @@ int ViewPainter::paintRows() {
                 } else if (empty[k]) {
                     normal.background = diff.background = inl.background = GetSysColor(COLOR_INACTIVECAPTION);
                 }
-                const int P = (k == 1 || M_ == 2) ? 1 : S_ + 3;
-                const int Q = (k == 2 || M_ != 0) ? W_ : S_ - 2;
+                const int P = (k == kLeftSide || M_ == kRightOnly) ? 1 : S_ + 3;
+                const int Q = (k == kRightSide || M_ != kSplitScreen) ? W_ : S_ - 2;
                 const int top = y + (lined[k] ? 1 : 0);
                 int textLeft = P;
 
@@ -488,7 +488,7 @@ int ViewPainter::paintRows() {
                 }
             }
 
-            if (M_ == 0) {
+            if (M_ == kSplitScreen) {
                 vline(kBlackPen, S_ - 2, y - 1, y + rh);
                 vline(kBlackPen, S_ + 2, y - 1, y + rh);
                 vline(kHighlightPen, S_ - 1, y - 2, y + rh);
