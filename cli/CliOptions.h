@@ -7,20 +7,7 @@
 #include <string>
 #include <vector>
 
-// One change of a setting asked for on the command line.
-struct SettingEdit {
-    enum class Field { Options, Tabsize, SortMode, DirOptions, ExcludePatterns };
-    enum class Action {
-        Assign,     // the field becomes value
-        SetBits,    // the bits of value are set
-        ClearBits,  // the bits of value are cleared
-        Append,     // text is added to the list (ExcludePatterns)
-    };
-    Field field = Field::Options;
-    Action action = Action::Assign;
-    int32_t value = 0;
-    std::string text;  // the pattern of an Append
-};
+#include "engine/SettingOptions.h"
 
 // The three-way merge asked for with --merge BASE LEFT RIGHT.
 struct MergeArguments {
@@ -59,6 +46,7 @@ struct CliOptions {
     Format format = Format::Rows;
     int32_t unifiedContext = 3;  // --unified=N
     std::string htmlFile;        // --html FILE; empty for no HTML report
+    bool markMoved = false;      // --moved: rows of moved blocks are marked in the rows
 };
 
 // Status values of parseCommandLine.

@@ -241,6 +241,10 @@ int walkPatch(CliSession& session, const CliOptions& options, const TextSink& si
 }  // namespace
 
 bool briefByReading(const CliOptions& options, const CompareOptions& compare) {
+    // A line filter judges whole differences, which a reading that stops at
+    // the first differing byte cannot.
+    for (const SettingEdit& edit : options.edits)
+        if (edit.field == SettingEdit::Field::Filters) return false;
     return options.opens.empty() && !compare.relaxed() && isPlainTextFile(options.left) &&
            isPlainTextFile(options.right);
 }

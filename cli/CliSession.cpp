@@ -4,6 +4,8 @@
 // does, pushing the new document on the stack.
 #include "cli/CliSession.h"
 
+#include "engine/LineFilterSet.h"
+
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
 #include "cli/InterruptMonitor.h"
@@ -80,48 +82,6 @@ std::string quoted(const char* text) {
 }
 
 }  // namespace
-
-void applyEdits(const std::vector<SettingEdit>& edits, Settings& record) {
-    using Field = SettingEdit::Field;
-    using Action = SettingEdit::Action;
-    for (const SettingEdit& edit : edits) {
-        switch (edit.field) {
-        case Field::Options:
-            if (edit.action == Action::Assign) {
-                record.Options = edit.value;
-            } else if (edit.action == Action::SetBits) {
-                record.Options |= edit.value;
-            } else {
-                record.Options &= ~edit.value;
-            }
-            break;
-        case Field::DirOptions: {
-            uint16_t bits = static_cast<uint16_t>(edit.value);
-            if (edit.action == Action::Assign) {
-                record.DirOptions = bits;
-            } else if (edit.action == Action::SetBits) {
-                record.DirOptions = static_cast<uint16_t>(record.DirOptions | bits);
-            } else {
-                record.DirOptions = static_cast<uint16_t>(record.DirOptions & ~bits);
-            }
-            break;
-        }
-        case Field::Tabsize:
-            record.Tabsize = edit.value;
-            break;
-        case Field::SortMode:
-            record.SortMode = edit.value;
-            break;
-        case Field::ExcludePatterns: {
-            std::string list = record.ExcludePatterns.str() ? record.ExcludePatterns.str() : "";
-            if (!list.empty()) list += ';';
-            list += edit.text;
-            record.ExcludePatterns.assign(list.c_str());
-            break;
-        }
-        }
-    }
-}
 
 CliSession::CliSession() {
     previousSettings_ = setSettings(&settings_);
@@ -237,6 +197,7 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
 
     documents_.push_back(std::make_unique<CompareDocument>(nullptr));
     CompareDocument& first = *documents_.back();
+    first.markMovedRows = options.markMoved;
     first.setSidePath(0, options.left.c_str());
     first.setSidePath(1, options.right.c_str());
     // A label replaces the name the side shows, nothing else.
@@ -280,6 +241,7 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
             return trouble(text);
         }
         opened->parent = &current;
+        opened->markMovedRows = options.markMoved;
         documents_.push_back(std::move(opened));
         status = refresh(*documents_.back(), useMonitor);
     }

@@ -23,9 +23,7 @@ constexpr int kExitSame = 0;      // no row differs
 constexpr int kExitDiffers = 1;   // some row differs
 constexpr int kExitTrouble = 2;   // the comparison could not be made
 
-// Applies the edits to the record in order. Options takes the value as it
-// is, DirOptions its low 16 bits; SortMode and Tabsize are assigned.
-void applyEdits(const std::vector<SettingEdit>& edits, Settings& record);
+// applyEdits (engine/SettingOptions.h) applies the command line's edits.
 
 class CliSession {
 public:

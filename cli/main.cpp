@@ -65,7 +65,8 @@ int run(const CliOptions& options) {
         session.settings().Options &= ~(kOptIgnoreTrailing | kOptExpandTabs);
     }
     std::string error;
-    if (options.format == Format::Brief && options.htmlFile.empty() &&
+    // Filters stored in an --ini file judge whole differences too: no quick reading.
+    if (options.format == Format::Brief && options.htmlFile.empty() && !session.settings().filters.hasEnabled() &&
         briefByReading(options, CompareOptions(static_cast<uint32_t>(optionsAfterEdits(session.settings().Options,
                                                                                          options.edits)),
                                                session.settings().Tabsize))) {

@@ -128,6 +128,16 @@ public:
     // stretch of the sought kind. 0 for start 0; the last row found (start
     // when none) when the walk reaches row 0.
     int32_t previousOfKind(int32_t start, int32_t count, int mode);
+    // The differences as Next and Previous Difference step through them:
+    // stretches of differing rows (mode 1). count: how many there are;
+    // number: 1 + how many start before or at pair (the one that holds pair,
+    // or the last one before it; 0 before the first). A single walk of the
+    // rows.
+    struct DifferencePlace {
+        int32_t number = 0;
+        int32_t count = 0;
+    };
+    DifferencePlace differencePlace(int32_t pair);
     // The number of rows not of the passed-over kind between from and to,
     // counting to and not from, negative upwards; 0 when there is no row from.
     int32_t distanceOfKind(int32_t from, int32_t to, int mode);
@@ -276,6 +286,11 @@ public:
     // --- fields ---
 
     PairList pairs;                  // the aligned rows
+    CompareFindings findings;        // what the filters did, the moved blocks (text comparisons)
+    // The text of the rows marks a differing row one of whose lines is in a
+    // moved block with "M" (talve-cli --moved). A row a line filter took
+    // out is marked "~" in any case.
+    bool markMovedRows = false;
     FilePath leftBase;               // remembered left path (Select dialog; "LeftPath")
     FilePath rightBase;              // the same for the right ("RightPath")
     CompareDocument* parent = nullptr;  // the document this one was opened from, not owned

@@ -487,8 +487,12 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
                 }
             };
         };
-        writeLine(partWriter(*left), left->length(), (pair.flags & kPairShownMask) ? "+" : "|",
-                  partWriter(*right), right->length());
+        const char* marker = (pair.flags & kPairShownMask) ? "+" : "|";
+        if (pair.flags & kPairFiltered) marker = "~";
+        if (document.markMovedRows && (pair.flags & kPairDiffers) &&
+            (document.findings.moved.lineOf(1, pair.left) || document.findings.moved.lineOf(2, pair.right)))
+            marker = "M";
+        writeLine(partWriter(*left), left->length(), marker, partWriter(*right), right->length());
         return !out.failed();
     });
     return out.finish() ? 0 : -1;

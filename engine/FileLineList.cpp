@@ -120,7 +120,7 @@ void FileLineList::keepLineEnd(const LineSplitter& splitter) {
 int FileLineList::loadBytes(char* buffer, int32_t startOffset, int32_t total, bool undecided,
                             ProgressMonitor* monitor) {
     LineSplitter splitter(TextEncoding::Ansi, LineEnds::Text, startOffset);
-    LineHasher hasher(options);
+    LineHasher hasher(options, filterSide);
     bool utf8 = encoding.encoding == TextEncoding::Utf8;
     // Without folding or dropped blanks, a stretch without tabs is hashed as
     // it stands.
@@ -212,6 +212,8 @@ int FileLineList::loadBytes(char* buffer, int32_t startOffset, int32_t total, bo
     }
     if (splitter.finish(piece) && !endLine(piece)) return failed(reason);
     keepLineEnd(splitter);
+    filterLimitLines = hasher.limitLines();
+    filterError = hasher.filterError();
     return kLoaded;
 }
 
@@ -223,7 +225,7 @@ int FileLineList::loadUtf16(char* buffer, int32_t startOffset, int32_t total, Pr
     // LF, Ctrl-Z and NUL with the rules of a byte file.
     const bool little = encoding.encoding == TextEncoding::Utf16Le;
     LineSplitter splitter(encoding.encoding, LineEnds::Text, startOffset);
-    LineHasher hasher(options);
+    LineHasher hasher(options, filterSide);
     int64_t chunkStart = startOffset;
     uint32_t high = 0;         // a high surrogate waiting for its partner
     char staged[256];          // ASCII characters waiting to be fed
@@ -309,6 +311,8 @@ int FileLineList::loadUtf16(char* buffer, int32_t startOffset, int32_t total, Pr
         if (!endLine(piece)) return failed(reason);
     }
     keepLineEnd(splitter);
+    filterLimitLines = hasher.limitLines();
+    filterError = hasher.filterError();
     return kLoaded;
 }
 

@@ -6,8 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <memory>
+#include <mutex>
 
 #include "engine/CompareOptions.h"
+#include "engine/LineFilterSet.h"
 #include "strings/DynString.h"
 
 // Options bits: the view bits here, the comparison bits (0x08, 0x10, 0x20,
@@ -15,7 +19,11 @@
 constexpr int32_t kOptNoLineNumbers = 0x02;   // line numbers are not shown
 constexpr int32_t kOptShowMatching = 0x04;    // matching areas shown (hiding off)
 constexpr int32_t kOptInlineDiffs = 0x100;    // inline differences shown
-constexpr int32_t kDefaultOptions = 102;      // 0x02 | 0x04 | 0x20 | 0x40
+constexpr int32_t kOptInlineWords = 0x200;    // inline differences by words (else by characters)
+constexpr int32_t kOptNoMovedBlocks = 0x400;  // moved blocks are not marked
+// 0x02 | 0x04 | 0x20 | 0x40, and inline differences shown: a first start
+// shows them; an INI file's stored Options keep what they say.
+constexpr int32_t kDefaultOptions = 102 | kOptInlineDiffs;
 
 // SortMode values.
 constexpr int32_t kSortName = 1;
@@ -109,6 +117,22 @@ public:
     void save(const char* leftBase, const char* rightBase, const char* leftFile,
               const char* rightFile);
 
+    // The comparison settings a command line can change for one run.
+    struct SessionValues {
+        int32_t Options = 0;
+        int32_t Tabsize = 0;
+        int32_t SortMode = 0;
+        uint16_t DirOptions = 0;
+        std::string ExcludePatterns;
+    };
+    SessionValues sessionValues() const;
+    // Makes the current comparison settings hold for this run only, with
+    // `stored` the values before the run's edits: save() then writes a
+    // setting that still has its run's value as stored holds it (bit by bit
+    // for Options and DirOptions), and one changed since (the options
+    // dialogs, F7) as it is now.
+    void holdForSession(const SessionValues& stored);
+
     // 1 when the value changed, else 0.
     int setSortMode(int32_t value);
     int setDirOption(uint16_t bit, bool on);
@@ -127,6 +151,12 @@ public:
     // Name patterns (wildcards, ';' between them) of entries that every
     // directory comparison leaves out; INI key "ExcludePatterns".
     DynString ExcludePatterns{kDefaultExcludePatterns};
+    // The line and substitution filters of text comparisons, in order; INI
+    // keys "FilterCount" and "Filter1" to "FilterN", each a filter in its
+    // text form (LineFilterSet::format). A key that does not parse is left
+    // out. At most kMaxStoredFilters are read.
+    LineFilterSet filters;
+    static constexpr int32_t kMaxStoredFilters = 1000;
     // Win32 colour values: red in the low byte, then green, then blue.
     uint32_t NormForeground = 0x000000;
     uint32_t NormBackground = 0xFFFFFF;
@@ -134,11 +164,26 @@ public:
     uint32_t DiffBackground = 0x00FFFF;
     uint32_t InlineForeground = 0x0000FF;
     uint32_t InlineBackground = 0x00FFFF;
+    // Background of a side's lines changed by an edit (copied, pasted,
+    // cleared) until they are saved: INI key "EditedBackground".
+    uint32_t EditedBackground = 0xFFE0C0;  // a light blue
+    // The colour scheme (INI key "Theme"): 0 follows the system's app theme,
+    // 1 light (the colours above), 2 dark.
+    int32_t Theme = 0;
+    // Rows of differences that line filters took out (grey on light grey),
+    // and lines of moved blocks (on light blue).
+    uint32_t FilteredForeground = 0x808080;
+    uint32_t FilteredBackground = 0xF0F0F0;
+    uint32_t MovedForeground = 0x000000;
+    uint32_t MovedBackground = 0xFFE0C8;
     LogFont font = kDefaultFont;
     int32_t cxWidth = 640;
     int32_t cyHeight = 480;
     int32_t xLeft = 0;
     int32_t yTop = 0;
+    // The window was maximised when it closed (INI key "Maximized"); the
+    // four values above are then its place and size before maximising.
+    int32_t Maximized = 0;
     DynString iniFile;   // the file every read and write uses
     DynString LeftPath;  // remembered left base path
     DynString LeftFile;  // left side path
@@ -151,8 +196,19 @@ private:
     void readColour(const char* key, uint32_t& colour);
     void writeInt(const char* key, int32_t value);
     void writeColour(const char* key, uint32_t colour);
+    void readFilters();
+    void writeFilters();
+
+    // A copy of `filters` with some filter enabled, handed out by
+    // compareOptions; made again when the list has changed since. The two
+    // sides load on two threads and both ask, hence the lock.
+    mutable std::shared_ptr<const LineFilterSet> filterSnapshot_;
+    mutable std::mutex filterLock_;
 
     char textBuffer_[513] = {};  // work buffer for strings read from the file
+    bool sessionHeld_ = false;
+    SessionValues stored_;       // what the INI file had before the run's edits
+    SessionValues session_;      // the values the edits gave
 };
 
 // The process-wide record, or nullptr before the application installed one.

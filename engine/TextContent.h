@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/CompareOptions.h"
@@ -117,6 +118,13 @@ public:
     // lines through the code page: the answer Yes to the question that
     // unstorableLine prompts. Cleared by a load.
     bool saveAsUtf8 = false;
+    // The side this list is compared on (1 left, 2 right, 0 unknown): the
+    // substitution filters of one side apply to that side's loads only.
+    int filterSide = 0;
+    // Set by a load: lines left unsubstituted because a substitution
+    // stopped at its match limit, and why the filters could not be used.
+    int32_t filterLimitLines = 0;
+    std::string filterError;
 
 private:
     // The rest of a load, read through the load's own buffer (kLoadChunk + 1

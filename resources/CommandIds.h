@@ -28,6 +28,11 @@ enum CommandId : int {
     kCmdFind = 124,
     kCmdFindNext = 125,
     kCmdGoToLine = 126,
+    kCmdFilters = 127,               // Options > Filters...
+    // The right-click menu's own commands (no menu bar item).
+    kCmdCopyToRight = 157,           // the marked left rows over the right ones
+    kCmdCopyToLeft = 158,            // the marked right rows over the left ones
+    kCmdOpenRow = 159,               // a directory row's pair, as Enter opens it
     kCmdNormalForeground = 131,
     kCmdNormalBackground = 132,
     kCmdDifferenceForeground = 133,
@@ -49,8 +54,12 @@ enum CommandId : int {
     kCmdRightScroll = 153,
     kCmdStartOfLine = 154,
     kCmdEndOfLine = 155,
+    kCmdMovedOtherEnd = 156,         // View > Other End of Moved Block (Ctrl+M)
     kCmdLineNumbers = 166,
     kCmdShowInline = 167,
+    kCmdInlineWords = 168,           // Options > View > Inline Differences by Words
+    kCmdMarkMoved = 169,             // Options > View > Mark Moved Blocks
+    kCmdDarkTheme = 177,             // the dark colour scheme on or off
     // The merge window's own commands; it shares the ones above that both
     // windows have (save, undo, redo, copy, paste, clear, top, bottom, start
     // of line, exit).
@@ -75,6 +84,7 @@ enum DialogResourceId : int {
     kDirOptionsDialog = 4,
     kFindDialog = 5,
     kGoToLineDialog = 6,
+    kFiltersDialog = 7,
     kProgressDialog = 8,
     kProgressCaption = 181,          // the caption line
     kProgressGauge = 182,            // the gauge control
@@ -145,6 +155,12 @@ enum FindControlId : int {
 enum GoToLineControlId : int {
     kGoToLineNumber = 260,
     kGoToLineLabel = 261,
+};
+
+// Controls of the Filters dialog (7).
+enum FiltersControlId : int {
+    kFiltersText = 270,              // the filters, one a line
+    kFiltersHelp = 271,
 };
 
 // Lines of the About box (2).

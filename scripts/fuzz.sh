@@ -2,7 +2,8 @@
 # Fuzzing of the readers of files a user opens with libFuzzer (clang): the ZIP
 # reader and decoders, saved directory listings, version resources, text
 # loading with the line and inline matchers, INI files, the three-way merge,
-# and the unified diff writer on decoded text.
+# the line and substitution filters, and the unified diff writer on decoded
+# text.
 #
 #   scripts/fuzz.sh SECONDS [TARGET...]   build, then fuzz each target for SECONDS
 #   scripts/fuzz.sh --replay              build, run every saved input of every
@@ -29,7 +30,7 @@ fixtures=$root/../shared/fixtures/zip
 all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer
     Inflate64Fuzzer BZip2Fuzzer LzmaFuzzer CentralDirectoryFuzzer
     ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer MergeFuzzer InputFuzzer
-    IgnoreRulesFuzzer UnifiedDiffFuzzer"
+    IgnoreRulesFuzzer FilterFuzzer UnifiedDiffFuzzer"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
 [ "$bits" = 32 ] && flags+=(-m32)
@@ -68,7 +69,7 @@ rm -f "$work/core.a"
 ar rcs "$work/core.a" "${objects[@]}"
 
 for t in $targets; do
-    "$cxx" "${flags[@]}" $sanitize -fsanitize=fuzzer "$root/fuzz/$t.cpp" "$work/core.a" -o "$work/$t"
+    "$cxx" "${flags[@]}" $sanitize -fsanitize=fuzzer "$root/fuzz/$t.cpp" "$work/core.a" -lpcre2-8 -o "$work/$t"
 done
 
 if [ -d "$fixtures" ] && command -v python3 >/dev/null; then

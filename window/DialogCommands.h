@@ -1,10 +1,10 @@
 // The main window's commands that run the dialogs: Select
 // Files/Directories (kCmdSelectFiles), Print (kCmdPrint), Print Setup
 // (kCmdPrintSetup), the two options dialogs (kCmdDirectoryOptions,
-// kCmdFileOptions), About (kCmdAbout), Find (kCmdFind), Find Next
-// (kCmdFindNext) and Go To Line (kCmdGoToLine). The help commands
-// (kCmdDescription, kCmdHelpIndex, kCmdHelpSearch) go through the window's
-// HelpClient (dialogs/HelpClient.h).
+// kCmdFileOptions), Filters (kCmdFilters), About (kCmdAbout), Find
+// (kCmdFind), Find Next (kCmdFindNext) and Go To Line (kCmdGoToLine). The
+// help commands (kCmdDescription, kCmdHelpIndex, kCmdHelpSearch) go through
+// the window's HelpClient (dialogs/HelpClient.h).
 #pragma once
 
 class MainWindow;
@@ -33,6 +33,9 @@ bool directoryOptionsCommand(MainWindow& window);
 // not.
 // True after OK.
 bool fileOptionsCommand(MainWindow& window);
+// kCmdFilters: the Filters dialog on a copy of the settings' filters; after
+// OK the list is stored in Settings and kCmdRefresh is sent. True after OK.
+bool filtersCommand(MainWindow& window);
 // kCmdAbout: the About box.
 void aboutCommand(MainWindow& window);
 // kCmdFind: the Find dialog on the window's find record; each Find Next finds in

@@ -112,8 +112,9 @@ void MainWindow::onVerticalScroll(int code, int thumb) {
             const bool next = code == kCmdNextDifference;
             const int32_t target = next ? d.nextOfKind(from, -1, 1) : d.previousOfKind(from, -1, 1);
             if (next ? target <= from : target >= from) {
-                if (next) beep(0);
+                beep(0);
                 differenceRow_ = std::max(d.distanceOfKind(d.topRow, from, h), 0);
+                noteDifference(from, next ? 1 : -1);
                 break;
             }
             // The difference goes a few rows below the top, so that what
@@ -123,6 +124,7 @@ void MainWindow::onVerticalScroll(int code, int thumb) {
             scrollRows(delta, force);
             const int row = d.distanceOfKind(d.topRow, target, h);
             differenceRow_ = row >= 0 && row < std::max(visibleRows, 1) ? row : 0;
+            noteDifference(target, 0);
             paintNow();
             return;
         }
@@ -207,4 +209,34 @@ void MainWindow::showPair(int32_t pair, int side) {
     d.markAnchor = d.markEnd = d.cursorRow = pair;
     invalidateAll();
     paintNow();
+}
+
+void MainWindow::goToMovedPartner() {
+    if (document == nullptr || rowCount <= 0) return;
+    const MovedBlocks& moved = document->findings.moved;
+    // The current row; without one, the first row shown that has a moved line.
+    int32_t row = document->markAnchor >= 0 ? document->cursorRow : -1;
+    if (row < 0) {
+        for (int32_t r = document->topRow < 0 ? 0 : document->topRow; r < document->pairs.pairCount; ++r) {
+            const AlignedPair* p = document->pairs.getPair(r);
+            if (p && (moved.lineOf(1, p->left) || moved.lineOf(2, p->right))) {
+                row = r;
+                break;
+            }
+        }
+    }
+    const AlignedPair* pair = row >= 0 ? document->pairs.getPair(row) : nullptr;
+    if (pair) {
+        // The marked side first, then the other.
+        const int first = document->markAnchor >= 0 && document->markSides == 2 ? 2 : 1;
+        for (int side : {first, 3 - first}) {
+            const MovedLine* line = moved.lineOf(side, side == 1 ? pair->left : pair->right);
+            if (!line) continue;
+            const int32_t target = document->rowOfLine(3 - side, line->partner);
+            if (target < 0) break;
+            showPair(target, 3 - side);
+            return;
+        }
+    }
+    beep(0);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/SettingOptions.h"
 #include "platform/Platform.h"
 #include "strings/FilePath.h"
 #include "tests/support/FaultPlatform.h"
@@ -64,7 +65,7 @@ TEST(Settings, DefaultsWithoutAnIniFile) {
     ASSERT_TRUE(guard.ok);
 
     Settings s(ScreenMetrics{1024, 768, 75});
-    EXPECT_EQ(s.Options, 102);
+    EXPECT_EQ(s.Options, 102 | kOptInlineDiffs) << "a first start shows inline differences";
     EXPECT_EQ(s.Tabsize, 8);
     EXPECT_EQ(s.contextRows, 0);
     EXPECT_EQ(s.SortMode, kSortName) << "a new installation sorts by name";
@@ -321,6 +322,36 @@ TEST_F(SettingsFile, SaveThenLoadGivesTheSameRecord) {
     EXPECT_NE(text.find("Options=366"), std::string::npos) << text;
 }
 
+// Options given on a command line hold for one run: the INI file keeps
+// what it had, except for what the user changed during the run.
+TEST_F(SettingsFile, SessionValuesAreNotWrittenUnlessChangedSince) {
+    write("Options=102\r\nTabsize=8\r\nSortMode=1\r\nDirOptions=16\r\nExcludePatterns=.git\r\n");
+    settings.load();
+    const Settings::SessionValues stored = settings.sessionValues();
+    applyEdits({{SettingEdit::Field::Options, SettingEdit::Action::SetBits, kOptIgnoreCase | kOptIgnoreBlanks, ""},
+                {SettingEdit::Field::DirOptions, SettingEdit::Action::SetBits, kDirWholeTree, ""},
+                {SettingEdit::Field::Tabsize, SettingEdit::Action::Assign, 4, ""},
+                {SettingEdit::Field::ExcludePatterns, SettingEdit::Action::Append, 0, "*.o"}},
+               settings);
+    settings.holdForSession(stored);
+    EXPECT_EQ(settings.Options, 102 | kOptIgnoreCase | kOptIgnoreBlanks) << "the run compares with them";
+    EXPECT_EQ(settings.Tabsize, 4);
+    // During the run: the user turns ignoring spaces off again, hides the
+    // matching areas (F7) and sorts by size.
+    settings.Options &= ~(kOptIgnoreBlanks | kOptShowMatching);
+    settings.SortMode = kSortSize;
+    settings.save("", "", "", "");
+
+    Settings loaded;
+    loaded.iniFile.assign(path.c_str());
+    loaded.load();
+    EXPECT_EQ(loaded.Options, 102 & ~kOptShowMatching) << "case from the command line is not kept; F7 is";
+    EXPECT_EQ(loaded.DirOptions, 16);
+    EXPECT_EQ(loaded.Tabsize, 8);
+    EXPECT_EQ(loaded.SortMode, kSortSize) << "changed during the run";
+    EXPECT_STREQ(loaded.ExcludePatterns.str(), ".git");
+}
+
 TEST_F(SettingsFile, FailedWritesGoUnnoticed) {
     FaultPlatform faults;
     ScopedPlatform use(faults);
@@ -388,6 +419,46 @@ TEST(Settings, ProcessWidePointer) {
     EXPECT_EQ(settings(), &record);
     EXPECT_EQ(setSettings(before), &record);
     EXPECT_EQ(settings(), before);
+}
+
+TEST(Settings, FiltersRoundTripThroughTheIniFile) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    CurrentDirGuard guard(dir.path());
+    ASSERT_TRUE(guard.ok);
+    ASSERT_TRUE(TempDir::writeFile(dir.file("talve.ini"), "[TALVE]\r\nOptions=102\r\n"));
+    {
+        Settings s;
+        s.load();
+        EXPECT_EQ(102, s.Options) << "a stored Options value keeps inline differences off";
+        EXPECT_TRUE(s.filters.empty());
+        s.filters.filters = {
+            {FilterKind::Ignore, true, kFilterBoth, " ^\\d+:\\d+ ", ""},
+            {FilterKind::Substitute, false, kFilterLeft, "\"(x)\"", "$1 "},
+            {FilterKind::Substitute, true, kFilterRight, std::string(3000, 'a'), "b"},
+        };
+        s.save("l", "r", "lf", "rf");
+    }
+    {
+        Settings s;
+        s.load();
+        ASSERT_EQ(3u, s.filters.filters.size());
+        EXPECT_EQ(" ^\\d+:\\d+ ", s.filters.filters[0].pattern) << "blanks around a pattern survive";
+        EXPECT_EQ("\"(x)\"", s.filters.filters[1].pattern) << "quotes too";
+        EXPECT_EQ("$1 ", s.filters.filters[1].replacement);
+        EXPECT_FALSE(s.filters.filters[1].enabled);
+        EXPECT_EQ(kFilterLeft, s.filters.filters[1].sides);
+        EXPECT_EQ(std::string(3000, 'a'), s.filters.filters[2].pattern) << "longer than other strings";
+        s.filters.filters.resize(1);
+        s.save("l", "r", "lf", "rf");
+    }
+    Settings s;
+    s.load();
+    EXPECT_EQ(1u, s.filters.filters.size());
+    std::string ini;
+    ASSERT_TRUE(TempDir::readFile(dir.file("talve.ini"), ini));
+    EXPECT_EQ(std::string::npos, ini.find("Filter2=")) << "keys of the longer list are gone";
+    EXPECT_NE(std::string::npos, ini.find("Options=102")) << "existing keys stay";
 }
 
 }  // namespace

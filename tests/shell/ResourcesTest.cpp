@@ -77,10 +77,12 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         "popup &View",
         item(kCmdNextDifference, "&Next Difference\tTab"),
         item(kCmdPreviousDifference, "&Previous Difference\tBkSp"),
-        item(kCmdLeftScroll, "&Left Scroll\t->"),
-        item(kCmdRightScroll, "&Right Scroll\t<-"),
+        item(kCmdLeftScroll, "&Left Scroll\t<-"),
+        item(kCmdRightScroll, "&Right Scroll\t->"),
         item(kCmdStartOfLine, "&Start of Line\tHome"),
         item(kCmdEndOfLine, "&End of Line\tEnd"),
+        "-",
+        item(kCmdMovedOtherEnd, "Other End of &Moved Block\tCtrl+M"),
         "end",
         "popup &Split",
         item(kCmdSplitScreen, "&Split screen\tF4"),
@@ -91,6 +93,7 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         "popup &Options",
         item(kCmdDirectoryOptions, "&Directory Comparison..."),
         item(kCmdFileOptions, "&File Comparison..."),
+        item(kCmdFilters, "F&ilters..."),
         item(kCmdFonts, "F&onts..."),
         "popup &Colors",
         item(kCmdNormalForeground, "&Normal Foreground..."),
@@ -104,6 +107,9 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         item(kCmdHideMatching, "&Hide matching areas\tF7"),
         item(kCmdLineNumbers, "&Line Numbers\tF8"),
         item(kCmdShowInline, "&Show Inline Differences"),
+        item(kCmdInlineWords, "Inline Differences by &Words"),
+        item(kCmdMarkMoved, "Mark &Moved Blocks"),
+        item(kCmdDarkTheme, "&Dark Theme"),
         "end",
         "end",
         "popup &Info",
@@ -141,7 +147,9 @@ TEST(Resources, AcceleratorTableHoldsEveryKey) {
         {FCONTROL, 'V', kCmdPaste},             {FCONTROL, 'Z', kCmdUndo},
         {FALT, VK_BACK, kCmdUndo},              {FCONTROL, 'Y', kCmdRedo},
         {FCONTROL, 'F', kCmdFind},              {FCONTROL, VK_F3, kCmdFindNext},
-        {FCONTROL, 'G', kCmdGoToLine},
+        {FCONTROL, 'G', kCmdGoToLine},          {FCONTROL, 'M', kCmdMovedOtherEnd},
+        // F3 chooses what to compare in every state, the empty window too.
+        {0, VK_F3, kCmdSelectFiles},
     };
     ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
     for (int i = 0; i < count; ++i) {

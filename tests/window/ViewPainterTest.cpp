@@ -4,6 +4,10 @@
 #include "WindowTestSupport.h"
 #include "window/ViewPainter.h"
 
+#include <cstring>
+
+#include "framework/FontFallback.h"
+
 namespace {
 
 const COLORREF kNormFg = RGB(1, 2, 3);
@@ -23,6 +27,10 @@ protected:
         record->DiffBackground = kDiffBg;
         record->InlineForeground = kInlineFg;
         record->InlineBackground = kInlineBg;
+        // The pixel checks read the rows of the bitmap face, whose cells keep
+        // their top pixel row blank (the default face is a scalable one).
+        std::strcpy(record->font.lfFaceName, "Fixedsys");
+        record->font.lfHeight = 15;
     }
     // The left and right text areas' far ends, where short lines show only
     // their background.
@@ -87,6 +95,46 @@ TEST_F(ViewPainterTest, RowsTakeTheirColoursFromTheirKindAndTheMark) {
         EXPECT_EQ(c->pixel(rightBlank(), rowMiddle(0)), kNormFg);
         EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(1)), kDiffBg);
     }
+}
+
+TEST_F(ViewPainterTest, FilteredRowsAndMovedLinesTakeTheirOwnColours) {
+    record->FilteredBackground = RGB(200, 201, 202);
+    record->MovedBackground = RGB(150, 190, 250);
+    record->filters.filters.push_back({FilterKind::Ignore, true, kFilterBoth, "^\\[\\d+\\]", ""});
+    {
+        MainWindow& w = openTexts("same\r\n[01] t1\r\nend\r\n", "same\r\n[02] t2\r\nend\r\n");
+        ASSERT_EQ(w.rowCount, 3);
+        EXPECT_TRUE(doc().pairs.getPair(1)->flags & kPairFiltered);
+        EXPECT_EQ(1, doc().findings.ignoredLines / 2);
+        auto c = capture();
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(1)), RGB(200, 201, 202));
+        EXPECT_EQ(c->pixel(rightBlank(), rowMiddle(1)), RGB(200, 201, 202));
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(0)), kNormBg);
+    }
+    record->filters.filters.clear();
+    const std::string block = "alpha one moved\r\nbeta two moved\r\ngamma three moved\r\n";
+    const std::string middle = "middle 1\r\nmiddle 2\r\nmiddle 3\r\nmiddle 4\r\nmiddle 5\r\n";
+    MainWindow& w = openTexts("head\r\n" + block + middle + "end\r\n", "head\r\n" + middle + block + "end\r\n");
+    ASSERT_FALSE(doc().findings.moved.empty());
+    int32_t leftRow = -1, rightRow = -1;
+    for (int32_t i = 0; i < doc().pairs.pairCount; ++i) {
+        if (doc().pairs.getPair(i)->left == 1) leftRow = i;
+        if (doc().pairs.getPair(i)->right == 6) rightRow = i;
+    }
+    ASSERT_GE(leftRow, 0);
+    ASSERT_GE(rightRow, 0);
+    ASSERT_NE(leftRow, rightRow) << "the block is deleted in one place and inserted in another";
+    auto c = capture();
+    EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(leftRow)), RGB(150, 190, 250));
+    EXPECT_EQ(c->pixel(rightBlank(), rowMiddle(rightRow)), RGB(150, 190, 250));
+    EXPECT_EQ(c->pixel(w.separatorX, rowMiddle(leftRow) - 2), RGB(150, 190, 250)) << "the middle band";
+    // The jump to the other end: from the left line to its partner's row.
+    doc().markAnchor = doc().markEnd = doc().cursorRow = leftRow;
+    doc().markSides = 1;
+    command(kCmdMovedOtherEnd);
+    EXPECT_EQ(rightRow, doc().cursorRow);
+    command(kCmdMovedOtherEnd);
+    EXPECT_EQ(leftRow, doc().cursorRow) << "and back";
 }
 
 TEST_F(ViewPainterTest, AMissingLineLeavesAnInactiveBandFramedByLines) {
@@ -364,8 +412,10 @@ protected:
         SetTextColor(c.dc(), kNormFg);
         SetBkColor(c.dc(), kNormBg);
         RECT all{0, 0, cells * cw + 8, rh};
-        ExtTextOutW(c.dc(), 2, 0, ETO_OPAQUE | ETO_CLIPPED, &all, text.data(), static_cast<UINT>(text.size()),
-                    const_cast<int*>(advances.data()));
+        // As the view draws it: a character the face lacks comes from a
+        // fallback face, in its own cells.
+        FontFallback::instance().textOut(c.dc(), 2, 0, all, text.data(), static_cast<int>(text.size()),
+                                         advances.data());
         SelectObject(c.dc(), old);
         std::vector<COLORREF> pixels;
         for (int y = 1; y < rh; ++y)
