@@ -111,6 +111,7 @@ public:
     bool longNames = false;        // listed with long names: the Name column shows them whole
     bool wholeTree = false;        // entries are relative paths of a whole tree
     int32_t filteredCount = 0;     // entries the patterns and .gitignore rules left out
+    std::string scanError;         // why an archive could not be listed ("is truncated"), else empty
 
 private:
     // Owns the entries; the chain links them in the same order.
@@ -119,7 +120,7 @@ private:
 
     int scanPattern(const ScanOptions& options, ProgressMonitor* monitor);
     int scanTree(const ScanOptions& options, ProgressMonitor* monitor);
-    int scanArchive(const CompareSide& side, bool wholeTree, ProgressMonitor* monitor);
+    int scanArchive(const CompareSide& side, const ScanOptions& options, ProgressMonitor* monitor);
 
     // Names cut to the Name column, for the entries whose name is longer.
     std::unordered_map<const DirEntry*, std::string> cutNames_;

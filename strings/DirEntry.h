@@ -21,6 +21,7 @@ constexpr uint16_t kAttrDirectory = 0x10;  // the entry is a directory
 constexpr uint16_t kAttrNoPartner = 0x40;  // no same-named entry in the other list
 constexpr uint16_t kAttrUnreadable = 0x80;  // the entry (a directory, a file) cannot be read
 constexpr uint16_t kAttrShowSeconds = 0x100;  // its partner differs from it only in the seconds
+constexpr uint16_t kAttrLink = 0x200;  // an archive's symbolic link: shown as a link, never followed
 
 struct DirEntry {
     // Packed values, stored unchanged.
