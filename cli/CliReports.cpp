@@ -7,6 +7,7 @@
 
 #include "cli/CliSession.h"
 #include "sides/BinaryContent.h"
+#include "sides/ContentKind.h"
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
 #include "engine/TextEncoding.h"
@@ -26,13 +27,21 @@ bool isDirectoryList(const CompareSide& side) {
     return side.content != nullptr && side.content->isDirectory();
 }
 
-bool isPlainTextFile(const std::string& path) {
+// A file read as it is: text or binary data (no archive, compressed file,
+// listing or program file), or a pipe or device read once as it streams.
+bool isPlainFile(ContentKind kind) {
+    return kind == ContentKind::Text || kind == ContentKind::Binary || kind == ContentKind::Special;
+}
+
+// Binary data, compared as bytes; a pipe or device by the bytes it starts with.
+bool holdsBinary(FilePath& path) {
+    const ContentKind kind = classifyPath(path);
+    return kind == ContentKind::Binary || (kind == ContentKind::Special && BinaryContent::isBinaryFile(path.str()));
+}
+
+ContentKind kindOf(const std::string& path) {
     FilePath probe(path.c_str());
-    if (probe.determineKind() != PathKind::File) return false;
-    for (const char* ext : {".ZIP", ".DIR", ".EXE", ".DLL", ".DRV"}) {
-        if (probe.hasExt(ext)) return false;
-    }
-    return true;
+    return classifyPath(probe);
 }
 
 std::string sideName(const CliOptions& options, int side) {
@@ -102,7 +111,7 @@ std::string entryName(const std::string& root, const std::string& item) {
 }  // namespace
 
 bool briefByReading(const CliOptions& options) {
-    return options.opens.empty() && isPlainTextFile(options.left) && isPlainTextFile(options.right);
+    return options.opens.empty() && isPlainFile(kindOf(options.left)) && isPlainFile(kindOf(options.right));
 }
 
 int writeQuickBrief(const CliOptions& options, CliSession& session, ConsoleWriter& writer,
@@ -111,14 +120,14 @@ int writeQuickBrief(const CliOptions& options, CliSession& session, ConsoleWrite
     FilePath left(options.left.c_str());
     FilePath right(options.right.c_str());
     int answer = kQuickUnreadable;
-    if (BinaryContent::isBinaryFile(left.str()) || BinaryContent::isBinaryFile(right.str())) {
+    if (holdsBinary(left) || holdsBinary(right)) {
         // Binary data is compared as bytes, as the full comparison does, up
         // to the first byte that differs.
-        std::string verdict;
-        bool differs = true;
-        if (BinaryContent::compareFiles(left.str(), right.str(), verdict, differs, nullptr) == 0 &&
-            verdict != "Binary files cannot be read")
-            answer = differs ? kQuickDiffer : kQuickSame;
+        BinaryContent::Verdict verdict = BinaryContent::Verdict::Unreadable;
+        std::string text;
+        if (BinaryContent::compareFiles(left.str(), right.str(), verdict, text, nullptr) == 0 &&
+            verdict != BinaryContent::Verdict::Unreadable)
+            answer = verdict == BinaryContent::Verdict::Differ ? kQuickDiffer : kQuickSame;
     } else {
         answer = quickTextsDiffer(left.str(), right.str(), static_cast<uint32_t>(settings.Options),
                                   settings.Tabsize, &interruptRequested);

@@ -19,6 +19,7 @@
 #include "sides/DirectoryMatch.h"
 #include "sides/InputSpool.h"
 #include "sides/TemporaryFiles.h"
+#include "sides/TreeFolders.h"
 #include "sides/VersionInfoContent.h"
 #include "archive/CompressedFile.h"
 #include "archive/TarArchive.h"
@@ -425,6 +426,7 @@ const char* CompareSide::shownName() const {
 std::string CompareSide::titleName() const {
     std::string name = shownName();
     if (const auto* list = dynamic_cast<const DirectoryContent*>(content.get())) {
+        if (pairsTopFolder) name += "  (its one top folder, paired with the other side)";
         if (list->filteredCount > 0) name += "  (" + std::to_string(list->filteredCount) + " filtered)";
     }
     return name;
@@ -455,8 +457,10 @@ int compareSides(CompareSide& left, CompareSide& right, PairList& rows, const Se
     auto* leftText = dynamic_cast<EntryList*>(left.content.get());
     auto* rightText = dynamic_cast<EntryList*>(right.content.get());
 
-    if (leftDirectory && rightDirectory)
+    if (leftDirectory && rightDirectory) {
+        foldTreeFolders(*leftDirectory, *rightDirectory);
         return compareDirectories(*leftDirectory, *rightDirectory, rows, settings, monitor);
+    }
     // A file of binary data is compared as bytes, also with a text file.
     if ((isBinary(left) || isBinary(right)) && holdsFile(left) && holdsFile(right)) {
         takeAsBinary(left);
