@@ -107,6 +107,7 @@ int DirectoryContent::scan(CompareSide& side, const ScanOptions& options, Progre
     wholeTree = false;
     filteredCount = 0;
     scanError.clear();
+    unlistedFolders.clear();
     int result = 0;
     if (path.namesPattern()) {
         // A whole tree starts from a directory's every entry; a narrower

@@ -112,6 +112,9 @@ public:
     bool wholeTree = false;        // entries are relative paths of a whole tree
     int32_t filteredCount = 0;     // entries the patterns and .gitignore rules left out
     std::string scanError;         // why an archive could not be listed ("is truncated"), else empty
+    // Whole tree: empty folders that are no rows because the other side has
+    // them too (foldTreeFolders); they still count as this side's folders.
+    std::vector<std::string> unlistedFolders;
 
 private:
     // Owns the entries; the chain links them in the same order.

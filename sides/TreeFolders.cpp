@@ -16,7 +16,7 @@ using Folders = std::unordered_set<std::string>;
 // folder its entries lie in. Names are the system's (the archive's own, or
 // the file system's), '\' between names.
 Folders foldersOf(const DirectoryContent& list) {
-    Folders folders;
+    Folders folders(list.unlistedFolders.begin(), list.unlistedFolders.end());
     for (const DirEntry* e = list.entries; e; e = e->nextEntry) {
         const std::string name = e->systemText();
         if (e->attributes & kAttrDirectory) folders.insert(name);
@@ -28,6 +28,7 @@ Folders foldersOf(const DirectoryContent& list) {
 
 void fold(DirectoryContent& list, const Folders& other) {
     std::vector<std::unique_ptr<DirEntry>> kept;
+    std::vector<std::string> unlisted;
     std::unordered_set<std::string> folded;  // folder rows made so far
     bool changed = false;
     for (const DirEntry* e = list.entries; e; e = e->nextEntry) {
@@ -49,6 +50,7 @@ void fold(DirectoryContent& list, const Folders& other) {
         const bool emptyFolder = (e->attributes & kAttrDirectory) && !(e->attributes & kAttrUnreadable);
         if (emptyFolder && other.count(name)) {
             changed = true;  // its counterpart is there: nothing to report
+            unlisted.push_back(name);
             continue;
         }
         if (emptyFolder && folded.count(name)) continue;
@@ -59,6 +61,7 @@ void fold(DirectoryContent& list, const Folders& other) {
     list.clearEntries();
     for (auto& entry : kept) list.appendEntry(std::move(entry));
     list.filteredCount = filtered;
+    list.unlistedFolders.insert(list.unlistedFolders.end(), unlisted.begin(), unlisted.end());
     list.sortMode = -1;
 }
 
