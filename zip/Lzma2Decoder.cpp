@@ -7,6 +7,7 @@
 #include "zip/Lzma2Decoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -174,6 +175,32 @@ void Lzma2Decoder::put(uint8_t b) {
     }
 }
 
+// A match in pieces that stop at the window's end: a piece whose source
+// lies a whole piece or more back is one block copy, a nearer one (a
+// repeating pattern) goes byte by byte.
+void Lzma2Decoder::copyMatch(uint32_t distance, uint32_t count) {
+    while (count > 0) {
+        const uint32_t from = position_ >= distance ? position_ - distance : position_ + capacity_ - distance;
+        uint32_t n = std::min(count, capacity_ - position_);
+        n = std::min(n, capacity_ - from);
+        uint8_t* d = dictionary_.get();
+        if (distance >= n) {
+            std::memcpy(d + position_, d + from, n);
+        } else {
+            for (uint32_t i = 0; i < n; ++i) d[position_ + i] = d[from + i];
+        }
+        position_ += n;
+        filled_ += n;
+        produced_ += n;
+        count -= n;
+        if (position_ == capacity_) {
+            flush();
+            position_ = 0;
+            flushed_ = 0;
+        }
+    }
+}
+
 void Lzma2Decoder::flush() {
     if (position_ > flushed_) sink_.take(dictionary_.get() + flushed_, position_ - flushed_);
     flushed_ = position_;
@@ -270,12 +297,7 @@ int Lzma2Decoder::lzmaChunk(uint32_t unpacked, uint32_t packed) {
         if (overrun_) break;
         const uint64_t count = uint64_t(len) + 2;
         if (uint64_t(rep_[0]) >= filled_ || rep_[0] >= capacity_ || count > end - produced_) return kLzma2BadData;
-        uint32_t from = (position_ + capacity_ - rep_[0] - 1) % capacity_;
-        for (uint64_t k = 0; k < count; ++k) {
-            const uint8_t b = dictionary_[from];
-            if (++from == capacity_) from = 0;
-            put(b);
-        }
+        copyMatch(rep_[0] + 1, static_cast<uint32_t>(count));
     }
     flush();
     // The coder is left normalised, as the encoder's flush expects.

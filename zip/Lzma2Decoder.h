@@ -76,6 +76,7 @@ private:
     int lzmaChunk(uint32_t unpacked, uint32_t packed);
     int copyChunk(uint32_t size);
     void put(uint8_t b);
+    void copyMatch(uint32_t distance, uint32_t count);
     void flush();
 
     DecoderIo& io_;
