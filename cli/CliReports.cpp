@@ -129,8 +129,7 @@ int writeQuickBrief(const CliOptions& options, CliSession& session, ConsoleWrite
             verdict != BinaryContent::Verdict::Unreadable)
             answer = verdict == BinaryContent::Verdict::Differ ? kQuickDiffer : kQuickSame;
     } else {
-        answer = quickTextsDiffer(left.str(), right.str(), static_cast<uint32_t>(settings.Options),
-                                  settings.Tabsize, &interruptRequested);
+        answer = quickTextsDiffer(left.str(), right.str(), settings.compareOptions(), &interruptRequested);
     }
     if (answer == kQuickUnreadable) {
         error = interruptRequested() ? "talve-cli: interrupted"
@@ -174,7 +173,7 @@ int writeUnified(CliSession& session, const CliOptions& options, ConsoleWriter& 
     CompareDocument& top = *session.top();
     UnifiedOptions unified;
     unified.context = options.unifiedContext;
-    unified.ignoring = (session.settings().Options & kIgnoreBits) != 0;
+    unified.compare = session.settings().compareOptions();
     const TextSink sink = [&writer](const char* bytes, size_t count) { return writer.write(bytes, count); };
     const std::string leftName = patchName(session, options, 0);
     const std::string rightName = patchName(session, options, 1);

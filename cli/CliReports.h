@@ -31,6 +31,3 @@ bool briefByReading(const CliOptions& options);
 // a partial file. kExitSame, or kExitTrouble with error (the target is then
 // unchanged).
 [[nodiscard]] int writeHtml(CliSession& session, const CliOptions& options, std::string& error);
-
-// The Options bits that make lines equal that differ in their bytes.
-constexpr int32_t kIgnoreBits = 0x08 | 0x10 | 0x20 | 0x40;

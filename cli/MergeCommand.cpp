@@ -6,16 +6,13 @@
 #include "cli/CliSession.h"
 #include "cli/Console.h"
 #include "cli/InterruptMonitor.h"
-#include "engine/LineHasher.h"
+#include "engine/CompareOptions.h"
 #include "merge/MergeOutput.h"
 #include "merge/MergeText.h"
 #include "merge/OutputFile.h"
 #include "merge/ThreeWayMerge.h"
 
 namespace {
-
-constexpr uint32_t kComparisonOptions =
-    kOptionIgnoreCase | kOptionIgnoreSpaces | kOptionIgnoreTrailing | kOptionExpandTabs;
 
 std::string loadProblem(int status, const std::string& path) {
     switch (status) {
@@ -51,10 +48,10 @@ int MergeCommand::run(const CliOptions& options, bool useMonitor, FILE* standard
     } else {
         // A merge that ignored blanks or case by default would drop such
         // changes of the right side without a word.
-        settings.Options &= ~static_cast<int32_t>(kComparisonOptions);
+        settings.Options &= ~kCompareOptionBits;
     }
     applyEdits(options.edits, settings);
-    const uint32_t compareOptions = static_cast<uint32_t>(settings.Options) & kComparisonOptions;
+    const CompareOptions compareOptions = settings.compareOptions();
 
     const MergeArguments& args = options.merge;
     MergeText base;
@@ -63,7 +60,7 @@ int MergeCommand::run(const CliOptions& options, bool useMonitor, FILE* standard
     const std::pair<MergeText*, const std::string*> inputs[] = {
         {&base, &args.base}, {&left, &args.left}, {&right, &args.right}};
     for (const auto& input : inputs) {
-        const int status = input.first->load(input.second->c_str(), compareOptions, settings.Tabsize);
+        const int status = input.first->load(input.second->c_str(), compareOptions);
         if (status != MergeText::kLoaded) return trouble(loadProblem(status, *input.second));
     }
 

@@ -16,11 +16,11 @@ FileOptionsDialog::FileOptionsDialog(Window* parent, int32_t* options, int32_t* 
 
 INT_PTR FileOptionsDialog::init() {
     tabField.setValue(*tabSize);
-    const int32_t value = *options;
-    trailing.setCheck((value & kOptIgnoreTrailing) ? BST_CHECKED : BST_UNCHECKED);
-    spaces.setCheck((value & kOptIgnoreBlanks) ? BST_CHECKED : BST_UNCHECKED);
-    tabs.setCheck((value & kOptExpandTabs) ? BST_CHECKED : BST_UNCHECKED);
-    caseBox.setCheck((value & kOptIgnoreCase) ? BST_CHECKED : BST_UNCHECKED);
+    const CompareOptions shown(static_cast<uint32_t>(*options), *tabSize);
+    trailing.setCheck(shown.ignoreTrailing ? BST_CHECKED : BST_UNCHECKED);
+    spaces.setCheck(shown.ignoreBlanks ? BST_CHECKED : BST_UNCHECKED);
+    tabs.setCheck(shown.expandTabs ? BST_CHECKED : BST_UNCHECKED);
+    caseBox.setCheck(shown.ignoreCase ? BST_CHECKED : BST_UNCHECKED);
     return 1;
 }
 
@@ -32,12 +32,12 @@ INT_PTR FileOptionsDialog::command(int id, int) {
     if (id != IDOK) return 0;
     (void)tabField.validate();
     *tabSize = tabField.value();
-    int32_t value = *options & ~kEditedBits;
-    if (caseBox.isChecked() == BST_CHECKED) value |= kOptIgnoreCase;
-    if (spaces.isChecked() == BST_CHECKED) value |= kOptIgnoreBlanks;
-    if (trailing.isChecked() == BST_CHECKED) value |= kOptIgnoreTrailing;
-    if (tabs.isChecked() == BST_CHECKED) value |= kOptExpandTabs;
-    *options = value;
+    CompareOptions edited;
+    edited.ignoreCase = caseBox.isChecked() == BST_CHECKED;
+    edited.ignoreBlanks = spaces.isChecked() == BST_CHECKED;
+    edited.ignoreTrailing = trailing.isChecked() == BST_CHECKED;
+    edited.expandTabs = tabs.isChecked() == BST_CHECKED;
+    *options = (*options & ~kCompareOptionBits) | static_cast<int32_t>(edited.bits());
     end(1);
     return 1;
 }

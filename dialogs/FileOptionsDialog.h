@@ -1,6 +1,7 @@
 // The File Comparison Options dialog (resource 3): the text-comparison bits
-// of Options (ignore spaces, ignore trailing blanks, expand tabs, ignore
-// case) and the tab size, edited on the caller's copies.
+// of Options (kCompareOptionBits: ignore spaces, ignore trailing blanks,
+// expand tabs, ignore case) and the tab size, edited on the caller's copies;
+// every other Options bit passes through.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,6 @@ class FileOptionsDialog : public Dialog {
 public:
     static constexpr int32_t kMinTabsize = 1;
     static constexpr int32_t kMaxTabsize = 99;
-    // The Options bits this dialog shows; every other bit passes through.
-    static constexpr int32_t kEditedBits = 0x08 | 0x10 | 0x20 | 0x40;
 
     // options and tabSize are the caller's values, changed only on OK.
     FileOptionsDialog(Window* parent, int32_t* options, int32_t* tabSize);

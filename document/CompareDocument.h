@@ -90,6 +90,9 @@ public:
     // True when matching areas are hidden (Options bit 0x04 clear in the
     // process-wide settings; without settings nothing is hidden).
     static bool matchingHidden();
+    // The navigation mode of the rows the view shows: 1 (differing rows
+    // only) when matching areas are hidden, else 0 (every row).
+    static int hiddenMode() { return matchingHidden() ? 1 : 0; }
     // A row is shown when matching areas are not hidden or its flags hold
     // 0x01 or 0x40.
     static bool isShown(const AlignedPair& pair);

@@ -26,7 +26,7 @@ int FileLineList::failLoad(const char* reason) {
 }
 
 int FileLineList::loadFile(const char* path, const Settings& settings, ProgressMonitor* monitor) {
-    return loadFile(path, static_cast<uint32_t>(settings.Options), settings.Tabsize, monitor);
+    return loadFile(path, settings.compareOptions(), monitor);
 }
 
 namespace {
@@ -81,11 +81,10 @@ const char* findLineEnd(const char* p, const char* end, bool& control, bool& hig
 
 }  // namespace
 
-int FileLineList::loadFile(const char* path, uint32_t opts, int32_t tabs, ProgressMonitor* monitor) {
+int FileLineList::loadFile(const char* path, const CompareOptions& opts, ProgressMonitor* monitor) {
     clearEntries();
     reader.errorText.assign("");
     options = opts;
-    tabSize = tabs < 1 ? 1 : tabs;  // a tab always advances at least one column
     encoding = FileEncoding{};
     hasHighBytes = false;
     saveAsUtf8 = false;
@@ -163,11 +162,11 @@ void FileLineList::noteLineEnd(const char* text) {
 int FileLineList::loadBytes(char* buffer, int32_t startOffset, int32_t total, bool undecided,
                             ProgressMonitor* monitor) {
     lineEndSeen_ = false;
-    LineHasher hasher(options, tabSize);
+    LineHasher hasher(options);
     bool utf8 = encoding.encoding == TextEncoding::Utf8;
     // Without folding or dropped blanks, a stretch without tabs is hashed as
     // it stands.
-    const bool plain = !(options & (kOptionIgnoreCase | kOptionIgnoreSpaces));
+    const bool plain = !options.ignoreCase && !options.ignoreBlanks;
     int64_t chunkStart = startOffset;  // file offset of buffer[0]
     int64_t lineStart = 0;      // offset of the open line's first byte
     bool lineOpen = false;      // bytes of a line without terminator seen
@@ -283,7 +282,7 @@ int FileLineList::loadUtf16(char* buffer, int32_t startOffset, int32_t total, Pr
     // partner, count as U+FFFD. Line ends are the units CR, LF, Ctrl-Z and
     // NUL with the rules of a byte file.
     lineEndSeen_ = false;
-    LineHasher hasher(options, tabSize);
+    LineHasher hasher(options);
     const bool little = encoding.encoding == TextEncoding::Utf16Le;
     int64_t chunkStart = startOffset;
     int64_t lineStart = 0;
@@ -404,7 +403,8 @@ int FileLineList::hashLike(const FileLineList& other, ProgressMonitor* monitor) 
     if (encoding.isUnicode() || !other.encoding.isUnicode() || !hasHighBytes || ansiAsUnicode) return kLoaded;
     ansiAsUnicode = true;
     const DynString path(sourcePath());
-    return loadFile(path.str(), options, tabSize, monitor);
+    const CompareOptions same = options;
+    return loadFile(path.str(), same, monitor);
 }
 
 int FileLineList::changedSinceLoad() const {

@@ -56,6 +56,9 @@ TokenList::TokenList(const Settings& settings, const char* lineText, int32_t sta
 TokenList::TokenList(int32_t tabSize, uint32_t opts, const char* lineText, int32_t startColumn)
     : TokenList(tabSize, opts, lineText, startColumn, false) {}
 
+TokenList::TokenList(const CompareOptions& compare, const char* lineText, int32_t startColumn, bool isUtf8)
+    : TokenList(compare.tabSize, compare.bits(), lineText, startColumn, isUtf8) {}
+
 TokenList::TokenList(int32_t tabSize, uint32_t opts, const char* lineText, int32_t startColumn, bool isUtf8)
     : options(opts), utf8(isUtf8) {
     text.adopt(textFromColumn(tabSize, lineText, startColumn, utf8));
@@ -155,7 +158,7 @@ int TokenList::rehash(int32_t low, int32_t high, int round) {
     cachedRound = static_cast<int16_t>(round);
     if (low < 0) low = 0;
     if (high > entryCount) high = entryCount;
-    const bool fold = (options & kOptionIgnoreCase) != 0;
+    const bool fold = (options & kOptIgnoreCase) != 0;
     auto folded = [&](int32_t k) {
         uint32_t c = chars_[static_cast<size_t>(k)];
         if (!fold) return c;

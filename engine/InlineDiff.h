@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/CompareOptions.h"
 #include "engine/EntryList.h"
 #include "strings/DynString.h"
 
@@ -31,6 +32,9 @@ public:
     // letters and digits of every script in the word classes, the Unicode
     // blanks as spaces, case folded by simple case folding.
     TokenList(int32_t tabSize, uint32_t options, const char* lineText, int32_t startColumn, bool utf8);
+    // The same with the comparison's options: what makes lines equal also
+    // decides which characters are equal (ignore case).
+    TokenList(const CompareOptions& compare, const char* lineText, int32_t startColumn, bool utf8);
     ~TokenList() override;
 
     // One entry per character, grouped into round-0 tokens (words of letters

@@ -129,8 +129,8 @@ void crcUpdate(uint16_t& crc16, uint32_t& crc32, const void* data, size_t n) {
     crc32 = c32;
 }
 
-LineHasher::LineHasher(uint32_t options, int32_t tabSize)
-    : options_(options), tabSize_(tabSize < 1 ? 1 : static_cast<uint64_t>(tabSize)) {}
+LineHasher::LineHasher(const CompareOptions& options)
+    : options_(options.bits()), tabSize_(static_cast<uint64_t>(options.stop())) {}
 
 void LineHasher::reset() {
     crc16_ = kCrc16Initial;
@@ -158,9 +158,9 @@ void LineHasher::hashBytes(const char* p, size_t n) {
 void LineHasher::tab() {
     const uint64_t advance = tabSize_ - column_ % tabSize_;  // 1..tabSize
     column_ += advance;
-    if (options_ & kOptionExpandTabs) {
+    if (options_ & kOptExpandTabs) {
         pending_ += advance;
-        if (!(options_ & kOptionIgnoreTrailing)) {
+        if (!(options_ & kOptIgnoreTrailing)) {
             flushPending();
             width_ = column_;
         }
@@ -171,7 +171,7 @@ void LineHasher::tab() {
 }
 
 void LineHasher::feed(const char* bytes, size_t n) {
-    if (options_ & (kOptionIgnoreCase | kOptionIgnoreSpaces)) {
+    if (options_ & (kOptIgnoreCase | kOptIgnoreBlanks)) {
         feedGeneral(bytes, n);
         return;
     }
@@ -191,7 +191,7 @@ void LineHasher::feed(const char* bytes, size_t n) {
 
 void LineHasher::feedPlain(const char* p, size_t length) {
     if (length == 0) return;
-    if (options_ & kOptionIgnoreTrailing) {
+    if (options_ & kOptIgnoreTrailing) {
         // Spaces behind the stretch's last other byte stay pending.
         const char* last = p + length;
         while (last > p && last[-1] == ' ') --last;
@@ -224,8 +224,8 @@ void LineHasher::feedGeneral(const char* bytes, size_t n) {
             count = 0;
         }
     };
-    const bool fold = (options_ & kOptionIgnoreCase) != 0;
-    const bool dropBlanks = (options_ & kOptionIgnoreSpaces) != 0;
+    const bool fold = (options_ & kOptIgnoreCase) != 0;
+    const bool dropBlanks = (options_ & kOptIgnoreBlanks) != 0;
     for (size_t k = 0; k < n; ++k) {
         char c = bytes[k];
         if (c == ' ' || c == '\t') {
@@ -240,7 +240,7 @@ void LineHasher::feedGeneral(const char* bytes, size_t n) {
             }
             if (c == '\t') {
                 tab();
-            } else if (options_ & kOptionIgnoreTrailing) {
+            } else if (options_ & kOptIgnoreTrailing) {
                 ++column_;
                 ++pending_;
             } else {
@@ -259,17 +259,17 @@ void LineHasher::feedGeneral(const char* bytes, size_t n) {
 
 void LineHasher::feedCodePoint(uint32_t cp) {
     if (isUnicodeBlank(cp)) {
-        if (options_ & kOptionIgnoreSpaces) {
+        if (options_ & kOptIgnoreBlanks) {
             ++column_;
             return;
         }
-        if (options_ & kOptionIgnoreTrailing) {
+        if (options_ & kOptIgnoreTrailing) {
             ++column_;
             ++pending_;
             return;
         }
     }
-    if (options_ & kOptionIgnoreCase) cp = foldCase(cp);
+    if (options_ & kOptIgnoreCase) cp = foldCase(cp);
     if (cp < 0x80) {  // the Kelvin sign folds to K, for instance
         const char c = static_cast<char>(cp);
         feed(&c, 1);

@@ -12,14 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/CompareOptions.h"
+
 constexpr uint16_t kCrc16Initial = 0xFFFF;
 constexpr uint32_t kCrc32Initial = 0xFFFFFFFF;
-
-// Options bits that change the normalised text.
-constexpr uint32_t kOptionIgnoreCase = 0x08;
-constexpr uint32_t kOptionIgnoreSpaces = 0x10;
-constexpr uint32_t kOptionIgnoreTrailing = 0x20;
-constexpr uint32_t kOptionExpandTabs = 0x40;
 
 uint16_t crc16Update(uint16_t crc, const void* data, size_t n);
 uint32_t crc32Update(uint32_t crc, const void* data, size_t n);
@@ -27,7 +23,9 @@ uint32_t crc32Update(uint32_t crc, const void* data, size_t n);
 void crcUpdate(uint16_t& crc16, uint32_t& crc32, const void* data, size_t n);
 
 // Normalises and hashes one line fed in pieces (a line may span read
-// chunks). Bytes are the line's own, without terminator.
+// chunks), by the CompareOptions (bits as in CompareOptions.h). Bytes are the
+// line's own, without terminator. Every comparison hashes its lines here, so
+// what makes two lines equal is decided in this one class.
 //  - 0x10 ignore spaces: a space or tab only advances the column (a tab to
 //    the next stop); every other byte is hashed and sets the width.
 //  - otherwise a space is hashed and sets the width; with 0x20 it is held
@@ -48,7 +46,7 @@ void crcUpdate(uint16_t& crc16, uint32_t& crc32, const void* data, size_t n);
 class LineHasher {
 public:
     // A tab size below 1 counts as 1: a tab then advances one column.
-    LineHasher(uint32_t options, int32_t tabSize);
+    explicit LineHasher(const CompareOptions& options);
 
     void reset();
     void feed(const char* bytes, size_t n);
@@ -74,7 +72,7 @@ private:
     void tab();
     void feedGeneral(const char* p, size_t n);
 
-    uint32_t options_;
+    uint32_t options_;  // the options as bits, tested per byte
     uint64_t tabSize_;
     uint16_t crc16_ = kCrc16Initial;
     uint32_t crc32_ = kCrc32Initial;

@@ -172,3 +172,12 @@ int Settings::setDirOption(uint16_t bit, bool on) {
     DirOptions = next;
     return 1;
 }
+
+CompareOptions Settings::compareOptions() const {
+    return CompareOptions(static_cast<uint32_t>(Options), Tabsize);
+}
+
+void Settings::setCompareOptions(const CompareOptions& options) {
+    Options = (Options & ~kCompareOptionBits) | static_cast<int32_t>(options.bits());
+    Tabsize = options.tabSize;
+}

@@ -7,15 +7,13 @@
 
 #include <cstdint>
 
+#include "engine/CompareOptions.h"
 #include "strings/DynString.h"
 
-// Options bits.
+// Options bits: the view bits here, the comparison bits (0x08, 0x10, 0x20,
+// 0x40) with CompareOptions.
 constexpr int32_t kOptNoLineNumbers = 0x02;   // line numbers are not shown
 constexpr int32_t kOptShowMatching = 0x04;    // matching areas shown (hiding off)
-constexpr int32_t kOptIgnoreCase = 0x08;      // case-insensitive comparison
-constexpr int32_t kOptIgnoreBlanks = 0x10;    // spaces and tabs ignored
-constexpr int32_t kOptIgnoreTrailing = 0x20;  // trailing blanks ignored
-constexpr int32_t kOptExpandTabs = 0x40;      // tabs expanded before comparison
 constexpr int32_t kOptInlineDiffs = 0x100;    // inline differences shown
 constexpr int32_t kDefaultOptions = 102;      // 0x02 | 0x04 | 0x20 | 0x40
 
@@ -106,6 +104,11 @@ public:
     // 1 when the value changed, else 0.
     int setSortMode(int32_t value);
     int setDirOption(uint16_t bit, bool on);
+
+    // The comparison choices: the comparison bits of Options and Tabsize.
+    CompareOptions compareOptions() const;
+    // Stores them back into Options (its view bits unchanged) and Tabsize.
+    void setCompareOptions(const CompareOptions& options);
 
     int32_t Tabsize = kDefaultTabsize;
     int32_t contextRows = 0;            // equal rows kept around differences; no INI key

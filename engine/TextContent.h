@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/CompareOptions.h"
 #include "engine/EntryList.h"
 #include "engine/FileStream.h"
 #include "engine/TextEncoding.h"
@@ -44,9 +45,8 @@ public:
     static constexpr int kLoadCancelled = 1; // the monitor cancelled; lines so far kept
 
     // Reads the file once through an 8 KB buffer of its own into entries,
-    // normalising each line by the Options bits and Tabsize of the settings
-    // (0x08 case, 0x10 spaces, 0x20 trailing blanks, 0x40 tabs) and hashing
-    // it. Reports step(file size, bytes consumed) to the monitor. Returns
+    // cut into lines by a LineSplitter, normalising each line by the
+    // settings' CompareOptions and hashing it (LineHasher). Reports step(file size, bytes consumed) to the monitor. Returns
     // kLoaded, kLoadFailed (the list is empty; reader.errorText says why
     // when the file was found and opened: 2 GiB or larger, more than
     // kMaxLines lines, out of memory; empty otherwise) or kLoadCancelled.
@@ -54,8 +54,8 @@ public:
     // counts as 1.
     [[nodiscard]] int loadFile(const char* path, const Settings& settings,
                                ProgressMonitor* monitor);
-    // The same with the options and tab size given directly.
-    [[nodiscard]] int loadFile(const char* path, uint32_t options, int32_t tabSize,
+    // The same with the comparison options given directly.
+    [[nodiscard]] int loadFile(const char* path, const CompareOptions& options,
                                ProgressMonitor* monitor);
 
     // Before this ANSI list is compared with a Unicode one: when it holds
@@ -94,8 +94,7 @@ public:
     LineReader reader;     // the file, its path and snapshot, position and line state
     platform::FileIdentity loaded;  // the file as it was opened for loading
     bool hasLoaded = false;         // loaded holds a file
-    uint32_t options = 0;  // Options bits in force at load time
-    int32_t tabSize = 8;   // Tabsize in force at load time
+    CompareOptions options;  // the comparison options in force at load time
 
     // Decided by the last load (see detectEncoding): a BOM, else UTF-8 when
     // the first 64 KB are well-formed UTF-8 with a multi-byte sequence, else

@@ -35,8 +35,8 @@ struct Result {
 Result mergeOf(const std::string& base, const std::string& left, const std::string& right, uint32_t options,
                ConflictStyle style) {
     MergeText b, l, r;
-    if (b.setText(base, options, 4) != MergeText::kLoaded || l.setText(left, options, 4) != MergeText::kLoaded ||
-        r.setText(right, options, 4) != MergeText::kLoaded) {
+    if (b.setText(base, CompareOptions(options, 4)) != MergeText::kLoaded || l.setText(left, CompareOptions(options, 4)) != MergeText::kLoaded ||
+        r.setText(right, CompareOptions(options, 4)) != MergeText::kLoaded) {
         return {std::string(), -1};
     }
     ThreeWayMerge merge;
@@ -52,7 +52,7 @@ Result mergeOf(const std::string& base, const std::string& left, const std::stri
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 20000) return 0;
-    const uint32_t options = data[0] & (kOptionIgnoreCase | kOptionIgnoreSpaces | kOptionIgnoreTrailing | kOptionExpandTabs);
+    const uint32_t options = data[0] & (kOptIgnoreCase | kOptIgnoreBlanks | kOptIgnoreTrailing | kOptExpandTabs);
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
     const size_t first = input.find('\x01');
     const size_t second = first == std::string::npos ? std::string::npos : input.find('\x01', first + 1);

@@ -72,7 +72,7 @@ std::vector<Row> rowsOf(PairList& rows) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 64 * 1024) return 0;
-    const uint32_t options = data[0] & (kOptionIgnoreCase | kOptionIgnoreSpaces | kOptionIgnoreTrailing | kOptionExpandTabs);
+    const uint32_t options = data[0] & (kOptIgnoreCase | kOptIgnoreBlanks | kOptIgnoreTrailing | kOptExpandTabs);
     const int rounds = data[0] & 0x03;  // 0: as many as the lists offer
     const int32_t tabSize = static_cast<int8_t>(data[1]);
     const int32_t column = data[0] >> 6;  // where the inline texts start
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.addFile("right.txt", data + half, size - half);
 
     TextContent left, right;
-    if (left.loadFile("left.txt", options, tabSize, nullptr) != FileLineList::kLoaded ||
-        right.loadFile("right.txt", options, tabSize, nullptr) != FileLineList::kLoaded)
+    if (left.loadFile("left.txt", CompareOptions(options, tabSize), nullptr) != FileLineList::kLoaded ||
+        right.loadFile("right.txt", CompareOptions(options, tabSize), nullptr) != FileLineList::kLoaded)
         __builtin_trap();
     if (left.hashLike(right, nullptr) != FileLineList::kLoaded || right.hashLike(left, nullptr) != FileLineList::kLoaded)
         __builtin_trap();
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TokenList ta(tabSize, options, a ? a->str() : "", column), tb(tabSize, options, b ? b->str() : "", column);
     PairList chars;
     if (compareTokens(ta, tb, chars, rounds ? rounds : 3) != 0) __builtin_trap();
-    const bool fold = options & kOptionIgnoreCase;
+    const bool fold = options & kOptIgnoreCase;
     PairList charsAgain;
     if (compareTokens(ta, tb, charsAgain, rounds ? rounds : 3) != 0 || !(rowsOf(charsAgain) == rowsOf(chars)))
         __builtin_trap();

@@ -13,9 +13,6 @@ namespace {
 constexpr uint64_t kLargestFile = 0x7FFFFFFF;
 constexpr unsigned kReadChunk = 1u << 20;
 
-constexpr uint32_t kRelaxingOptions =
-    kOptionIgnoreCase | kOptionIgnoreSpaces | kOptionIgnoreTrailing | kOptionExpandTabs;
-
 // Closes a platform file handle when it goes out of scope.
 struct HandleCloser {
     int handle;
@@ -26,9 +23,9 @@ struct HandleCloser {
 
 }  // namespace
 
-int MergeText::load(const char* path, uint32_t options, int32_t tabSize) {
+int MergeText::load(const char* path, const CompareOptions& options) {
     bytes_.clear();
-    split(options, tabSize);
+    split(options);
     platform::FileStatus status;
     if (path == nullptr || !platform::os().fileStatus(path, status) || status.isDirectory) {
         return kUnreadable;
@@ -46,32 +43,32 @@ int MergeText::load(const char* path, uint32_t options, int32_t tabSize) {
         if (bytes.size() + static_cast<size_t>(n) > kLargestFile) return kTooLarge;  // grew meanwhile
         bytes.append(chunk.data(), static_cast<size_t>(n));
     }
-    return setText(std::move(bytes), options, tabSize);
+    return setText(std::move(bytes), options);
 }
 
-int MergeText::setText(std::string bytes, uint32_t options, int32_t tabSize) {
+int MergeText::setText(std::string bytes, const CompareOptions& options) {
     bytes_.clear();
     if (bytes.size() > kLargestFile) {
-        split(options, tabSize);
+        split(options);
         return kTooLarge;
     }
     if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
-        split(options, tabSize);
+        split(options);
         return kBinary;
     }
     bytes_ = std::move(bytes);
-    return split(options, tabSize);
+    return split(options);
 }
 
-int MergeText::split(uint32_t options, int32_t tabSize) {
-    options_ = options & kRelaxingOptions;
+int MergeText::split(const CompareOptions& options) {
+    options_ = options;
     starts_.clear();
     crc16_.clear();
     crc32_.clear();
     widths_.clear();
     finalLineEnd_ = false;
     lineEnd_ = "";
-    LineHasher hasher(options_, tabSize);
+    LineHasher hasher(options_);
     const char* text = bytes_.data();
     const size_t size = bytes_.size();
     size_t at = 0;
@@ -129,6 +126,6 @@ bool MergeText::fillEntries(EntryList& list, int32_t low, int32_t high) const {
 
 bool sameLine(const MergeText& a, int32_t i, const MergeText& b, int32_t j) {
     if (a.crc16(i) != b.crc16(j) || a.crc32(i) != b.crc32(j)) return false;
-    if ((a.options() | b.options()) != 0) return true;
+    if (a.options().relaxed() || b.options().relaxed()) return true;
     return a.hasLineEnd(i) == b.hasLineEnd(j) && a.content(i) == b.content(j);
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/CompareOptions.h"
 #include "engine/EntryList.h"
 
 class MergeText {
@@ -28,10 +29,10 @@ public:
 
     // Reads the file and splits it. Returns kLoaded or one of the failures,
     // which leave the text empty.
-    [[nodiscard]] int load(const char* path, uint32_t options, int32_t tabSize);
+    [[nodiscard]] int load(const char* path, const CompareOptions& options);
     // Takes the bytes as the file's content (tests, and texts held elsewhere).
     // kLoaded, or kBinary / kTooLarge as load would answer.
-    [[nodiscard]] int setText(std::string bytes, uint32_t options, int32_t tabSize);
+    [[nodiscard]] int setText(std::string bytes, const CompareOptions& options);
 
     int32_t lineCount() const { return static_cast<int32_t>(starts_.size()) - 1; }
     // Line i without its line end; i must be in range.
@@ -46,7 +47,7 @@ public:
     // end gets different ones from the same text with a line end).
     uint16_t crc16(int32_t i) const { return crc16_[static_cast<size_t>(i)]; }
     uint32_t crc32(int32_t i) const { return crc32_[static_cast<size_t>(i)]; }
-    uint32_t options() const { return options_; }
+    const CompareOptions& options() const { return options_; }
 
     // Appends lines low..high-1 to an empty entry list for the matcher;
     // false when memory ran out.
@@ -57,7 +58,7 @@ public:
     const std::string& bytes() const { return bytes_; }
 
 private:
-    int split(uint32_t options, int32_t tabSize);
+    int split(const CompareOptions& options);
 
     std::string bytes_;
     std::vector<int32_t> starts_;  // start offset of each line, then the end of the text
@@ -66,7 +67,7 @@ private:
     std::vector<uint32_t> widths_;
     bool finalLineEnd_ = false;
     const char* lineEnd_ = "";
-    uint32_t options_ = 0;
+    CompareOptions options_;
     EntryList entries_;
 };
 

@@ -33,12 +33,12 @@ std::string loadProblem(int status, const std::string& path) {
 
 }  // namespace
 
-int MergeDocument::open(const MergeRequest& request, uint32_t options, int32_t tabSize) {
+int MergeDocument::open(const MergeRequest& request, const CompareOptions& options) {
     request_ = request;
     const std::pair<MergeText*, const std::string*> inputs[] = {
         {&base_, &request.base}, {&left_, &request.left}, {&right_, &request.right}};
     for (const auto& in : inputs) {
-        const int status = in.first->load(in.second->c_str(), options, tabSize);
+        const int status = in.first->load(in.second->c_str(), options);
         if (status != MergeText::kLoaded) {
             errorText_ = loadProblem(status, *in.second);
             return kOpenFailed;
@@ -55,9 +55,10 @@ int MergeDocument::open(const MergeRequest& request, uint32_t options, int32_t t
 int MergeDocument::openTexts(const MergeRequest& request, std::string base, std::string left,
                              std::string right) {
     request_ = request;
-    if (base_.setText(std::move(base), 0, 8) != MergeText::kLoaded ||
-        left_.setText(std::move(left), 0, 8) != MergeText::kLoaded ||
-        right_.setText(std::move(right), 0, 8) != MergeText::kLoaded) {
+    const CompareOptions exact;
+    if (base_.setText(std::move(base), exact) != MergeText::kLoaded ||
+        left_.setText(std::move(left), exact) != MergeText::kLoaded ||
+        right_.setText(std::move(right), exact) != MergeText::kLoaded) {
         errorText_ = "a binary text cannot be merged";
         return kOpenFailed;
     }

@@ -51,9 +51,10 @@ public:
         int32_t rowCount;      // rows: the most lines of any column; a conflict has one at least
     };
 
-    // Loads the three inputs (exact comparison of lines unless options relax
-    // it) and merges them. kOpened, or kOpenFailed with errorText set.
-    [[nodiscard]] int open(const MergeRequest& request, uint32_t options, int32_t tabSize);
+    // Loads the three inputs, their lines compared by the options (exactly
+    // unless they are relaxed), and merges them. kOpened, or kOpenFailed
+    // with errorText set.
+    [[nodiscard]] int open(const MergeRequest& request, const CompareOptions& options);
     // Merges texts held in memory (tests); paths in the request only name them.
     [[nodiscard]] int openTexts(const MergeRequest& request, std::string base, std::string left,
                                 std::string right);

@@ -299,9 +299,9 @@ void HtmlReport::fileSection(CompareDocument& document, const std::string& leftN
         std::vector<bool> lm, rm;
         bool marks = false;
         if (differs && inlineOn && pair.left != -1 && pair.right != -1) {
-            const uint32_t options = static_cast<uint32_t>(settings_.Options);
-            TokenList lt(tabSize, options, l.text.c_str(), 0, unicodeRow);
-            TokenList rt(tabSize, options, r.text.c_str(), 0, unicodeRow);
+            const CompareOptions compare = settings_.compareOptions();
+            TokenList lt(compare, l.text.c_str(), 0, unicodeRow);
+            TokenList rt(compare, r.text.c_str(), 0, unicodeRow);
             PairList chars;
             if (compareTokens(lt, rt, chars, 3) == 0) {
                 lm.assign(unicodeRow ? characterStarts(l.text).size() - 1 : l.text.size(), false);

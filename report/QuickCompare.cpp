@@ -13,7 +13,7 @@ namespace {
 
 class LineStream {
 public:
-    LineStream(uint32_t options, int32_t tabSize) : hasher_(options, tabSize) {}
+    explicit LineStream(const CompareOptions& options) : hasher_(options) {}
     ~LineStream() {
         if (handle_ > 0) (void)platform::os().closeFile(handle_);
     }
@@ -91,10 +91,10 @@ private:
 
 }  // namespace
 
-int quickTextsDiffer(const char* leftPath, const char* rightPath, uint32_t options, int32_t tabSize,
+int quickTextsDiffer(const char* leftPath, const char* rightPath, const CompareOptions& options,
                      bool (*cancel)()) {
-    LineStream left(options, tabSize);
-    LineStream right(options, tabSize);
+    LineStream left(options);
+    LineStream right(options);
     if (!left.open(leftPath) || !right.open(rightPath)) {
         return kQuickUnreadable;
     }

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
+#include "engine/CompareOptions.h"
+
 constexpr int kQuickSame = 0;
 constexpr int kQuickDiffer = 1;
 constexpr int kQuickUnreadable = -1;  // a file cannot be opened or read
 
-// options: the Options bits (0x08, 0x10, 0x20, 0x40 change the normalised
-// text); a tabSize below 1 counts as 1. cancel, when given, is asked after
-// every chunk read; true stops with kQuickUnreadable.
-[[nodiscard]] int quickTextsDiffer(const char* leftPath, const char* rightPath, uint32_t options,
-                                   int32_t tabSize, bool (*cancel)() = nullptr);
+// Lines are normalised and hashed by the options as the loader does it.
+// cancel, when given, is asked after every chunk read; true stops with
+// kQuickUnreadable.
+[[nodiscard]] int quickTextsDiffer(const char* leftPath, const char* rightPath,
+                                   const CompareOptions& options, bool (*cancel)() = nullptr);

@@ -227,7 +227,7 @@ bool writeUnifiedDiff(const std::vector<DiffRow>& rows, const SideText& left, co
                       const std::string& rightHeader, const TextSink& sink) {
     const Groups lg(left);
     const Groups rg(right);
-    std::vector<ContextPair> pairs = contextPairs(rows, left, right, lg, rg, options.ignoring);
+    std::vector<ContextPair> pairs = contextPairs(rows, left, right, lg, rg, options.compare.relaxed());
     pairs.push_back({lg.count(), rg.count()});  // the end, as a context pair behind the last group
 
     std::vector<Change> changes;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "document/CompareDocument.h"
+#include "engine/CompareOptions.h"
 #include "platform/Platform.h"
 
 class SideText;
@@ -33,7 +34,9 @@ struct DiffRow {
 
 struct UnifiedOptions {
     int32_t context = 3;   // lines of context around each change
-    bool ignoring = false; // an ignore option was in force for the rows
+    // The options the rows were compared with: when they are relaxed, lines
+    // of a context may differ in their bytes.
+    CompareOptions compare;
 };
 
 // The rows of a document's pair list (every row, shown or hidden).

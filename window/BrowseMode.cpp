@@ -36,8 +36,6 @@ namespace {
 
 bool keyDown(int key) { return GetKeyState(key) < 0; }
 
-int hiddenMode() { return (settings()->Options & kOptShowMatching) ? 0 : 1; }
-
 LineList* contentOf(CompareDocument& doc, int side) {
     return side == 1 ? doc.left.content.get() : doc.right.content.get();
 }
@@ -160,7 +158,7 @@ int BrowseMode::onKey() {
             if (cur >= window.visibleRows) {
                 // The current row is the partly visible one below the last
                 // whole row: the next pair is scrolled up to a whole row.
-                const int32_t next = doc.nextOfKind(doc.cursorRow, 1, hiddenMode());
+                const int32_t next = doc.nextOfKind(doc.cursorRow, 1, CompareDocument::hiddenMode());
                 if (next < 0 || next == doc.cursorRow) return 1;
                 window.scrollRows(cur - window.visibleRows + 2, 0);
                 window.paintNow();

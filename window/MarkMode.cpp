@@ -8,12 +8,6 @@
 #include "engine/Settings.h"
 #include "window/MainWindow.h"
 
-namespace {
-
-int hiddenMode() { return (settings()->Options & kOptShowMatching) ? 0 : 1; }
-
-}  // namespace
-
 std::unique_ptr<MarkMode> MarkMode::withMouse(MainWindow& window, int originSides, int pressRow) {
     std::unique_ptr<MarkMode> mode(new MarkMode(window));
     CompareDocument& doc = *window.document;
@@ -125,7 +119,7 @@ int MarkMode::keyStep(int key) {
     CompareDocument& doc = *window.document;
     const int32_t p = window.rowMap.pairAt(movingRow);
     if (p < 0) return 1;
-    const int h = hiddenMode();
+    const int h = CompareDocument::hiddenMode();
     switch (key) {
         case VK_LEFT:
         case VK_RIGHT: {

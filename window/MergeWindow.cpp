@@ -87,8 +87,9 @@ MergeWindow::~MergeWindow() {
 bool MergeWindow::open(const MergeRequest& request, int showCommand) {
     title = "Talve - Merge";
     const Settings* s = settings();
-    const uint32_t options = 0;  // lines compare exactly: a relaxed merge would drop changes
-    if (document.open(request, options, s ? s->Tabsize : 8) != MergeDocument::kOpened) {
+    // The user's comparison options, as the main window compares with them.
+    const CompareOptions options = s ? s->compareOptions() : CompareOptions();
+    if (document.open(request, options) != MergeDocument::kOpened) {
         box(document.errorText() + "\n\nCannot merge", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

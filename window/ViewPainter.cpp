@@ -349,10 +349,9 @@ int ViewPainter::paintRows() {
                     mapped[k] = ansiToUtf8(texts[k], std::char_traits<char>::length(texts[k]));
                     compared[k] = mapped[k].c_str();
                 }
-                TokenList lt(settings_.Tabsize, static_cast<uint32_t>(settings_.Options), compared[1], w_.columnOffset,
-                             unicodeRow);
-                TokenList rt(settings_.Tabsize, static_cast<uint32_t>(settings_.Options), compared[2], w_.columnOffset,
-                             unicodeRow);
+                const CompareOptions compare = settings_.compareOptions();
+                TokenList lt(compare, compared[1], w_.columnOffset, unicodeRow);
+                TokenList rt(compare, compared[2], w_.columnOffset, unicodeRow);
                 segments = compareTokens(lt, rt, tokens, directory_ ? 2 : 3) == 0 && tokens.pairCount > 0;
             }
 

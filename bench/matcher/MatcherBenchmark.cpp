@@ -131,7 +131,7 @@ bool writeLines(const std::string& path, const Lines& lines) {
 int runOnce(const char* left, const char* right) {
     const auto start = Clock::now();
     TextContent a, b;
-    if (a.loadFile(left, 0x66, 8, nullptr) != 0 || b.loadFile(right, 0x66, 8, nullptr) != 0) {
+    if (a.loadFile(left, CompareOptions(0x66, 8), nullptr) != 0 || b.loadFile(right, CompareOptions(0x66, 8), nullptr) != 0) {
         std::fprintf(stderr, "cannot load %s or %s\n", left, right);
         return 1;
     }

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
 
         const auto loadStart = std::chrono::steady_clock::now();
         TextContent content;
-        if (content.loadFile(source.c_str(), 0u, 8, nullptr) != FileLineList::kLoaded) return 2;
+        if (content.loadFile(source.c_str(), CompareOptions(0u, 8), nullptr) != FileLineList::kLoaded) return 2;
         loadTimes.push_back(seconds(std::chrono::steady_clock::now() - loadStart));
         PairList rows;
         for (int32_t i = 0; i < content.lineCount(); ++i)

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     TextContent content;
-    if (content.loadFile(argv[1], 0u, 8, nullptr) != FileLineList::kLoaded) return 2;
+    if (content.loadFile(argv[1], CompareOptions(0u, 8), nullptr) != FileLineList::kLoaded) return 2;
     PairList rows;
     for (int32_t i = 0; i < content.lineCount(); ++i) {
         if (rows.appendPair(i, kNoLine) != 0) return 2;

@@ -35,7 +35,7 @@ TEST(DocumentChangeCheck, EveryChangeOfAShownFileIsReported) {
         ASSERT_TRUE(TempDir::writeFile(right, "alpha\r\nbeta\r\n"));
         ASSERT_TRUE(testsupport::setModified(right, second, 200000000));
         auto loaded = std::make_unique<TextContent>();
-        ASSERT_EQ(loaded->loadFile(right.c_str(), 0u, 8, nullptr), FileLineList::kLoaded);
+        ASSERT_EQ(loaded->loadFile(right.c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
         document.right.content = std::move(loaded);
         // The window closes the sources when it loses the focus.
         (void)document.left.content->closeSource();

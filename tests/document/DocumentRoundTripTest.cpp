@@ -39,7 +39,7 @@ std::string makeFile(std::mt19937& random, const std::string& lineEnd, bool open
 Texts linesOfFile(const std::string& path) {
     TextContent reloaded;
     Texts lines;
-    if (reloaded.loadFile(path.c_str(), 0u, 8, nullptr) != FileLineList::kLoaded) return {"<cannot load>"};
+    if (reloaded.loadFile(path.c_str(), CompareOptions(0u, 8), nullptr) != FileLineList::kLoaded) return {"<cannot load>"};
     for (int32_t i = 0; i < reloaded.lineCount(); ++i) {
         const DynStringPtr text = reloaded.lineText(i);
         lines.push_back(text ? text->str() : "<none>");

@@ -100,7 +100,7 @@ TEST(Document, PasteOnALineListWithoutInsertedLinesChangesNothing) {
     ASSERT_TRUE(dir.ok());
     ASSERT_TRUE(TempDir::writeFile(dir.file("LIST.TXT"), "a\r\nb\r\n"));
     auto lines = std::make_unique<FileLineList>();
-    ASSERT_EQ(lines->loadFile(dir.file("LIST.TXT").c_str(), 0u, 8, nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(lines->loadFile(dir.file("LIST.TXT").c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
     CompareDocument document;
     document.right.content = std::move(lines);
     ASSERT_EQ(document.pairs.appendPair(kNoLine, 0), 0);

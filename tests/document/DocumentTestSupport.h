@@ -49,7 +49,7 @@ inline std::unique_ptr<TextContent> loadText(const testsupport::TempDir& dir, co
     const std::string path = dir.file(name);
     if (!testsupport::TempDir::writeFile(path, bytes)) return nullptr;
     auto content = std::make_unique<TextContent>();
-    if (content->loadFile(path.c_str(), 0u, 8, nullptr) != FileLineList::kLoaded) return nullptr;
+    if (content->loadFile(path.c_str(), CompareOptions(0u, 8), nullptr) != FileLineList::kLoaded) return nullptr;
     return content;
 }
 

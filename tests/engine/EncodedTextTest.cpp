@@ -130,7 +130,7 @@ std::unique_ptr<TextContent> load(const TempDir& dir, const std::string& name, c
     const std::string path = dir.file(name);
     if (!TempDir::writeFile(path, bytes)) return nullptr;
     auto content = std::make_unique<TextContent>();
-    if (content->loadFile(path.c_str(), options, 8, nullptr) != FileLineList::kLoaded) return nullptr;
+    if (content->loadFile(path.c_str(), CompareOptions(options, 8), nullptr) != FileLineList::kLoaded) return nullptr;
     return content;
 }
 
@@ -194,7 +194,7 @@ TEST(EncodedText, SavedBackByteForByte) {
         std::string saved;
         ASSERT_TRUE(TempDir::readFile(merged->sourcePath(), saved));
         TextContent reloaded;
-        ASSERT_EQ(reloaded.loadFile(merged->sourcePath(), 0u, 8, nullptr), FileLineList::kLoaded);
+        ASSERT_EQ(reloaded.loadFile(merged->sourcePath(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
         EXPECT_EQ(reloaded.encoding, text->encoding);
         std::vector<std::string> expected = f.lines;
         // A last byte without its partner cannot stand before a UTF-16

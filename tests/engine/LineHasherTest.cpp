@@ -80,7 +80,7 @@ const NormaliseCase kNormaliseCases[] = {
 
 TEST(LineHasher, NormalisesByTheOptionBits) {
     for (const NormaliseCase& c : kNormaliseCases) {
-        LineHasher hasher(c.options, c.tabSize);
+        LineHasher hasher(CompareOptions(c.options, c.tabSize));
         // Fed byte by byte and whole: a line may be cut anywhere by a chunk.
         for (int pieces = 0; pieces < 2; ++pieces) {
             hasher.reset();
@@ -98,7 +98,7 @@ TEST(LineHasher, NormalisesByTheOptionBits) {
 
 TEST(LineHasher, LongRunsOfPendingBlanks) {
     // More pending blanks than any internal piece holds.
-    LineHasher hasher(0x40, 8);
+    LineHasher hasher(CompareOptions(0x40, 8));
     const std::string line = std::string(40, '\t') + "x";
     hasher.feed(line.data(), line.size());
     EXPECT_EQ(hasher.crc32(), referenceCrc32(std::string(320, ' ') + "x"));
@@ -106,7 +106,7 @@ TEST(LineHasher, LongRunsOfPendingBlanks) {
 }
 
 TEST(LineHasher, EmptyTextHasTheInitialValues) {
-    LineHasher hasher(0, 8);
+    LineHasher hasher(CompareOptions(0, 8));
     EXPECT_EQ(hasher.crc16(), 0xFFFF);
     EXPECT_EQ(hasher.crc32(), 0xFFFFFFFFu);
 }

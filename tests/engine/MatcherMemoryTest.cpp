@@ -89,7 +89,7 @@ public:
         for (int k = 0; k < lines; ++k) {
             if (edited && k % 1000 == 999) continue;
             const char* text = k % 3 == 0 ? "x" : "";
-            LineHasher hasher(0, 8);
+            LineHasher hasher(CompareOptions(0, 8));
             hasher.feed(text, std::strlen(text));
             (void)appendEntry(k, hasher.width(), hasher.crc16(), hasher.crc32());
         }

@@ -237,8 +237,8 @@ TEST(MatcherProperties, RealTextPairsBothWays) {
     for (const auto& pair : pairs) {
         for (int way = 0; way < 2; ++way) {
             TextContent a, b;
-            if (a.loadFile(localPath(pair[way]).c_str(), 0x66, 8, nullptr) != 0 ||
-                b.loadFile(localPath(pair[1 - way]).c_str(), 0x66, 8, nullptr) != 0)
+            if (a.loadFile(localPath(pair[way]).c_str(), CompareOptions(0x66, 8), nullptr) != 0 ||
+                b.loadFile(localPath(pair[1 - way]).c_str(), CompareOptions(0x66, 8), nullptr) != 0)
                 continue;
             std::vector<std::string> left, right;
             for (int32_t i = 0; i < a.lineCount(); ++i) left.push_back(normalised(a.lineText(i)->str()));

@@ -15,7 +15,7 @@ class Lines : public EntryList {
 public:
     explicit Lines(const std::vector<std::string>& lines) : texts(lines) {
         for (size_t i = 0; i < lines.size(); ++i) {
-            LineHasher hasher(0, 8);
+            LineHasher hasher(CompareOptions(0, 8));
             hasher.feed(lines[i].data(), lines[i].size());
             appendEntry(static_cast<int32_t>(i), hasher.width(), hasher.crc16(), hasher.crc32());
         }

@@ -194,7 +194,7 @@ TEST_F(SaveFixture, WrittenBytes) {
         EXPECT_EQ(TempDir::readAll(merged->sourcePath()), c.saved);
         // Read back, the file holds exactly the lines the rows show.
         TextContent reloaded;
-        ASSERT_EQ(reloaded.loadFile(merged->sourcePath(), 0u, 8, nullptr), FileLineList::kLoaded);
+        ASSERT_EQ(reloaded.loadFile(merged->sourcePath(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
         std::vector<std::string> shown;
         for (const std::string& r : c.rows) {
             if (r == "-" || r == "|") continue;
@@ -252,7 +252,7 @@ TEST_F(SaveFixture, AfterSavingTheContentReadsNothingFromTheNewFile) {
 TEST_F(SaveFixture, SavingBothSidesOfOneFileLosesNoText) {
     source("NOTES.TXT", "original\r\n");
     TextContent other;
-    ASSERT_EQ(other.loadFile(file("NOTES.TXT").c_str(), 0u, 8, nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(other.loadFile(file("NOTES.TXT").c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
     PairList rows;
     ASSERT_EQ(rows.appendPair(content->addInsertedLine("left edit"), other.addInsertedLine("the right side's edit")), 0);
     rows.getPair(0)->flags = kPairDiffers | kPairLeftEdited | kPairRightEdited;

@@ -49,7 +49,7 @@ protected:
     std::unique_ptr<TextContent> loadSource() {
         EXPECT_TRUE(TempDir::writeFile(file("NOTES.TXT"), oldText));
         auto content = std::make_unique<TextContent>();
-        if (content->loadFile(file("NOTES.TXT").c_str(), 0u, 8, nullptr) != FileLineList::kLoaded) return nullptr;
+        if (content->loadFile(file("NOTES.TXT").c_str(), CompareOptions(0u, 8), nullptr) != FileLineList::kLoaded) return nullptr;
         rows.clear();
         for (int32_t i = 0; i < kLines; ++i) {
             if (i == 20) {

@@ -46,7 +46,7 @@ struct Side {
 
     bool load(const std::string& path, const std::string& text) {
         content = std::make_unique<TextContent>();
-        if (content->loadFile(path.c_str(), 0u, 8, nullptr) != FileLineList::kLoaded) return false;
+        if (content->loadFile(path.c_str(), CompareOptions(0u, 8), nullptr) != FileLineList::kLoaded) return false;
         rows.clear();
         newText = text;
         for (int32_t i = 0; i < content->lineCount(); ++i) {
@@ -249,7 +249,7 @@ TEST(SaveSession, ReopenRefusesAReplacedOrChangedFile) {
         ASSERT_TRUE(TempDir::writeFile(path, "one\r\ntwo\r\n"));
         ASSERT_TRUE(setModified(path, 1600000000, 0));
         TextContent content;
-        ASSERT_EQ(content.loadFile(path.c_str(), 0u, 8, nullptr), FileLineList::kLoaded);
+        ASSERT_EQ(content.loadFile(path.c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
         ASSERT_EQ(content.closeSource(), 0);
         if (c.change == 1) {
             ASSERT_TRUE(rewriteInPlace(path, "ONE\r\nTWO\r\n"));
@@ -279,7 +279,7 @@ TEST(SaveSession, AReadOnlyFileSaysSo) {
     const std::string path = dir.file("A.TXT");
     ASSERT_TRUE(TempDir::writeFile(path, "a\r\n"));
     TextContent content;
-    ASSERT_EQ(content.loadFile(path.c_str(), 0u, 8, nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(content.loadFile(path.c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
     EXPECT_FALSE(content.sourceReadOnly());
 #ifdef _WIN32
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -323,8 +323,8 @@ TEST(SaveSession, RowsCopiedBetweenUtf16FilesStayUtf16) {
     ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), leftBytes));
     ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), rightBytes));
     TextContent left, right;
-    ASSERT_EQ(left.loadFile(dir.file("L.TXT").c_str(), 0u, 8, nullptr), FileLineList::kLoaded);
-    ASSERT_EQ(right.loadFile(dir.file("R.TXT").c_str(), 0u, 8, nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(left.loadFile(dir.file("L.TXT").c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(right.loadFile(dir.file("R.TXT").c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
     if (left.lineCount() != 3 || right.lineCount() != 3) GTEST_SKIP() << "UTF-16 files load as bytes here";
     // Right's line 1 copied over the left's line 1.
     const DynStringPtr copied = right.lineText(1);
@@ -365,7 +365,7 @@ TEST(SaveSession, TheChangeCheckLooksUpTheExactName) {
         ASSERT_TRUE(TempDir::writeFile(dir.file("A.TXT"), "upper\r\n"));
         ASSERT_TRUE(TempDir::writeFile(dir.file("a.txt"), "lower\r\n"));
         TextContent content;
-        ASSERT_EQ(content.loadFile(dir.file("a.txt").c_str(), 0u, 8, nullptr), FileLineList::kLoaded);
+        ASSERT_EQ(content.loadFile(dir.file("a.txt").c_str(), CompareOptions(0u, 8), nullptr), FileLineList::kLoaded);
         ASSERT_EQ(content.closeSource(), 0);
         if (c.touched)
             ASSERT_TRUE(rewriteInPlace(dir.file(c.touched), "rewritten, longer\r\n"));
@@ -501,7 +501,7 @@ TEST(SaveSession, AnUnprivilegedUserLosesNothing) {
         if (setgid(user) != 0 || setuid(user) != 0) _exit(255);
         auto readOnly = [&](const std::string& name) {
             TextContent content;
-            return content.loadFile(dir.file(name).c_str(), 0u, 8, nullptr) == FileLineList::kLoaded &&
+            return content.loadFile(dir.file(name).c_str(), CompareOptions(0u, 8), nullptr) == FileLineList::kLoaded &&
                    content.sourceReadOnly();
         };
         if (!readOnly("ROOTS.TXT")) failed |= 1;

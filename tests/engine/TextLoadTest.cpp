@@ -69,7 +69,7 @@ protected:
     // Loads with no options, so that the checksums are those of the raw text.
     void expectLoadedAs(const std::string& bytes, const std::vector<Line>& expected, const char* what) {
         TextContent content;
-        ASSERT_EQ(content.loadFile(write(bytes).c_str(), 0, 8, nullptr), FileLineList::kLoaded) << what;
+        ASSERT_EQ(content.loadFile(write(bytes).c_str(), CompareOptions(0, 8), nullptr), FileLineList::kLoaded) << what;
         ASSERT_EQ(content.lineCount(), static_cast<int32_t>(expected.size())) << what;
         for (size_t i = 0; i < expected.size(); ++i) {
             const int32_t li = static_cast<int32_t>(i);
@@ -199,12 +199,12 @@ TEST_F(TextLoad, OptionBitsDecideWhichLinesAreTheSame) {
     for (const OptionCase& c : cases) {
         const std::string path = write(std::string(c.first) + "\r\n" + c.second + "\r\n");
         TextContent content;
-        ASSERT_EQ(content.loadFile(path.c_str(), c.options, 8, nullptr), 0) << c.description;
+        ASSERT_EQ(content.loadFile(path.c_str(), CompareOptions(c.options, 8), nullptr), 0) << c.description;
         ASSERT_EQ(content.lineCount(), 2) << c.description;
         const LineEntry& a = *content.entryAt(0);
         const LineEntry& b = *content.entryAt(1);
         EXPECT_EQ(a.key == b.key && a.lineCrc == b.lineCrc, c.same) << c.description;
-        EXPECT_EQ(content.options, c.options);
+        EXPECT_EQ(content.options.bits(), c.options);
     }
 }
 
@@ -214,14 +214,15 @@ TEST_F(TextLoad, SettingsGiveOptionsTabSizeAndWidth) {
     settings.Tabsize = 4;
     TextContent content;
     ASSERT_EQ(content.loadFile(write("a\tb\r\n\r\nabcdefgh\r\n").c_str(), settings, nullptr), 0);
-    EXPECT_EQ(content.tabSize, 4);
+    EXPECT_EQ(content.options.stop(), 4);
+    EXPECT_TRUE(content.options.expandTabs);
     EXPECT_EQ(content.maxWidth, 8u);
     EXPECT_EQ(content.entryAt(1)->key, kEmptyLineKey);
 }
 
 TEST_F(TextLoad, TabSizeBelowOneCountsAsOne) {
     TextContent content;
-    ASSERT_EQ(content.loadFile(write("\tx\r\n x\r\n").c_str(), 0x40, 0, nullptr), 0);
+    ASSERT_EQ(content.loadFile(write("\tx\r\n x\r\n").c_str(), CompareOptions(0x40, 0), nullptr), 0);
     EXPECT_EQ(content.entryAt(0)->lineCrc, content.entryAt(1)->lineCrc);
     EXPECT_EQ(content.maxWidth, 2u);
 }
@@ -246,7 +247,7 @@ TEST_F(TextLoad, ReportsProgressUpToTheFileSize) {
     for (int k = 0; k < 3000; ++k) bytes += "some line " + std::to_string(k) + "\r\n";
     CountingMonitor monitor;
     TextContent content;
-    ASSERT_EQ(content.loadFile(write(bytes).c_str(), 0, 8, &monitor), FileLineList::kLoaded);
+    ASSERT_EQ(content.loadFile(write(bytes).c_str(), CompareOptions(0, 8), &monitor), FileLineList::kLoaded);
     EXPECT_EQ(monitor.lastTotal, static_cast<int32_t>(bytes.size()));
     EXPECT_EQ(monitor.lastDone, static_cast<int32_t>(bytes.size()));
     EXPECT_GE(monitor.steps, 3000);
@@ -258,7 +259,7 @@ TEST_F(TextLoad, CancelKeepsTheCompleteLinesRead) {
     CountingMonitor monitor;
     monitor.cancelAt = 10;
     TextContent content;
-    ASSERT_EQ(content.loadFile(write(bytes).c_str(), 0, 8, &monitor), FileLineList::kLoadCancelled);
+    ASSERT_EQ(content.loadFile(write(bytes).c_str(), CompareOptions(0, 8), &monitor), FileLineList::kLoadCancelled);
     EXPECT_EQ(content.lineCount(), 10);
     DynStringPtr last = content.lineText(9);
     ASSERT_TRUE(last);
@@ -270,7 +271,7 @@ TEST_F(TextLoad, SequentialReadingSeeksOnce) {
     for (int k = 0; k < 500; ++k) bytes += "text line number " + std::to_string(k) + "\r\n";
     const std::string path = write(bytes);
     TextContent content;
-    ASSERT_EQ(content.loadFile(path.c_str(), 0x66, 8, nullptr), 0);
+    ASSERT_EQ(content.loadFile(path.c_str(), CompareOptions(0x66, 8), nullptr), 0);
     FaultPlatform counting;
     ScopedPlatform use(counting);
     for (int32_t i = 0; i < content.lineCount(); ++i) {
@@ -287,21 +288,21 @@ TEST_F(TextLoad, SequentialReadingSeeksOnce) {
 
 TEST_F(TextLoad, MissingFileAndDirectoryFail) {
     TextContent content;
-    EXPECT_EQ(content.loadFile(dir.file("NONE.TXT").c_str(), 0, 8, nullptr), FileLineList::kLoadFailed);
+    EXPECT_EQ(content.loadFile(dir.file("NONE.TXT").c_str(), CompareOptions(0, 8), nullptr), FileLineList::kLoadFailed);
     EXPECT_EQ(content.lineCount(), 0);
     ASSERT_TRUE(dir.makeDir("SUB"));
-    EXPECT_EQ(content.loadFile(dir.file("SUB").c_str(), 0, 8, nullptr), FileLineList::kLoadFailed);
+    EXPECT_EQ(content.loadFile(dir.file("SUB").c_str(), CompareOptions(0, 8), nullptr), FileLineList::kLoadFailed);
 }
 
 TEST_F(TextLoad, FailedReloadLeavesTheListEmpty) {
     const std::string path = write("one\r\ntwo\r\n");
     TextContent content;
-    ASSERT_EQ(content.loadFile(path.c_str(), 0, 8, nullptr), 0);
+    ASSERT_EQ(content.loadFile(path.c_str(), CompareOptions(0, 8), nullptr), 0);
     ASSERT_EQ(content.lineCount(), 2);
     FaultPlatform faults;
     ScopedPlatform use(faults);
     faults.failAt(Service::CloseFile, 1);  // the previous handle cannot be closed
-    EXPECT_EQ(content.loadFile(path.c_str(), 0, 8, nullptr), FileLineList::kLoadFailed);
+    EXPECT_EQ(content.loadFile(path.c_str(), CompareOptions(0, 8), nullptr), FileLineList::kLoadFailed);
     EXPECT_EQ(content.lineCount(), 0);
 }
 
@@ -313,7 +314,7 @@ TEST_F(TextLoad, ReadErrorIsAFailureNotAnEndOfFile) {
     ScopedPlatform use(faults);
     faults.failAt(Service::ReadFile, 2);
     TextContent content;
-    EXPECT_EQ(content.loadFile(path.c_str(), 0, 8, nullptr), FileLineList::kLoadFailed);
+    EXPECT_EQ(content.loadFile(path.c_str(), CompareOptions(0, 8), nullptr), FileLineList::kLoadFailed);
     EXPECT_EQ(content.lineCount(), 0);
 }
 
@@ -332,14 +333,14 @@ TEST_F(TextLoad, FilesOfTwoGibibytesAreRefused) {
     HugeFiles huge;
     ScopedPlatform use(huge);
     TextContent content;
-    EXPECT_EQ(content.loadFile(path.c_str(), 0, 8, nullptr), FileLineList::kLoadFailed);
+    EXPECT_EQ(content.loadFile(path.c_str(), CompareOptions(0, 8), nullptr), FileLineList::kLoadFailed);
     EXPECT_EQ(content.lineCount(), 0);
 }
 
 TEST_F(TextLoad, ClosedSourceReopensUnlessTheFileChanged) {
     const std::string path = write("alpha\r\nbeta\r\n");
     TextContent content;
-    ASSERT_EQ(content.loadFile(path.c_str(), 0, 8, nullptr), 0);
+    ASSERT_EQ(content.loadFile(path.c_str(), CompareOptions(0, 8), nullptr), 0);
     EXPECT_EQ(content.reopen(), 0);  // open since loading
     EXPECT_EQ(content.closeSource(), 0);
     EXPECT_EQ(content.closeSource(), 1);  // not open any more
@@ -366,7 +367,7 @@ TEST_F(TextLoad, ReopenWithoutSnapshot) {
 TEST_F(TextLoad, LineZeroAfterTheHandleMovedRewinds) {
     const std::string path = write("first\r\nsecond\r\n");
     TextContent content;
-    ASSERT_EQ(content.loadFile(path.c_str(), 0, 8, nullptr), 0);
+    ASSERT_EQ(content.loadFile(path.c_str(), CompareOptions(0, 8), nullptr), 0);
     ASSERT_TRUE(content.lineText(0));
     ASSERT_EQ(content.reader.seekTo(0, 0), 0);
     char scratch[4];
@@ -395,15 +396,15 @@ TEST_F(TextLoad, TwoListsLoadAtTheSameTime) {
         return out;
     };
     TextContent oneA, oneB;
-    ASSERT_EQ(oneA.loadFile(leftPath.c_str(), 0x66, 8, nullptr), FileLineList::kLoaded);
-    ASSERT_EQ(oneB.loadFile(rightPath.c_str(), 0x66, 8, nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(oneA.loadFile(leftPath.c_str(), CompareOptions(0x66, 8), nullptr), FileLineList::kLoaded);
+    ASSERT_EQ(oneB.loadFile(rightPath.c_str(), CompareOptions(0x66, 8), nullptr), FileLineList::kLoaded);
     ASSERT_EQ(oneA.lineCount(), 40000);
     ASSERT_EQ(oneB.lineCount(), 40000);
     for (int round = 0; round < 3; ++round) {
         TextContent a, b;
         int ra = -1, rb = -1;
-        std::thread t([&] { ra = a.loadFile(leftPath.c_str(), 0x66, 8, nullptr); });
-        rb = b.loadFile(rightPath.c_str(), 0x66, 8, nullptr);
+        std::thread t([&] { ra = a.loadFile(leftPath.c_str(), CompareOptions(0x66, 8), nullptr); });
+        rb = b.loadFile(rightPath.c_str(), CompareOptions(0x66, 8), nullptr);
         t.join();
         ASSERT_EQ(ra, FileLineList::kLoaded);
         ASSERT_EQ(rb, FileLineList::kLoaded);
@@ -461,7 +462,7 @@ TEST_F(TextLoad, FilesWithMoreLinesThanTheBoundAreRefusedWithTheReason) {
     for (const Case& c : cases) {
         const std::string path = write(full.substr(1) + c.tail);
         TextContent content;
-        const int status = content.loadFile(path.c_str(), 0, 8, nullptr);
+        const int status = content.loadFile(path.c_str(), CompareOptions(0, 8), nullptr);
         if (c.lines > 0) {
             EXPECT_EQ(status, FileLineList::kLoaded) << c.what;
             EXPECT_EQ(content.lineCount(), c.lines) << c.what;

@@ -53,9 +53,9 @@ TEST(RealMerges, AgreeWithGitMergeFile) {
     for (const Case& c : cases) {
         const std::string dir = kFixtures + c.name + "/";
         MergeText base, left, right;
-        ASSERT_EQ(MergeText::kLoaded, base.load((dir + "base").c_str(), 0, 8)) << c.name;
-        ASSERT_EQ(MergeText::kLoaded, left.load((dir + "left").c_str(), 0, 8)) << c.name;
-        ASSERT_EQ(MergeText::kLoaded, right.load((dir + "right").c_str(), 0, 8)) << c.name;
+        ASSERT_EQ(MergeText::kLoaded, base.load((dir + "base").c_str(), CompareOptions(0, 8))) << c.name;
+        ASSERT_EQ(MergeText::kLoaded, left.load((dir + "left").c_str(), CompareOptions(0, 8))) << c.name;
+        ASSERT_EQ(MergeText::kLoaded, right.load((dir + "right").c_str(), CompareOptions(0, 8))) << c.name;
         std::string gitResult, committed;
         ASSERT_TRUE(TempDir::readFile(dir + "git-merge-file", gitResult)) << c.name;
         ASSERT_TRUE(TempDir::readFile(dir + "merged-commit", committed)) << c.name;
@@ -103,9 +103,9 @@ TEST(RealMerges, ConflictTextsAreGitsInBothStyles) {
     for (const Case& c : cases) {
         const std::string dir = kFixtures + c.name + "/";
         MergeText base, left, right;
-        ASSERT_EQ(MergeText::kLoaded, base.load((dir + "base").c_str(), 0, 8)) << c.name;
-        ASSERT_EQ(MergeText::kLoaded, left.load((dir + "left").c_str(), 0, 8)) << c.name;
-        ASSERT_EQ(MergeText::kLoaded, right.load((dir + "right").c_str(), 0, 8)) << c.name;
+        ASSERT_EQ(MergeText::kLoaded, base.load((dir + "base").c_str(), CompareOptions(0, 8))) << c.name;
+        ASSERT_EQ(MergeText::kLoaded, left.load((dir + "left").c_str(), CompareOptions(0, 8))) << c.name;
+        ASSERT_EQ(MergeText::kLoaded, right.load((dir + "right").c_str(), CompareOptions(0, 8))) << c.name;
         for (const ConflictStyle style : {ConflictStyle::Merge, ConflictStyle::Diff3}) {
             std::string gitResult;
             ASSERT_TRUE(runGit(dir, style == ConflictStyle::Diff3, gitResult)) << c.name;

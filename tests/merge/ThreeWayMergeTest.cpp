@@ -24,9 +24,9 @@ struct Merged {
 Merged merge3(const std::string& base, const std::string& left, const std::string& right,
               ConflictStyle style = ConflictStyle::Merge, uint32_t options = 0) {
     MergeText b, l, r;
-    EXPECT_EQ(MergeText::kLoaded, b.setText(base, options, 8));
-    EXPECT_EQ(MergeText::kLoaded, l.setText(left, options, 8));
-    EXPECT_EQ(MergeText::kLoaded, r.setText(right, options, 8));
+    EXPECT_EQ(MergeText::kLoaded, b.setText(base, CompareOptions(options, 8)));
+    EXPECT_EQ(MergeText::kLoaded, l.setText(left, CompareOptions(options, 8)));
+    EXPECT_EQ(MergeText::kLoaded, r.setText(right, CompareOptions(options, 8)));
     ThreeWayMerge merge;
     EXPECT_EQ(ThreeWayMerge::kMerged, merge.run(b, l, r, style == ConflictStyle::Merge, nullptr));
     MergeOutputStats stats;
@@ -145,9 +145,9 @@ TEST(ThreeWayMerge, Diff3StyleKeepsNearConflictsApart) {
 TEST(ThreeWayMerge, RowsReproduceTheResult) {
     for (const MergeCase& c : kCases) {
         MergeText b, l, r;
-        ASSERT_EQ(MergeText::kLoaded, b.setText(c.base, 0, 8));
-        ASSERT_EQ(MergeText::kLoaded, l.setText(c.left, 0, 8));
-        ASSERT_EQ(MergeText::kLoaded, r.setText(c.right, 0, 8));
+        ASSERT_EQ(MergeText::kLoaded, b.setText(c.base, CompareOptions(0, 8)));
+        ASSERT_EQ(MergeText::kLoaded, l.setText(c.left, CompareOptions(0, 8)));
+        ASSERT_EQ(MergeText::kLoaded, r.setText(c.right, CompareOptions(0, 8)));
         ThreeWayMerge merge;
         ASSERT_EQ(ThreeWayMerge::kMerged, merge.run(b, l, r, true, nullptr));
         std::string fromRows;
@@ -184,9 +184,9 @@ TEST(ThreeWayMerge, RowsReproduceTheResult) {
 TEST(ThreeWayMerge, ChunksCoverEveryInputLineInOrder) {
     for (const MergeCase& c : kCases) {
         MergeText b, l, r;
-        ASSERT_EQ(MergeText::kLoaded, b.setText(c.base, 0, 8));
-        ASSERT_EQ(MergeText::kLoaded, l.setText(c.left, 0, 8));
-        ASSERT_EQ(MergeText::kLoaded, r.setText(c.right, 0, 8));
+        ASSERT_EQ(MergeText::kLoaded, b.setText(c.base, CompareOptions(0, 8)));
+        ASSERT_EQ(MergeText::kLoaded, l.setText(c.left, CompareOptions(0, 8)));
+        ASSERT_EQ(MergeText::kLoaded, r.setText(c.right, CompareOptions(0, 8)));
         for (bool refine : {false, true}) {
             ThreeWayMerge merge;
             ASSERT_EQ(ThreeWayMerge::kMerged, merge.run(b, l, r, refine, nullptr));
@@ -226,7 +226,7 @@ TEST(ThreeWayMerge, IgnoringBlanksKeepsTheLeftTextOfBlankOnlyChanges) {
     const char* base = "a\nb\nc\nd\ne\nf\n";
     const char* left = "a\nb \nc\nd\ne\nF\n";
     const char* right = "a\n    b\nc\nD\ne\nf\n";
-    const Merged relaxed = merge3(base, left, right, ConflictStyle::Merge, kOptionIgnoreSpaces);
+    const Merged relaxed = merge3(base, left, right, ConflictStyle::Merge, kOptIgnoreBlanks);
     EXPECT_EQ("a\nb \nc\nD\ne\nF\n", relaxed.text);
     EXPECT_EQ(0, relaxed.conflicts);
     // Compared exactly, the two re-indentations of b conflict.
@@ -239,14 +239,14 @@ TEST(ThreeWayMerge, IgnoringCaseMakesCaseOnlyEditsNoConflict) {
     const Merged exact = merge3("a\nb\nc\n", "a\nB\nc\n", "a\nb!\nc\n");
     EXPECT_EQ(1, exact.conflicts);
     const Merged relaxed = merge3("a\nb\nc\n", "a\nB\nc\n", "a\nb\nC\n", ConflictStyle::Merge,
-                                  kOptionIgnoreCase);
+                                  kOptIgnoreCase);
     EXPECT_EQ("a\nB\nc\n", relaxed.text);
     EXPECT_EQ(0, relaxed.conflicts);
 }
 
 TEST(MergeText, SplitsAtLineFeedsAndKnowsTheLineEnds) {
     MergeText text;
-    ASSERT_EQ(MergeText::kLoaded, text.setText("one\r\ntwo\nthree", 0, 8));
+    ASSERT_EQ(MergeText::kLoaded, text.setText("one\r\ntwo\nthree", CompareOptions(0, 8)));
     ASSERT_EQ(3, text.lineCount());
     EXPECT_EQ("one", text.content(0));
     EXPECT_EQ("one\r\n", text.whole(0));
@@ -257,21 +257,21 @@ TEST(MergeText, SplitsAtLineFeedsAndKnowsTheLineEnds) {
     EXPECT_STREQ("\r\n", text.lineEnd());
 
     MergeText withEnd;
-    ASSERT_EQ(MergeText::kLoaded, withEnd.setText("three\n", 0, 8));
+    ASSERT_EQ(MergeText::kLoaded, withEnd.setText("three\n", CompareOptions(0, 8)));
     EXPECT_FALSE(sameLine(text, 2, withEnd, 0));
     MergeText crlf;
-    ASSERT_EQ(MergeText::kLoaded, crlf.setText("two\r\n", 0, 8));
+    ASSERT_EQ(MergeText::kLoaded, crlf.setText("two\r\n", CompareOptions(0, 8)));
     EXPECT_TRUE(sameLine(text, 1, crlf, 0));
 
     MergeText empty;
-    ASSERT_EQ(MergeText::kLoaded, empty.setText("", 0, 8));
+    ASSERT_EQ(MergeText::kLoaded, empty.setText("", CompareOptions(0, 8)));
     EXPECT_EQ(0, empty.lineCount());
     EXPECT_STREQ("", empty.lineEnd());
 }
 
 TEST(MergeText, RefusesBinaryText) {
     MergeText text;
-    EXPECT_EQ(MergeText::kBinary, text.setText(std::string("text\n\0more\n", 11), 0, 8));
+    EXPECT_EQ(MergeText::kBinary, text.setText(std::string("text\n\0more\n", 11), CompareOptions(0, 8)));
     EXPECT_EQ(0, text.lineCount());
 }
 
@@ -290,17 +290,17 @@ TEST(MergeText, RefusesAFileOf2GiB) {
     ASSERT_TRUE(dir.ok());
     ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("BIG"), "a\nb\n"));
     MergeText text;
-    ASSERT_EQ(MergeText::kLoaded, text.load(dir.file("BIG").c_str(), 0, 8));
+    ASSERT_EQ(MergeText::kLoaded, text.load(dir.file("BIG").c_str(), CompareOptions(0, 8)));
     EXPECT_EQ(2, text.lineCount());
     HugeFiles huge;
     testsupport::ScopedPlatform scoped(huge);
-    EXPECT_EQ(MergeText::kTooLarge, text.load(dir.file("BIG").c_str(), 0, 8));
+    EXPECT_EQ(MergeText::kTooLarge, text.load(dir.file("BIG").c_str(), CompareOptions(0, 8)));
     EXPECT_EQ(0, text.lineCount());
 }
 
 TEST(MergeText, RefusesAMissingFile) {
     MergeText text;
-    EXPECT_EQ(MergeText::kUnreadable, text.load("no-such-dir\\no-such-file.txt", 0, 8));
+    EXPECT_EQ(MergeText::kUnreadable, text.load("no-such-dir\\no-such-file.txt", CompareOptions(0, 8)));
 }
 
 }  // namespace

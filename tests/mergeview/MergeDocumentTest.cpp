@@ -27,9 +27,9 @@ MergeRequest names() {
 std::string engineText(const std::string& base, const std::string& left, const std::string& right,
                        const MergeLabels& labels) {
     MergeText b, l, r;
-    EXPECT_EQ(MergeText::kLoaded, b.setText(base, 0, 8));
-    EXPECT_EQ(MergeText::kLoaded, l.setText(left, 0, 8));
-    EXPECT_EQ(MergeText::kLoaded, r.setText(right, 0, 8));
+    EXPECT_EQ(MergeText::kLoaded, b.setText(base, CompareOptions(0, 8)));
+    EXPECT_EQ(MergeText::kLoaded, l.setText(left, CompareOptions(0, 8)));
+    EXPECT_EQ(MergeText::kLoaded, r.setText(right, CompareOptions(0, 8)));
     ThreeWayMerge merge;
     EXPECT_EQ(ThreeWayMerge::kMerged, merge.run(b, l, r, true, nullptr));
     return formatMerge(merge, b, l, r, labels, ConflictStyle::Merge, nullptr);
@@ -284,7 +284,7 @@ TEST_F(MergeSaveTest, SavingKeepsTheOldOutputAsItsBackup) {
     ASSERT_TRUE(TempDir::writeFile(dir.file("out.txt"), "old text\n"));
     ASSERT_TRUE(TempDir::writeFile(dir.file("out.BAK"), "older backup\n"));
     MergeDocument doc;
-    ASSERT_EQ(MergeDocument::kOpened, doc.open(request, 0, 8));
+    ASSERT_EQ(MergeDocument::kOpened, doc.open(request, CompareOptions()));
     EXPECT_EQ(doc.mergedText(), "a\n<<<<<<< ours\nB1\n=======\nB2\nB3\n>>>>>>> theirs\nc\nd\ne\nF\ng\n");
     ASSERT_TRUE(doc.resolve(doc.nextConflict(-1), Resolution::TakeRight));
     EXPECT_FALSE(doc.outputChangedOnDisk());
@@ -311,7 +311,7 @@ TEST_F(MergeSaveTest, NamesOfTheBackupAndTheTemporaryFile) {
     ASSERT_TRUE(TempDir::writeFile(request.output, "old\n"));
     ASSERT_TRUE(TempDir::writeFile(dir.file("merged.000"), "someone else's\n"));
     MergeDocument doc;
-    ASSERT_EQ(MergeDocument::kOpened, doc.open(request, 0, 8));
+    ASSERT_EQ(MergeDocument::kOpened, doc.open(request, CompareOptions()));
     ASSERT_EQ(MergeDocument::kSaveDone, doc.save()) << doc.errorText();
     EXPECT_EQ(TempDir::readAll(dir.file("merged.$RK")), "old\n");
     EXPECT_EQ(TempDir::readAll(dir.file("merged.000")), "someone else's\n");
@@ -325,7 +325,7 @@ TEST_F(MergeSaveTest, AnInputIsNeverTakenAsTheBackup) {
     ASSERT_TRUE(TempDir::writeFile(dir.file("out.txt"), "old text\n"));
     request.left = dir.file("out.BAK");
     MergeDocument doc;
-    ASSERT_EQ(MergeDocument::kOpened, doc.open(request, 0, 8));
+    ASSERT_EQ(MergeDocument::kOpened, doc.open(request, CompareOptions()));
     ASSERT_EQ(MergeDocument::kSaveDone, doc.save()) << doc.errorText();
     EXPECT_EQ(TempDir::readAll(dir.file("out.BAK")), kLeft);
     EXPECT_EQ(TempDir::readAll(dir.file("out.$RK")), "old text\n");
@@ -335,14 +335,14 @@ TEST_F(MergeSaveTest, AnInputIsNeverTakenAsTheBackup) {
 
 TEST_F(MergeSaveTest, ANewOutputHasNoBackupAndAMissingFolderFails) {
     MergeDocument doc;
-    ASSERT_EQ(MergeDocument::kOpened, doc.open(request, 0, 8));
+    ASSERT_EQ(MergeDocument::kOpened, doc.open(request, CompareOptions()));
     ASSERT_EQ(MergeDocument::kSaveDone, doc.save());
     EXPECT_EQ(TempDir::readAll(dir.file("out.txt")), doc.mergedText());
     EXPECT_FALSE(TempDir::exists(dir.file("out.BAK")));
 
     request.output = dir.file("missing/out.txt");
     MergeDocument other;
-    ASSERT_EQ(MergeDocument::kOpened, other.open(request, 0, 8));
+    ASSERT_EQ(MergeDocument::kOpened, other.open(request, CompareOptions()));
     EXPECT_EQ(MergeDocument::kSaveFailed, other.save());
     EXPECT_NE(other.errorText().find("out.txt"), std::string::npos) << other.errorText();
     EXPECT_FALSE(other.savedOnce());
@@ -351,7 +351,7 @@ TEST_F(MergeSaveTest, ANewOutputHasNoBackupAndAMissingFolderFails) {
 TEST_F(MergeSaveTest, ChangesOnDiskAreSeen) {
     ASSERT_TRUE(TempDir::writeFile(dir.file("out.txt"), "old text\n"));
     MergeDocument doc;
-    ASSERT_EQ(MergeDocument::kOpened, doc.open(request, 0, 8));
+    ASSERT_EQ(MergeDocument::kOpened, doc.open(request, CompareOptions()));
     EXPECT_FALSE(doc.outputChangedOnDisk());
     ASSERT_TRUE(TempDir::writeFile(dir.file("out.txt"), "another program's longer text\n"));
     EXPECT_TRUE(doc.outputChangedOnDisk());
@@ -365,7 +365,7 @@ TEST_F(MergeSaveTest, InputsThatCannotBeMergedAreNamed) {
         MergeRequest r = request;
         r.*b.first = dir.file(b.second);
         MergeDocument doc;
-        EXPECT_EQ(MergeDocument::kOpenFailed, doc.open(r, 0, 8));
+        EXPECT_EQ(MergeDocument::kOpenFailed, doc.open(r, CompareOptions()));
         EXPECT_NE(doc.errorText().find(b.second), std::string::npos) << doc.errorText();
     }
 }

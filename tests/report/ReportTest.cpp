@@ -89,8 +89,8 @@ TEST(QuickCompare, AnswersAsTheFullComparisonDoes) {
         Compared full = compareFiles(l, r);
         ASSERT_TRUE(full.ok);
         const int want = full.document->pairs.anyFlag(kPairDiffers) ? kQuickDiffer : kQuickSame;
-        EXPECT_EQ(quickTextsDiffer(l.c_str(), r.c_str(), static_cast<uint32_t>(c.options), 8), want);
-        EXPECT_EQ(quickTextsDiffer(r.c_str(), l.c_str(), static_cast<uint32_t>(c.options), 8), want);
+        EXPECT_EQ(quickTextsDiffer(l.c_str(), r.c_str(), CompareOptions(static_cast<uint32_t>(c.options), 8)), want);
+        EXPECT_EQ(quickTextsDiffer(r.c_str(), l.c_str(), CompareOptions(static_cast<uint32_t>(c.options), 8)), want);
     }
 }
 
@@ -99,19 +99,19 @@ TEST(QuickCompare, LinesLongerThanAChunk) {
     const std::string big(200000, 'x');
     ASSERT_TRUE(TempDir::writeFile(dir.file("L"), big + "\r\n" + big));
     ASSERT_TRUE(TempDir::writeFile(dir.file("R"), big + "\n" + big));
-    EXPECT_EQ(quickTextsDiffer(dir.file("L").c_str(), dir.file("R").c_str(), 0, 8), kQuickSame);
+    EXPECT_EQ(quickTextsDiffer(dir.file("L").c_str(), dir.file("R").c_str(), CompareOptions(0, 8)), kQuickSame);
     ASSERT_TRUE(TempDir::writeFile(dir.file("R"), big + "\n" + big + "y"));
-    EXPECT_EQ(quickTextsDiffer(dir.file("L").c_str(), dir.file("R").c_str(), 0, 8), kQuickDiffer);
+    EXPECT_EQ(quickTextsDiffer(dir.file("L").c_str(), dir.file("R").c_str(), CompareOptions(0, 8)), kQuickDiffer);
 }
 
 TEST(QuickCompare, UnreadableFileAndReadError) {
     TempDir dir;
     ASSERT_TRUE(TempDir::writeFile(dir.file("L"), "a\n"));
-    EXPECT_EQ(quickTextsDiffer(dir.file("L").c_str(), dir.file("MISSING").c_str(), 0, 8), kQuickUnreadable);
+    EXPECT_EQ(quickTextsDiffer(dir.file("L").c_str(), dir.file("MISSING").c_str(), CompareOptions(0, 8)), kQuickUnreadable);
     FaultPlatform faults;
     testsupport::ScopedPlatform use(faults);
     faults.failAt(Service::ReadFile, 2);
-    EXPECT_EQ(quickTextsDiffer(dir.file("L").c_str(), dir.file("L").c_str(), 0, 8), kQuickUnreadable);
+    EXPECT_EQ(quickTextsDiffer(dir.file("L").c_str(), dir.file("L").c_str(), CompareOptions(0, 8)), kQuickUnreadable);
 }
 
 // The patch of a pair of files through the writer.
@@ -129,7 +129,7 @@ std::string patchOf(const std::string& left, const std::string& right, int32_t o
     std::string out;
     UnifiedOptions unified;
     unified.context = context;
-    unified.ignoring = (options & 0x78) != 0;
+    unified.compare = CompareOptions(static_cast<uint32_t>(options), 8);
     EXPECT_TRUE(writeUnifiedDiff(rowsOf(*c.document), lt, rt, unified, "a", "b",
                                  [&out](const char* bytes, size_t n) {
                                      out.append(bytes, n);

@@ -178,7 +178,7 @@ TEST(VersionInfoContent, LinesAreHashedAsStoredWhateverTheOptions) {
     ASSERT_TRUE(TempDir::writeFile(dir.file("LISTING.TXT"), text));
     for (uint32_t options : {0u, 0x20u}) {
         TextContent file;
-        ASSERT_EQ(file.loadFile(dir.file("LISTING.TXT").c_str(), options, 8, nullptr), 0);
+        ASSERT_EQ(file.loadFile(dir.file("LISTING.TXT").c_str(), CompareOptions(options, 8), nullptr), 0);
         ASSERT_EQ(file.lineCount(), listing.lineCount());
         for (int32_t i = 0; i < listing.lineCount(); ++i) {
             const bool trailingBlanks = i == 2;
