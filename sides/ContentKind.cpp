@@ -18,13 +18,6 @@ namespace {
 constexpr int kOpenReadOnly = 0;
 constexpr int32_t kEndRecordSize = 22;
 
-// The extension of name after a compression extension is passed over.
-FilePath judgedPath(const char* name) {
-    size_t stem = 0;
-    if (endsWithCompressionExtension(name, stem)) return FilePath(std::string(name, stem).c_str());
-    return FilePath(name);
-}
-
 bool namedTar(const char* name) {
     const size_t n = std::strlen(name);
     for (const char* ext : {".tar", ".tgz", ".tbz2", ".tbz", ".txz", ".tar.gz", ".tar.bz2", ".tar.xz"}) {
@@ -64,7 +57,7 @@ bool startsLikeZip(const uint8_t* head, size_t n) {
 
 ContentKind classifyFile(const char* path, const char* judgedName) {
     const char* name = judgedName && *judgedName ? judgedName : path;
-    const FilePath judged = judgedPath(name);
+    const FilePath judged(name);
     if (judged.hasExt(".DIR")) return ContentKind::Listing;
     if (judged.hasExt(".DLL") || judged.hasExt(".EXE") || judged.hasExt(".DRV")) return ContentKind::ProgramFile;
     if (judged.hasExt(".ZIP")) return ContentKind::ZipArchive;

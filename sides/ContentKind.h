@@ -35,9 +35,8 @@ inline bool isDirectoryList(ContentKind kind) {
 }
 
 // What the path holds. judgedName is the name whose extension is the first
-// guess (a temporary file is judged by the member or file it stands for);
-// none: the path's own. A compression extension of judgedName is passed
-// over for that guess (NAME.EXE.GZ is not a program file, its content is).
+// guess (a temporary file is judged by the member or file it stands for: a
+// decompressed NAME.EXE.GZ by NAME.EXE); none: the path's own.
 ContentKind classifyPath(FilePath& path, const char* judgedName = nullptr);
 
 // The same for a path known to name a regular file.

@@ -18,6 +18,12 @@ std::string fixture(const std::string& name) {
     return std::string(TALVE_SOURCE_DIR) + "/tests/archive/fixtures/" + name;
 }
 
+std::string readFixture(const std::string& name) {
+    std::string bytes;
+    TempDir::readFile(fixture(name), bytes);
+    return bytes;
+}
+
 TEST(ContentKind, FilesAreKnownByTheirContent) {
     struct Case {
         const char* file;
@@ -68,6 +74,10 @@ TEST(ContentKind, TheExtensionDecidesWhereItAlwaysDid) {
     ASSERT_TRUE(TempDir::writeFile(dir.file("SETUP.EXE"), "MZ not much of a program"));
     ASSERT_TRUE(TempDir::writeFile(dir.file("BROKEN.ZIP"), "not an archive at all"));
     ASSERT_TRUE(TempDir::writeFile(dir.file("PK.TXT"), "PK is how this line starts\n"));
+    const std::string packed = readFixture("payload.gz");
+    ASSERT_FALSE(packed.empty());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("LIST.ZIP.GZ"), packed));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("SETUP.EXE.XZ"), readFixture("payload.crc32.xz")));
     // A text that merely ends like an end record is no archive.
     ASSERT_TRUE(TempDir::writeFile(dir.file("TAIL.TXT"), std::string("text PK\5\6") + std::string(18, 'x')));
     struct Case {
@@ -83,11 +93,12 @@ TEST(ContentKind, TheExtensionDecidesWhereItAlwaysDid) {
         {dir.file("BROKEN.ZIP"), nullptr, ContentKind::ZipArchive},
         {dir.file("PK.TXT"), nullptr, ContentKind::Text},
         {dir.file("TAIL.TXT"), nullptr, ContentKind::Text},
-        // A temporary file is judged by the name it stands for; a
-        // compression extension is passed over for that guess.
+        // A temporary file is judged by the name it stands for.
         {dir.file("NOTES.TXT"), "A.ZIP\\SETUP.EXE", ContentKind::ProgramFile},
-        {dir.file("NOTES.TXT"), "SETUP.EXE.GZ", ContentKind::ProgramFile},
-        {dir.file("NOTES.TXT"), "NOTES.TXT.GZ", ContentKind::Text},
+        {dir.file("NOTES.TXT"), "SETUP.EXE.GZ", ContentKind::Text},
+        // A compressed file is one whatever it would hold.
+        {dir.file("LIST.ZIP.GZ"), nullptr, ContentKind::Compressed},
+        {dir.file("SETUP.EXE.XZ"), nullptr, ContentKind::Compressed},
         {dir.path(), nullptr, ContentKind::Directory},
         {dir.file("*.TXT"), nullptr, ContentKind::Directory},
         {dir.file("MISSING.TXT"), nullptr, ContentKind::Missing},

@@ -75,6 +75,7 @@ TEST(TreeFolders, AFolderIsARowOnlyWithoutCounterpart) {
     EXPECT_EQ(namesOf(oneLevel), (std::vector<std::string>{"a\\x"}));
 }
 
+#ifndef _WIN32
 // The native path of a DOS path of the test folder.
 std::string nativePath(const std::string& dos) {
     std::string p = dos;
@@ -82,6 +83,7 @@ std::string nativePath(const std::string& dos) {
         if (c == '\\') c = '/';
     return p;
 }
+#endif
 
 // Random trees and their diff -rq findings, one line per finding.
 TEST(TreeFolders, RowsAreTheFindingsOfDiffRq) {
