@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -72,6 +73,77 @@ TEST(TarArchive, ListingsAreGnuTarsWithContents) {
     }
     EXPECT_GT(extracted, 40);
 }
+
+#ifndef _WIN32
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    if (pclose(pipe) != 0) out = "\x01failed";
+    return out;
+}
+
+std::string native(const std::string& dos) {
+    std::string p = dos;
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return p;
+}
+
+// This repository as `git archive` and GNU tar pack it (with gzip, xz and
+// bzip2): every member tar lists, with the bytes tar extracts.
+TEST(TarArchive, TarballsOfThisRepositoryMatchGnuTar) {
+    const std::string source = TALVE_SOURCE_DIR;
+    if (run("git -C '" + source + "' rev-parse HEAD 2>/dev/null").compare(0, 1, "\x01") == 0)
+        GTEST_SKIP() << "not a git checkout";
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string out = native(dir.path());
+    struct Made {
+        std::string name, command;
+    } made[] = {
+        {"git.tar.gz", "git -C '" + source + "' archive --prefix=talve/ -o '" + out + "git.tar.gz' HEAD"},
+        {"docs.tar.xz", "tar -C '" + source + "' -cJf '" + out + "docs.tar.xz' docs"},
+        {"zip.tar.bz2", "tar -C '" + source + "' --format=pax -cjf '" + out + "zip.tar.bz2' zip tests/zip"},
+    };
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.name);
+        ASSERT_NE(run(m.command + " 2>&1"), "\x01failed");
+        const std::string listed = run("tar -tf '" + out + m.name + "'");
+        ASSERT_NE(listed, "\x01failed");
+        std::set<std::string> theirs;
+        for (size_t at = 0; at < listed.size();) {
+            const size_t end = listed.find('\n', at);
+            const std::string line = listed.substr(at, end - at);
+            at = end == std::string::npos ? listed.size() : end + 1;
+            const std::string shown = shownName(line);
+            if (!shown.empty()) theirs.insert(shown);
+        }
+        TarArchive::forgetListings();
+        TarArchive archive(dir.file(m.name).c_str());
+        std::shared_ptr<const TarListing> listing;
+        std::string reason;
+        ASSERT_EQ(archive.list(listing, nullptr, reason), TarArchive::kOk) << reason;
+        std::set<std::string> ours;
+        for (const TarEntry& e : listing->entries) ours.insert(e.name);
+        EXPECT_EQ(ours, theirs);
+        EXPECT_GT(ours.size(), 20u);
+        // Every file as tar extracts it.
+        const std::string into = out + "x-" + m.name;
+        ASSERT_NE(run("mkdir -p '" + into + "' && tar -C '" + into + "' -xf '" + out + m.name + "'"), "\x01failed");
+        for (const TarEntry& e : listing->entries) {
+            if (e.isDirectory || e.isSymbolicLink) continue;
+            std::string bytes;
+            ASSERT_TRUE(testsupport::TempDir::readFile(into + "/" + native(e.name), bytes)) << e.name;
+            EXPECT_EQ(bytes.size(), e.size) << e.name;
+            EXPECT_EQ(Crc32::of(bytes.data(), bytes.size()), e.crc) << e.name;
+        }
+    }
+}
+#endif
 
 TEST(TarArchive, DangerousNamesAreListedAndLinksNeverFollowed) {
     TarArchive archive(fixture("danger.tar").c_str());
