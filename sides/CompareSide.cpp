@@ -426,7 +426,7 @@ const char* CompareSide::shownName() const {
 std::string CompareSide::titleName() const {
     std::string name = shownName();
     if (const auto* list = dynamic_cast<const DirectoryContent*>(content.get())) {
-        if (pairsTopFolder) name += "  (its one top folder, paired with the other side)";
+        if (pairsTopFolder) name += "  (one top folder)";
         if (list->filteredCount > 0) name += "  (" + std::to_string(list->filteredCount) + " filtered)";
     }
     return name;
