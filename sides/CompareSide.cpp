@@ -86,6 +86,7 @@ void CompareSide::assignFrom(const CompareSide& other) {
     displayName = other.displayName;
     kind = other.kind;
     pairsTopFolder = other.pairsTopFolder;
+    judgedName_ = other.judgedName_;
     isTemporary = 0;
     releaseContent();
 }
@@ -414,6 +415,7 @@ int CompareSide::closeAndRemoveTemporary() {
     if (content) content->closeSource();
     if (!isTemporary) return 0;
     isTemporary = 0;
+    judgedName_.clear();  // it named what the temporary file held
     const int removed = path.removeFile();
     if (removed == 0) TemporaryFiles::fileRemoved(path);
     return removed;
