@@ -19,6 +19,7 @@ constexpr int kFullDistances = 128;
 constexpr int kAlignBits = 4;
 constexpr uint16_t kProbInit = 1024;
 constexpr uint32_t kMinDictionary = 4096;
+constexpr uint32_t kFirstWindow = 64u << 10;  // the window's size before it grows
 constexpr size_t kLiteralCount = size_t(0x300) << 4;  // lc + lp <= 4
 
 constexpr int kChoice = 0;
@@ -168,11 +169,29 @@ void Lzma2Decoder::put(uint8_t b) {
     dictionary_[position_++] = b;
     ++filled_;
     ++produced_;
-    if (position_ == capacity_) {
-        flush();
-        position_ = 0;
-        flushed_ = 0;
+    if (position_ == capacity_) windowFull();
+}
+
+// The window is full: while it is smaller than the dictionary it grows
+// (doubling; nothing has wrapped yet, so its bytes move as they are), else
+// it is flushed and filled again from its start. So memory follows the
+// data, not what a header claims.
+void Lzma2Decoder::windowFull() {
+    if (capacity_ < limit_) {
+        const uint32_t larger = capacity_ > limit_ / 2 ? limit_ : capacity_ * 2;
+        std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[larger]);
+        if (grown) {
+            std::memcpy(grown.get(), dictionary_.get(), capacity_);
+            dictionary_ = std::move(grown);
+            capacity_ = larger;
+            return;
+        }
+        // Without more memory the window cannot hold what is still to come.
+        noMemory_ = true;
     }
+    flush();
+    position_ = 0;
+    flushed_ = 0;
 }
 
 // A match in pieces that stop at the window's end: a piece whose source
@@ -193,11 +212,7 @@ void Lzma2Decoder::copyMatch(uint32_t distance, uint32_t count) {
         filled_ += n;
         produced_ += n;
         count -= n;
-        if (position_ == capacity_) {
-            flush();
-            position_ = 0;
-            flushed_ = 0;
-        }
+        if (position_ == capacity_) windowFull();
     }
 }
 
@@ -216,7 +231,7 @@ int Lzma2Decoder::copyChunk(uint32_t size) {
         put(static_cast<uint8_t>(b));
     }
     flush();
-    return kLzma2Ok;
+    return noMemory_ ? kLzma2NoMemory : kLzma2Ok;
 }
 
 int Lzma2Decoder::lzmaChunk(uint32_t unpacked, uint32_t packed) {
@@ -234,6 +249,7 @@ int Lzma2Decoder::lzmaChunk(uint32_t unpacked, uint32_t packed) {
     const uint64_t end = produced_ + unpacked;
     while (produced_ < end && !overrun_) {
         if (io_.outputFailed()) return kLzma2OutputFailed;
+        if (noMemory_) return kLzma2NoMemory;
         const uint32_t posState = static_cast<uint32_t>(filled_) & pbMask;
         if (!bit(p.isMatch[state_ * kPosStatesMax + posState])) {
             const uint32_t previous = filled_ > 0 ? dictionary_[(position_ + capacity_ - 1) % capacity_] : 0;
@@ -308,6 +324,7 @@ int Lzma2Decoder::lzmaChunk(uint32_t unpacked, uint32_t packed) {
     if (overrun_) return streamEnded_ ? kLzma2Truncated : kLzma2BadData;
     // The chunk's input is used exactly, and the coder ends on a zero code.
     if (chunkLeft_ != 0 || code_ != 0) return kLzma2BadData;
+    if (noMemory_) return kLzma2NoMemory;
     return io_.outputFailed() ? kLzma2OutputFailed : kLzma2Ok;
 }
 
@@ -317,7 +334,8 @@ int Lzma2Decoder::decode(uint8_t dictionaryProperty, uint64_t sizeLimit) {
     uint64_t needed = std::min<uint64_t>(dictionary, sizeLimit);
     needed = std::max<uint64_t>(needed, kMinDictionary);
     if (needed > kMaxDictionary) return kLzma2DictionaryTooLarge;
-    capacity_ = static_cast<uint32_t>(needed);
+    limit_ = static_cast<uint32_t>(needed);
+    capacity_ = std::min(limit_, kFirstWindow);
     probs_.reset(new (std::nothrow) Probabilities);
     literals_.reset(new (std::nothrow) uint16_t[kLiteralCount]);
     dictionary_.reset(new (std::nothrow) uint8_t[capacity_]);

@@ -37,6 +37,8 @@ enum Lzma2Status : int {
 class Lzma2Decoder {
 public:
     // The largest history window allocated (xz's presets use up to 64 MiB).
+    // The window starts small and grows with the data up to the dictionary
+    // size, so a small file does not take what its header allows.
     static constexpr uint32_t kMaxDictionary = 256u << 20;
 
     // Reads the input from io's byte reader and gives the output to sink.
@@ -76,6 +78,7 @@ private:
     int lzmaChunk(uint32_t unpacked, uint32_t packed);
     int copyChunk(uint32_t size);
     void put(uint8_t b);
+    void windowFull();
     void copyMatch(uint32_t distance, uint32_t count);
     void flush();
 
@@ -99,7 +102,9 @@ private:
 
     // The dictionary: a circular window, filled since the last reset.
     std::unique_ptr<uint8_t[]> dictionary_;
-    uint32_t capacity_ = 0;
+    uint32_t limit_ = 0;      // the dictionary's size: the window grows up to it
+    uint32_t capacity_ = 0;   // bytes of dictionary_ now
+    bool noMemory_ = false;   // the window could not grow
     uint32_t position_ = 0;   // next byte to write
     uint32_t flushed_ = 0;    // dictionary_[flushed_, position_) not yet given to the sink
     uint64_t filled_ = 0;     // bytes since the dictionary reset
