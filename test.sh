@@ -51,6 +51,14 @@ mkdir -p "$top/build/win32"
 if scripts/wine-prefix.sh "$winprefix" null; then
   WINEPREFIX=$winprefix WINEARCH=win32 wineserver -p 2>/dev/null
   suite win32 -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw32.cmake"
+  echo "== kill -9 during saves under Wine"
+  if [ -x build/win32/bench/save_once.exe ] && WINEPREFIX=$winprefix WINEARCH=win32 WINEDEBUG=-all \
+      python3 bench/save/kill-save.py build/win32/bench/save_once.exe --wine --megabytes 20 --kills 12 \
+      >build/kill-save-wine.log 2>&1; then
+    summary+=("kill-save under Wine: $(tail -1 build/kill-save-wine.log)")
+  else
+    cat build/kill-save-wine.log; summary+=("kill-save under Wine: FAILED (build/kill-save-wine.log)"); status=1
+  fi
   # A sample of corrupted program files through talve-cli.exe; the full run
   # is fuzz/corrupt_programs.py with --count 0 (docs/fuzz.md).
   versions=$top/build/win32/tests/sides/versions

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "engine/LineFilterSet.h"
 #include "engine/Settings.h"
+#include "resources/Version.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ enum class Kind {
     Unified,     // --unified[=N], -u
     Brief,       // --brief, -q
     Html,        // --html FILE
+    Ignore,      // -I RE, --ignore-matching-lines RE, repeatable
+    Substitute,  // --substitute[-left|-right] RE=>TEXT (field: the sides, by value)
+    Filters,     // --filters FILE: one filter a line
+    Moved,       // --moved
     Help,
     Version,
 };
@@ -78,6 +84,12 @@ const OptionSpec kOptions[] = {
     {"unified", 'u', Kind::Unified, Field::Options, Action::Assign, 0, 0, kInt32Max},
     {"brief", 'q', Kind::Brief, Field::Options, Action::Assign, 0, 0, 0},
     {"html", 0, Kind::Html, Field::Options, Action::Assign, 0, 0, 0},
+    {"ignore-matching-lines", 'I', Kind::Ignore, Field::Filters, Action::Append, 0, 0, 0},
+    {"substitute", 0, Kind::Substitute, Field::Filters, Action::Append, kFilterBoth, 0, 0},
+    {"substitute-left", 0, Kind::Substitute, Field::Filters, Action::Append, kFilterLeft, 0, 0},
+    {"substitute-right", 0, Kind::Substitute, Field::Filters, Action::Append, kFilterRight, 0, 0},
+    {"filters", 0, Kind::Filters, Field::Filters, Action::Append, 0, 0, 0},
+    {"moved", 0, Kind::Moved, Field::Options, Action::Assign, 0, 0, 0},
     {"help", 'h', Kind::Help, Field::Options, Action::Assign, 0, 0, 0},
     {"version", 0, Kind::Version, Field::Options, Action::Assign, 0, 0, 0},
 };
@@ -102,8 +114,8 @@ bool endsParsing(CliOptions::Request request) {
 bool takesValue(Kind kind) {
     return kind == Kind::Number || kind == Kind::Sort || kind == Kind::Width ||
            kind == Kind::Open || kind == Kind::Ini || kind == Kind::Exclude || kind == Kind::Output ||
-           kind == Kind::Label ||
-           kind == Kind::Html;
+           kind == Kind::Label || kind == Kind::Html || kind == Kind::Ignore || kind == Kind::Substitute ||
+           kind == Kind::Filters;
 }
 
 // Options whose value may only follow an '=' ("--unified=5").
@@ -233,6 +245,41 @@ int apply(const OptionSpec& spec, const char* value, CliOptions& options, std::s
             return kParseError;
         }
         options.htmlFile = value;
+        return kParseOk;
+    case Kind::Ignore:
+    case Kind::Substitute: {
+        Filter f;
+        f.kind = spec.kind == Kind::Ignore ? FilterKind::Ignore : FilterKind::Substitute;
+        f.sides = static_cast<uint8_t>(spec.kind == Kind::Ignore ? kFilterBoth : spec.value);
+        if (spec.kind == Kind::Ignore) {
+            f.pattern = value;
+        } else if (!LineFilterSet::splitSubstitution(value, f.pattern, f.replacement)) {
+            error = "talve-cli: " + optionLabel(spec) + ": '" + value + "' is not RE=>TEXT";
+            return kParseError;
+        }
+        LineFilterSet one;
+        one.filters.push_back(f);
+        std::string why;
+        if (one.check(false, why) != LineFilterSet::kOk) {
+            error = "talve-cli: " + optionLabel(spec) + ": " + why;
+            return kParseError;
+        }
+        options.edits.push_back({spec.field, spec.action, 0, LineFilterSet::format(f)});
+        return kParseOk;
+    }
+    case Kind::Filters: {
+        LineFilterSet read;
+        std::string why;
+        if (value[0] == 0 || read.readFile(value, why) != LineFilterSet::kOk ||
+            read.check(false, why) != LineFilterSet::kOk) {
+            error = "talve-cli: --filters: " + (why.empty() ? std::string("needs a file name") : why);
+            return kParseError;
+        }
+        for (const Filter& f : read.filters) options.edits.push_back({spec.field, spec.action, 0, LineFilterSet::format(f)});
+        return kParseOk;
+    }
+    case Kind::Moved:
+        options.markMoved = true;
         return kParseOk;
     case Kind::Help:
         options.request = CliOptions::Request::Help;
@@ -407,7 +454,7 @@ int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std
 }
 
 const char* versionText() {
-    return "talve-cli 1.49";
+    return "talve-cli " TALVE_VERSION_TEXT;
 }
 
 const char* usageText() {
@@ -455,6 +502,15 @@ const char* usageText() {
            "                         --options or --ini ask otherwise\n"
            "  -q, --brief            print only whether the sides differ\n"
            "  --html FILE            write the comparison as an HTML page to FILE\n"
+           "  -I, --ignore-matching-lines RE\n"
+           "                         a difference whose every line matches RE does not\n"
+           "                         count (repeatable; Perl-style regular expressions)\n"
+           "  --substitute RE=>TEXT  replace what RE matches by TEXT ($1 for a group) in\n"
+           "                         every line before it is compared (repeatable, in\n"
+           "                         order); --substitute-left, --substitute-right: one side\n"
+           "  --filters FILE         the filters of FILE, one a line (ignore: RE,\n"
+           "                         substitute: RE=>TEXT, or a bare RE)\n"
+           "  --moved                mark the rows of moved blocks with M\n"
            "  --label-left NAME, --label-right NAME\n"
            "                         show NAME instead of the path of that side\n"
            "\n"

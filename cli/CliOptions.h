@@ -9,12 +9,12 @@
 
 // One change of a setting asked for on the command line.
 struct SettingEdit {
-    enum class Field { Options, Tabsize, SortMode, DirOptions, ExcludePatterns };
+    enum class Field { Options, Tabsize, SortMode, DirOptions, ExcludePatterns, Filters };
     enum class Action {
         Assign,     // the field becomes value
         SetBits,    // the bits of value are set
         ClearBits,  // the bits of value are cleared
-        Append,     // text is added to the list (ExcludePatterns)
+        Append,     // text is added to the list (ExcludePatterns; Filters: a filter in its text form)
     };
     Field field = Field::Options;
     Action action = Action::Assign;
@@ -59,6 +59,7 @@ struct CliOptions {
     Format format = Format::Rows;
     int32_t unifiedContext = 3;  // --unified=N
     std::string htmlFile;        // --html FILE; empty for no HTML report
+    bool markMoved = false;      // --moved: rows of moved blocks are marked in the rows
 };
 
 // Status values of parseCommandLine.

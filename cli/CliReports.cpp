@@ -111,6 +111,10 @@ std::string entryName(const std::string& root, const std::string& item) {
 }  // namespace
 
 bool briefByReading(const CliOptions& options) {
+    // A line filter judges whole differences, which a reading that stops at
+    // the first differing line cannot.
+    for (const SettingEdit& edit : options.edits)
+        if (edit.field == SettingEdit::Field::Filters) return false;
     return options.opens.empty() && isPlainFile(kindOf(options.left)) && isPlainFile(kindOf(options.right));
 }
 
@@ -235,8 +239,11 @@ int writeHtml(CliSession& session, const CliOptions& options, std::string& error
     const std::string leftName = top.left.shownName();
     const std::string rightName = top.right.shownName();
     ReportFile file(options.htmlFile);
+    // A report is never written over what it compares.
+    file.keep(top.left.path.str());
+    file.keep(top.right.path.str());
     if (!file.open()) {
-        error = "talve-cli: cannot create '" + options.htmlFile + "'";
+        error = "talve-cli: " + file.errorText();
         return kExitTrouble;
     }
     const TextSink sink = [&file](const char* bytes, size_t count) { return file.write(bytes, count); };
@@ -280,7 +287,8 @@ int writeHtml(CliSession& session, const CliOptions& options, std::string& error
         page.fileSection(top, leftName, left, rightName, right, std::string());
     }
     if (!page.end() || !file.commit()) {
-        error = "talve-cli: cannot write '" + options.htmlFile + "'";
+        error = file.errorText().empty() ? "talve-cli: cannot write '" + options.htmlFile + "'"
+                                         : "talve-cli: " + file.errorText();
         return kExitTrouble;
     }
     return kExitSame;

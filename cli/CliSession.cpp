@@ -4,6 +4,8 @@
 // does, pushing the new document on the stack.
 #include "cli/CliSession.h"
 
+#include "engine/LineFilterSet.h"
+
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
 #include "cli/InterruptMonitor.h"
@@ -96,6 +98,13 @@ void applyEdits(const std::vector<SettingEdit>& edits, Settings& record) {
         case Field::Tabsize:
             record.Tabsize = edit.value;
             break;
+        case Field::Filters: {
+            // Checked when the command line was read.
+            Filter f;
+            std::string message;
+            if (LineFilterSet::parse(edit.text, f, message) == LineFilterSet::kOk) record.filters.filters.push_back(f);
+            break;
+        }
         case Field::SortMode:
             record.SortMode = edit.value;
             break;
@@ -224,6 +233,7 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
 
     documents_.push_back(std::make_unique<CompareDocument>(nullptr));
     CompareDocument& first = *documents_.back();
+    first.markMovedRows = options.markMoved;
     first.setSidePath(0, options.left.c_str());
     first.setSidePath(1, options.right.c_str());
     // A label replaces the name the side shows, nothing else.
@@ -267,6 +277,7 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
             return trouble(text);
         }
         opened->parent = &current;
+        opened->markMovedRows = options.markMoved;
         documents_.push_back(std::move(opened));
         status = refresh(*documents_.back(), useMonitor);
     }

@@ -82,14 +82,16 @@ int MergeCommand::run(const CliOptions& options, bool useMonitor, FILE* standard
     conflicts_ = stats.conflicts;
     markerLines_ = stats.markerLines;
 
-    if (args.output.empty()) {
+    // "-" names standard output, as no output does.
+    if (args.output.empty() || args.output == "-") {
         if (!text.empty() && (std::fwrite(text.data(), 1, text.size(), standardOutput) != text.size() ||
                               std::fflush(standardOutput) != 0)) {
             return trouble("cannot write to standard output");
         }
     } else {
         std::string problem;
-        if (writeOutputFile(args.output.c_str(), text, problem) != kOutputWritten) {
+        if (writeOutputFile(args.output.c_str(), text, problem, {args.base, args.left, args.right}) !=
+            kOutputWritten) {
             return trouble(problem);
         }
     }

@@ -40,7 +40,9 @@ int run(const CliOptions& options) {
         session.settings().Options &= ~(kOptIgnoreTrailing | kOptExpandTabs);
     }
     std::string error;
-    if (options.format == Format::Brief && options.htmlFile.empty() && briefByReading(options)) {
+    // Filters stored in an --ini file judge whole differences too: no quick reading.
+    if (options.format == Format::Brief && options.htmlFile.empty() && briefByReading(options) &&
+        !session.settings().filters.hasEnabled()) {
         applyEdits(options.edits, session.settings());
         ConsoleWriter writer(stdout);
         const int answer = writeQuickBrief(options, session, writer, error);

@@ -28,7 +28,8 @@ function(talve_add_test name)
   target_compile_definitions(${name} PRIVATE
     TALVE_SHARED_FIXTURES="${TALVE_SHARED_FIXTURES}"
     TALVE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TALVE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    TALVE_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TALVE_NATIVE_BUILD_DIR="${TALVE_NATIVE_BUILD_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

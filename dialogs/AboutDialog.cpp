@@ -2,9 +2,10 @@
 #include "dialogs/AboutDialog.h"
 
 #include "resources/CommandIds.h"
+#include "resources/Version.h"
 
 const char* const AboutDialog::kTitleLine = "Talve";
-const char* const AboutDialog::kVersionLine = "Version 1.49";
+const char* const AboutDialog::kVersionLine = "Version " TALVE_VERSION_TEXT;
 const char* const AboutDialog::kDescriptionLines[3] = {
     "Side-by-side difference and merge",
     "Compares text files, directories, ZIP archives, saved listings and program versions",

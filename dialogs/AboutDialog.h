@@ -1,4 +1,4 @@
-// The About box (resource 2): the program's name, its version and a few
+// The About box (kAboutDialog): the program's name, its version and a few
 // lines on what it does, with an Ok button.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 class AboutDialog : public Dialog {
 public:
-    // The lines, top to bottom (controls 173, 175, 172, 174, 171).
+    // The lines, top to bottom (kAboutTitle, kAboutVersion, kAboutLine3, kAboutLine4, kAboutLine5).
     static const char* const kTitleLine;
     static const char* const kVersionLine;
     static const char* const kDescriptionLines[3];

@@ -2,9 +2,9 @@
 #include "dialogs/DirListControl.h"
 
 #include "framework/Dialog.h"
-#include "framework/LowercaseEdit.h"
+#include "platform/win32/WideText.h"
 
-DirListControl::DirListControl(Dialog* dialog, int id, LowercaseEdit* entry, int staticId,
+DirListControl::DirListControl(Dialog* dialog, int id, DialogControl* entry, int staticId,
                                int commandId, UINT fileType)
     : DialogControl(dialog, id), entry(entry), staticId(staticId), commandId(commandId),
       fileType(fileType) {}
@@ -19,4 +19,12 @@ int DirListControl::notify(int code) {
     return 1;
 }
 
-int DirListControl::fill(char* pathSpec) { return dirList(pathSpec, staticId, fileType); }
+int DirListControl::fill(char* pathSpec) {
+    const int listed = dirList(pathSpec, staticId, fileType);
+    if (listed) {
+        std::wstring current(MAX_PATH + 1, L'\0');
+        const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, &current[0]);
+        listed_ = length > 0 && length <= MAX_PATH ? platform::narrowText(current.c_str()) : std::string();
+    }
+    return listed;
+}

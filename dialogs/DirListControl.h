@@ -6,9 +6,9 @@
 
 #include <windows.h>
 
-#include "framework/DialogControl.h"
+#include <string>
 
-class LowercaseEdit;
+#include "framework/DialogControl.h"
 
 class DirListControl : public DialogControl {
 public:
@@ -21,7 +21,7 @@ public:
     // entry: the paired entry field; staticId: the static control the list
     // writes its directory into; commandId: sent to the dialog on a double
     // click; fileType: the DlgDirList file type.
-    DirListControl(Dialog* dialog, int id, LowercaseEdit* entry, int staticId, int commandId,
+    DirListControl(Dialog* dialog, int id, DialogControl* entry, int staticId, int commandId,
                    UINT fileType);
 
     // LBN_SELCHANGE: the selection (DlgDirSelectEx: a directory as its name
@@ -34,14 +34,20 @@ public:
     // system changes into its directory and writes the name part back.
     // Returns nonzero on success.
     int fill(char* pathSpec);
+    // The directory the last successful fill listed, as the current
+    // directory it left spells it. The static control shows the same
+    // directory in lower case (DlgDirList writes it so), which under a
+    // case-sensitive file system may name another directory.
+    const std::string& listedDirectory() const { return listed_; }
 
     int staticControl() const { return staticId; }
     int command() const { return commandId; }
     UINT type() const { return fileType; }
 
 private:
-    LowercaseEdit* entry;
+    DialogControl* entry;
     int staticId;
     int commandId;
     UINT fileType;
+    std::string listed_;
 };

@@ -1,4 +1,4 @@
-// The Directory Comparison Options dialog (resource 4): the sort key, the
+// The Directory Comparison Options dialog (kDirOptionsDialog): the sort key, the
 // sort side, the kind of file names and what directory matching ignores.
 // It writes the Settings record itself on OK and tells whether anything
 // changed, so that the caller re-sorts only when needed.
@@ -42,22 +42,22 @@ public:
 
 private:
     Settings* settings;
-    DialogControl ignoreDate;     // 197: bit 4
-    DialogControl ignoreSize;     // 196: bit 8
-    DialogControl ignoreSingles;  // 199: bit 2
-    DialogControl ignoreSubdirs;  // 198: bit 1
-    DialogControl sortDate;       // 191: 3
-    DialogControl sortSize;       // 194: 4
-    DialogControl sortName;       // 192: 1
-    DialogControl sortExt;        // 193: 2
-    DialogControl sortLeft;       // 240: bit 32 clear
-    DialogControl sortRight;      // 241: bit 32 set
-    DialogControl shortNames;     // 245: bit 16 clear
-    DialogControl longNames;      // 246: bit 16 set
-    DialogControl contents;       // 247: bit 0x40
-    DialogControl wholeTree;      // 248: bit 0x80
-    DialogControl gitignore;      // 249: bit 0x100
-    DialogControl exclude;        // 250: ExcludePatterns
+    DialogControl ignoreDate;     // kDirOptIgnoreDate: kDirIgnoreDates
+    DialogControl ignoreSize;     // kDirOptIgnoreSize: kDirIgnoreSizes
+    DialogControl ignoreSingles;  // kDirOptIgnoreSingles: kDirIgnoreSingles
+    DialogControl ignoreSubdirs;  // kDirOptIgnoreSubdirs: kDirIgnoreSubdirs
+    DialogControl sortDate;       // kDirOptSortDate: kSortDate
+    DialogControl sortSize;       // kDirOptSortSize: kSortSize
+    DialogControl sortName;       // kDirOptSortName: kSortName
+    DialogControl sortExt;        // kDirOptSortExt: kSortExtension
+    DialogControl sortLeft;       // kDirOptSortLeft: kDirSortRight clear
+    DialogControl sortRight;      // kDirOptSortRight: kDirSortRight set
+    DialogControl shortNames;     // kDirOptShortNames: kDirLongNames clear
+    DialogControl longNames;      // kDirOptLongNames: kDirLongNames set
+    DialogControl contents;       // kDirOptContents: kDirCompareContents
+    DialogControl wholeTree;      // kDirOptWholeTree: kDirWholeTree
+    DialogControl gitignore;      // kDirOptGitignore: kDirGitignore
+    DialogControl exclude;        // kDirOptExclude: ExcludePatterns
     int32_t sortMode;             // SortMode when the dialog was made
     uint16_t dirOptions;          // DirOptions when the dialog was made
     int32_t changedFlag = 0;

@@ -1,4 +1,4 @@
-// The File Comparison Options dialog (resource 3): the text-comparison bits
+// The File Comparison Options dialog (kFileOptionsDialog): the text-comparison bits
 // of Options (kCompareOptionBits: ignore spaces, ignore trailing blanks,
 // expand tabs, ignore case) and the tab size, edited on the caller's copies;
 // every other Options bit passes through.
@@ -34,8 +34,8 @@ private:
     int32_t* options;
     int32_t* tabSize;
     NumericEdit tabField;
-    DialogControl spaces;    // 161: 0x10
-    DialogControl trailing;  // 160: 0x20
-    DialogControl tabs;      // 162: 0x40
-    DialogControl caseBox;   // 163: 0x08
+    DialogControl spaces;    // kFileOptSpaces: ignore spaces
+    DialogControl trailing;  // kFileOptTrailing: ignore trailing blanks
+    DialogControl tabs;      // kFileOptTabs: expand tabs
+    DialogControl caseBox;   // kFileOptCase: ignore case
 };

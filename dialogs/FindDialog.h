@@ -1,4 +1,4 @@
-// The Find dialog (resource 5): a text, Match case and the direction. Find
+// The Find dialog (kFindDialog): a text, Match case and the direction. Find
 // Next (the default button, so also Enter) hands the request to the caller's
 // search and keeps the dialog open for the next one; Close ends it. The text
 // and the choices stay in the caller's record for the next dialog and for

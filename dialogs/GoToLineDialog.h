@@ -1,4 +1,4 @@
-// The Go To Line dialog (resource 6): a line number of one side, from 1 to
+// The Go To Line dialog (kGoToLineDialog): a line number of one side, from 1 to
 // the side's line count; the label names the side and the range.
 #pragma once
 

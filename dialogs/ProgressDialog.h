@@ -20,7 +20,7 @@ public:
     static constexpr int16_t kSkippedSteps = 50;
 
     // A monitor for `stages` stages (reset). Disables `parent` (if any),
-    // then creates and shows the dialog (resource 8). When the dialog cannot
+    // then creates and shows the dialog (kProgressDialog). When the dialog cannot
     // be created the object still works: captions and steps then show
     // nothing, and the parent stays disabled until destruction.
     ProgressDialog(Window* parent, int32_t stages);
@@ -57,5 +57,5 @@ private:
     int16_t cancelFlag = 0;      // set by Cancel; never cleared
     int32_t lastPercent = 0;     // overall percentage of the previous step
     int16_t skipCountdown = 0;   // steps left to skip while unchanged
-    DialogControl gauge;         // control 182
+    DialogControl gauge;         // kProgressGauge
 };

@@ -92,7 +92,11 @@ void SelectFilesDialog::restoreStartDir() { (void)startDir.changeToDir(); }
 
 void SelectFilesDialog::takeListDirectory(Side& side) {
     const DynStringPtr shown = itemText(side.files.staticControl());
-    side.browsePath->setDirPath(shown->str());
+    // The static shows the directory in lower case; the same directory as
+    // the list left it current keeps its letters.
+    const std::string& listed = side.files.listedDirectory();
+    const bool same = !listed.empty() && lstrcmpiA(listed.c_str(), shown->str()) == 0;
+    side.browsePath->setDirPath(same ? listed.c_str() : shown->str());
 }
 
 void SelectFilesDialog::refreshLists(DirListControl& list, int sideIndex) {

@@ -1,4 +1,4 @@
-// The Select Files/Directories dialog (resource 1): the user picks the left
+// The Select Files/Directories dialog (kSelectFilesDialog): the user picks the left
 // and the right thing to compare, each a file, a directory or a wildcard
 // pattern, by typing, by browsing the directory lists, through the Open
 // dialog, or by deriving the right side from the left one.
@@ -11,7 +11,7 @@
 #include <windows.h>
 
 #include "framework/Dialog.h"
-#include "framework/LowercaseEdit.h"
+#include "framework/DialogControl.h"
 #include "dialogs/DirListControl.h"
 #include "strings/FilePath.h"
 
@@ -36,10 +36,11 @@ public:
     // current directory, see the .cpp), the side's name in the entry.
     // Returns 1 (default focus).
     INT_PTR init() override;
-    // 1 (OK), 2 (Cancel), the entries losing the focus (22, 17 with
-    // EN_KILLFOCUS), a double click in a list (28, 29), the Open dialog
-    // buttons (26, 27), "R &= L" (31) and "*.&BAK" (108). Returns 1 when
-    // handled, 0 for any other id.
+    // IDOK, IDCANCEL, the entries losing the focus (kSelLeftEntry,
+    // kSelRightEntry with EN_KILLFOCUS), a double click in a list
+    // (kSelLeftListCommand, kSelRightListCommand), the Open dialog buttons
+    // (kSelLeftBrowse, kSelRightBrowse), "R &= L" (kSelRightFromLeft) and
+    // "*.&BAK" (kSelBackup). Returns 1 when handled, 0 for any other id.
     INT_PTR command(int id, int code) override;
 
     // Lists the side's directory in `list`: the side path's directory
@@ -66,7 +67,10 @@ private:
              int dirsId, int dirsStatic, int commandId);
         FilePath* browsePath;  // the directory browsed plus the file list's pattern
         FilePath* sidePath;    // the side's chosen file, directory or pattern
-        LowercaseEdit entry;
+        // Shows names with the letters they have on disk or were typed
+        // with: under a case-sensitive file system another spelling is
+        // another file.
+        DialogControl entry;
         DirListControl files;
         DirListControl dirs;
     };

@@ -102,7 +102,7 @@ void CompareDocument::normaliseMark() {
 void CompareDocument::removeMark() {
     markAnchor = -1;
     markEnd = -1;
-    markSides = 0;
+    markSides = kNoSide;
 }
 
 // --- navigation ---

@@ -10,12 +10,15 @@
 #include <memory>
 #include <vector>
 
+#include "document/Sides.h"
 #include "engine/PairList.h"
 #include "sides/CompareSide.h"
 #include "strings/DynString.h"
 #include "strings/FilePath.h"
 
 class DocumentOwner;
+class LineList;
+class SaveQuestions;
 class ProgressMonitor;
 class Settings;
 struct ColumnSpec;
@@ -106,7 +109,7 @@ public:
     bool isMarked(int32_t i) const;
     // Swaps anchor and end when the end lies before the anchor.
     void normaliseMark();
-    // No mark: markAnchor = markEnd = -1, markSides = 0.
+    // No mark: markAnchor = markEnd = -1, markSides = kNoSide.
     void removeMark();
 
     // --- navigation ---
@@ -205,6 +208,23 @@ public:
     // lines leave the store.
     void clearMarked();
 
+    // --- saving ---
+
+    // Saves the modified sides (SaveAnswer), asking through `questions`:
+    // "<name>\n\nSave Modifications?" for each modified side, left first
+    // (Cancel on the left stops before the right is asked); then, for a side
+    // answered Yes, whether to save as UTF-8 when its encoding cannot hold a
+    // character, and whether to save a read-only file anyway (No to either
+    // cancels). Each side answered Yes is written to a new file; then the
+    // written files take the sources' names, left first, in one SaveSession
+    // that keeps both compared files, so that neither is ever taken as the
+    // other's backup. A file changed since it was loaded (or already saved
+    // in this save: one file on both sides) is refused and said so; any
+    // failure is told and counts as Cancel; a backup that had to take
+    // another name than the first of its order is named. kNothingToSave
+    // when no side was modified (or a side has no content).
+    [[nodiscard]] int saveModifications(SaveQuestions& questions);
+
     // --- the comparison as text ---
 
     // The text of the marked rows, or of every row when there is no mark,
@@ -249,6 +269,11 @@ public:
     // --- fields ---
 
     PairList pairs;                  // the aligned rows
+    CompareFindings findings;        // what the filters did, the moved blocks (text comparisons)
+    // The text of the rows marks a differing row one of whose lines is in a
+    // moved block with "M" (talve-cli --moved). A row a line filter took
+    // out is marked "~" in any case.
+    bool markMovedRows = false;
     FilePath leftBase;               // remembered left path (Select dialog; "LeftPath")
     FilePath rightBase;              // the same for the right ("RightPath")
     CompareDocument* parent = nullptr;  // the document this one was opened from, not owned
@@ -257,8 +282,8 @@ public:
     CompareSide right;
     int32_t topRow = 0;              // pair index shown in the first row of the view
     int32_t cursorRow = -1;          // the current pair
-    int16_t markSides = 0;           // 0 none, 1 left, 2 right, 3 both
-    int16_t splitMode = 0;           // 0 both panes, 1 left only, 2 right only
+    int16_t markSides = kNoSide;     // Sides: none, left, right or both
+    int16_t splitMode = kSplitScreen;  // SplitMode: both panes, the left or the right alone
     int32_t markAnchor = -1;         // pair where the mark began, -1 for no mark
     int32_t markEnd = -1;            // pair where the mark ends
     DynString errorText;             // message of the last failed openPair or refresh
@@ -276,7 +301,10 @@ public:
     std::vector<EditStep> redoSteps;  // the last undone step last
 
 private:
-    CompareSide& sideOf(int side) { return side == 1 ? left : right; }
+    CompareSide& sideOf(int side) { return side == kLeftSide ? left : right; }
+    // One side's questions of saveModifications; on Yes the side is written
+    // to a new file, kept in `written` for replaceSource.
+    int askToSaveSide(CompareSide& side, int sideBit, SaveQuestions& questions, std::unique_ptr<LineList>& written);
     // reloadAndCompare's steps, and its answer to memory running out.
     int loadAndCompare(ProgressMonitor* monitor);
     int outOfMemory();

@@ -19,12 +19,12 @@
 
 namespace {
 
-int32_t& lineOfSide(AlignedPair& pair, int side) { return side == 1 ? pair.left : pair.right; }
+int32_t& lineOfSide(AlignedPair& pair, int side) { return side == kLeftSide ? pair.left : pair.right; }
 
 }  // namespace
 
 int CompareDocument::paste(int side, int32_t row, int32_t count, DynStringPtr text, bool utf8) {
-    if (side != 1 && side != 2) return kEditNotPossible;
+    if (side != kLeftSide && side != kRightSide) return kEditNotPossible;
     CompareSide& target = sideOf(side);
     if (!target.content || target.content->isDirectory()) return kEditNotPossible;
     auto* lines = dynamic_cast<FileLineList*>(target.content.get());
@@ -56,7 +56,7 @@ int CompareDocument::paste(int side, int32_t row, int32_t count, DynStringPtr te
             stopped = true;
             break;
         }
-        const int16_t appended = side == 1 ? incoming.appendPair(id, kNoLine) : incoming.appendPair(kNoLine, id);
+        const int16_t appended = side == kLeftSide ? incoming.appendPair(id, kNoLine) : incoming.appendPair(kNoLine, id);
         if (appended != 0) {
             (void)target.removeInsertedLine(id);
             stopped = true;
@@ -225,7 +225,7 @@ void CompareDocument::discardUndo() {
 }
 
 void CompareDocument::releaseLines(std::vector<EditStep>& dropped) {
-    for (int side = 1; side <= 2; ++side) {
+    for (int side : {kLeftSide, kRightSide}) {
         auto* text = dynamic_cast<TextContent*>(sideOf(side).content.get());
         if (!text) continue;
         std::vector<int32_t> ids;
@@ -258,7 +258,7 @@ void CompareDocument::releaseLines(std::vector<EditStep>& dropped) {
 }
 
 void CompareDocument::clearMarked() {
-    if ((markSides & 3) && markAnchor >= 0) {
+    if ((markSides & kBothSides) && markAnchor >= 0) {
         if (undoGeneration_ != pairs.generation) discardUndo();
         // The step's window runs over every row of the mark, shown or not;
         // the clear changes lines only, never the number of rows.
@@ -270,7 +270,7 @@ void CompareDocument::clearMarked() {
         bool changed = false;
         MarkedPairs marked(*this);
         while (AlignedPair* pair = marked.next()) {
-            for (int side = 1; side <= 2; ++side) {
+            for (int side : {kLeftSide, kRightSide}) {
                 if (!(markSides & side)) continue;
                 int32_t& line = lineOfSide(*pair, side);
                 if (line == kNoLine) continue;

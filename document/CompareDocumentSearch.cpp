@@ -36,10 +36,10 @@ CompareDocument::SearchHit CompareDocument::findText(const SearchRequest& reques
         const int32_t row = request.forward ? (start + k) % rows : ((start - k) % rows + rows) % rows;
         const AlignedPair* pair = pairs.getPair(row);
         if (pair == nullptr || !isShown(*pair)) continue;
-        for (int side = 1; side <= 2; ++side) {
-            const int32_t line = side == 1 ? pair->left : pair->right;
+        for (int side : {kLeftSide, kRightSide}) {
+            const int32_t line = side == kLeftSide ? pair->left : pair->right;
             if (line == kNoLine) continue;
-            const DynStringPtr text = (side == 1 ? left : right).lineText(line);
+            const DynStringPtr text = (side == kLeftSide ? left : right).lineText(line);
             if (text && holds(text->str(), request.text, n, request.matchCase)) {
                 hit.row = row;
                 hit.side = side;
@@ -51,13 +51,13 @@ CompareDocument::SearchHit CompareDocument::findText(const SearchRequest& reques
 }
 
 int32_t CompareDocument::rowOfLine(int side, int32_t line) {
-    if ((side != 1 && side != 2) || line < 0) return -1;
+    if ((side != kLeftSide && side != kRightSide) || line < 0) return -1;
     PairCursor cursor;
     if (cursor.init(&pairs, 0) != 0) return -1;
     int32_t row = 0;
     int32_t below = -1;
     while (const AlignedPair* pair = cursor.next()) {
-        const int32_t own = side == 1 ? pair->left : pair->right;
+        const int32_t own = side == kLeftSide ? pair->left : pair->right;
         // Inserted lines have negative ids and no line number of the file.
         if (own >= line && isShown(*pair)) {
             if (own == line) return row;

@@ -286,8 +286,8 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
               bool escapeControls = false) {
     PieceWriter out(output);
     if (!out.ready()) return -1;
-    const bool marked = document.markAnchor >= 0 && (document.markSides & 3) != 0;
-    const int sides = marked ? (document.markSides & 3) : 3;
+    const bool marked = document.markAnchor >= 0 && (document.markSides & kBothSides) != 0;
+    const int sides = marked ? (document.markSides & kBothSides) : kBothSides;
     const Settings* record = settings();
     const int tabSize = record ? record->Tabsize : kDefaultTabsize;
     const bool unicode = document.textIsUtf8();
@@ -302,9 +302,9 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
         }
     };
 
-    if (sides != 3) {
-        CompareSide& side = sides == 1 ? document.left : document.right;
-        auto lineOf = [sides](const AlignedPair& pair) { return sides == 1 ? pair.left : pair.right; };
+    if (sides != kBothSides) {
+        CompareSide& side = sides == kLeftSide ? document.left : document.right;
+        auto lineOf = [sides](const AlignedPair& pair) { return sides == kLeftSide ? pair.left : pair.right; };
         if (output.wantsSize()) {
             uint64_t total = 0;
             forEachRow([&](const AlignedPair& pair) {
@@ -441,8 +441,12 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
                 }
             };
         };
-        writeLine(partWriter(*left), left->length(), (pair.flags & kPairShownMask) ? "+" : "|",
-                  partWriter(*right), right->length());
+        const char* marker = (pair.flags & kPairShownMask) ? "+" : "|";
+        if (pair.flags & kPairFiltered) marker = "~";
+        if (document.markMovedRows && (pair.flags & kPairDiffers) &&
+            (document.findings.moved.lineOf(1, pair.left) || document.findings.moved.lineOf(2, pair.right)))
+            marker = "M";
+        writeLine(partWriter(*left), left->length(), marker, partWriter(*right), right->length());
         return !out.failed();
     });
     return out.finish() ? 0 : -1;

@@ -48,13 +48,14 @@ int CompareDocument::loadAndCompare(ProgressMonitor* monitor) {
     if (const int failed = openSides(left, right, record, monitor); failed != 0) {
         CompareSide& side = failed == 1 ? left : right;
         pairs.clear();
+        findings.clear();
         failedSide = static_cast<int16_t>(failed);
         errorText.assign(side.errorText.str());
         return -1;
     }
     // The matcher says so when its indexes did not fit: the same message as
     // memory that ran out anywhere else.
-    const int compared = compareSides(left, right, pairs, record, monitor);
+    const int compared = compareSides(left, right, pairs, record, monitor, &findings);
     return compared == kMatchNoMemory ? outOfMemory() : compared;
 }
 
@@ -76,7 +77,7 @@ int CompareDocument::compareAgain() {
     errorText.assign("");
     try {
         std::unique_ptr<ProgressMonitor> monitor = owner ? owner->makeProgressMonitor(1) : nullptr;
-        const int compared = compareSides(left, right, pairs, currentSettings(), monitor.get());
+        const int compared = compareSides(left, right, pairs, currentSettings(), monitor.get(), &findings);
         return compared == kMatchNoMemory ? outOfMemory() : compared;
     } catch (const std::bad_alloc&) {
         return outOfMemory();
@@ -98,8 +99,8 @@ std::unique_ptr<CompareDocument> CompareDocument::openPair(int32_t row,
     DynStringPtr leftName = left.content ? left.content->itemName(pair->left) : nullptr;
     DynStringPtr rightName = right.content ? right.content->itemName(pair->right) : nullptr;
     if (row == cursorRow) {
-        if (!(markSides & 1)) leftName.reset();
-        if (!(markSides & 2)) rightName.reset();
+        if (!(markSides & kLeftSide)) leftName.reset();
+        if (!(markSides & kRightSide)) rightName.reset();
     }
     if (!leftName && !rightName) {
         // The window shows this text, so a row with nothing to open says so.

@@ -125,3 +125,10 @@ int EntryCursor::prev() {
     }
     return low < index ? 0 : 1;
 }
+
+uint16_t EntryList::lineCrc16(int32_t i) const {
+    const LineEntry* e = entryAt(i);
+    if (!e) return 0;
+    if (crcSaved_ && static_cast<size_t>(i) < savedCrc16_.size()) return savedCrc16_[static_cast<size_t>(i)];
+    return e->key < 0 ? crc16OfKey(e->key) : 0;
+}

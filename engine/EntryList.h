@@ -88,6 +88,9 @@ public:
     }
     // Frees every block: no entries, maxWidth 0. The occurrence table stays.
     void clearEntries();
+    // The CRC-16 of entry i's normalised text, also once the matcher has
+    // written a partner index into its key; 0 out of range.
+    uint16_t lineCrc16(int32_t i) const;
 
     // Entry i, or none when out of range. Constant time.
     LineEntry* entryAt(int32_t i) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/LineHasher.h"
+#include "engine/LineSplitter.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
 #include "engine/TextEncoding.h"
@@ -34,50 +35,6 @@ namespace {
 // Offsets are signed 32-bit: a file must stay below 2 GiB.
 constexpr int64_t kLargestFile = 0x7FFFFFFF;
 constexpr const char* kTooLarge = "The file is 2 GiB or larger and cannot be compared";
-
-// First byte at or after p that ends a line (CR, LF, Ctrl-Z, NUL), or end;
-// `control` tells whether a tab or another control byte came before it, and
-// `high` whether a byte above ASCII did.
-// Eight bytes at a time: (w - 0x20..) & ~w & 0x80.. is nonzero exactly when
-// some byte of w is below 0x20, and its lowest set bit marks the first one.
-const char* findLineEnd(const char* p, const char* end, bool& control, bool& high) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
-    control = false;
-    uint64_t seen = 0;  // the bytes passed, or-ed: their top bits tell of bytes above ASCII
-    while (end - p >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        w = __builtin_bswap64(w);
-#endif
-        const uint64_t below = (w - kOnes * 0x20) & ~w & kHigh;
-        if (below == 0) {
-            seen |= w;
-            p += 8;
-            continue;
-        }
-        const int at = __builtin_ctzll(below) >> 3;
-        if (at > 0) seen |= w & ((1ull << (at * 8)) - 1);
-        p += at;
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) {
-            high = (seen & kHigh) != 0;
-            return p;
-        }
-        control = true;
-        ++p;
-    }
-    for (; p < end; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        seen |= c;
-        if (c >= 0x20) continue;
-        if (c == '\r' || c == '\n' || c == 0x1A || c == 0) break;
-        control = true;
-    }
-    high = (seen & kHigh) != 0;
-    return p;
-}
 
 }  // namespace
 
@@ -113,6 +70,8 @@ int FileLineList::loadFile(const char* path, const CompareOptions& opts, Progres
         reader.closeFile();
         return kLoadFailed;
     }
+    // Saves go to the file read, under the name its folder gives it.
+    (void)reader.path.takeNameOnDisk(loaded);
     hasLoaded = true;
     const int32_t total = static_cast<int32_t>(status.size);
 
@@ -154,68 +113,56 @@ int FileLineList::loadFile(const char* path, const CompareOptions& opts, Progres
     return result;
 }
 
-void FileLineList::noteLineEnd(const char* text) {
-    if (!lineEndSeen_) std::memcpy(lineEnd, text, std::strlen(text) + 1);
-    lineEndSeen_ = true;
+void FileLineList::keepLineEnd(const LineSplitter& splitter) {
+    if (const char* first = splitter.firstLineEnd()) std::memcpy(lineEnd, first, std::strlen(first) + 1);
 }
 
 int FileLineList::loadBytes(char* buffer, int32_t startOffset, int32_t total, bool undecided,
                             ProgressMonitor* monitor) {
-    lineEndSeen_ = false;
-    LineHasher hasher(options);
+    LineSplitter splitter(TextEncoding::Ansi, LineEnds::Text, startOffset);
+    LineHasher hasher(options, filterSide);
     bool utf8 = encoding.encoding == TextEncoding::Utf8;
     // Without folding or dropped blanks, a stretch without tabs is hashed as
     // it stands.
     const bool plain = !options.ignoreCase && !options.ignoreBlanks;
     int64_t chunkStart = startOffset;  // file offset of buffer[0]
-    int64_t lineStart = 0;      // offset of the open line's first byte
-    bool lineOpen = false;      // bytes of a line without terminator seen
-    bool afterCr = false;       // skipping the CRs and one LF behind a CR
     int64_t reported = 0;       // bytes consumed at the last progress step
-    auto failed = [&](const char* reason) { return failLoad(reason); };
+    auto failed = [&](const char* reason) {
+        keepLineEnd(splitter);
+        return failLoad(reason);
+    };
+    auto cancelled = [&]() {
+        keepLineEnd(splitter);
+        return kLoadCancelled;
+    };
     const char* reason = nullptr;  // why the last endLine refused
-    auto endLine = [&]() {
+    auto endLine = [&](const LinePiece& piece) {
         if (entryCount >= kMaxLines) {
             reason = kTooManyLinesText;
             return false;
         }
         if (utf8 || ansiAsUnicode) hasher.finishUtf8();
-        if (appendEntry(static_cast<int32_t>(lineStart), hasher.width(), hasher.crc16(),
+        if (appendEntry(static_cast<int32_t>(piece.lineStart), hasher.width(), hasher.crc16(),
                         hasher.crc32()) != 0) {
             reason = kNoMemoryText;
             return false;
         }
         return true;
     };
+    LinePiece piece;
     for (;;) {
         const int32_t n = reader.readBytes(buffer, kLoadChunk, -1);
         if (n < 0) return failed(nullptr);  // a read error is no end of file
         if (n == 0) break;
         if (chunkStart + n > kLargestFile) return failed(kTooLarge);  // grew while loading
         buffer[n] = '\0';
-        const char* p = buffer;
         const char* end = buffer + n;
-        while (p < end) {
-            if (afterCr) {
-                if (*p == '\r') { ++p; continue; }
-                afterCr = false;
-                if (*p == '\n') {
-                    noteLineEnd("\r\n");
-                    ++p;
-                    continue;
-                }
-                noteLineEnd("\r");
-            }
-            if (!lineOpen) {
-                lineOpen = true;
-                lineStart = chunkStart + (p - buffer);
-                hasher.reset();
-            }
-            bool control;
-            bool aboveAscii;
-            const char* stop = findLineEnd(p, end, control, aboveAscii);
-            const size_t length = static_cast<size_t>(stop - p);
-            if (aboveAscii && (undecided || (!utf8 && !hasHighBytes))) {
+        splitter.feed(buffer, static_cast<size_t>(n));
+        while (splitter.next(piece)) {
+            if (piece.starts) hasher.reset();
+            const char* p = piece.data;
+            const char* stop = p + piece.length;
+            if (piece.high && (undecided || (!utf8 && !hasHighBytes))) {
                 const char* high = p;
                 while (high < stop && static_cast<unsigned char>(*high) < 0x80) ++high;
                 if (high < stop) {
@@ -241,37 +188,32 @@ int FileLineList::loadBytes(char* buffer, int32_t startOffset, int32_t total, bo
                     if (!utf8) hasHighBytes = true;
                 }
             }
-            if (utf8) hasher.feedUtf8(p, length);
+            if (utf8) hasher.feedUtf8(p, piece.length);
             else if (ansiAsUnicode && hasHighBytes) {
-                const std::string mapped = ansiToUtf8(p, length);
+                const std::string mapped = ansiToUtf8(p, piece.length);
                 hasher.feedUtf8(mapped.data(), mapped.size());
-            } else if (control || !plain) hasher.feed(p, length);
-            else hasher.feedPlain(p, length);
-            p = stop;
-            if (stop < end) {
-                if (!endLine()) return failed(reason);
-                lineOpen = false;
-                afterCr = *stop == '\r';
-                if (*stop == '\n') noteLineEnd("\n");
-                ++p;
-            }
+            } else if (piece.control || !plain) hasher.feed(p, piece.length);
+            else hasher.feedPlain(p, piece.length);
+            if (piece.ends && !endLine(piece)) return failed(reason);
             // A cancelled load keeps the complete lines; a line cut by the
             // cancel is not one.
             if (monitor) {
-                reported = chunkStart + (p - buffer);
-                if (monitor->step(total, static_cast<int32_t>(reported)) != 0) return kLoadCancelled;
+                reported = splitter.consumed();
+                if (monitor->step(total, static_cast<int32_t>(reported)) != 0) return cancelled();
             }
         }
         chunkStart += n;
         // Line-end bytes skipped at the end of a chunk are consumed too.
         if (monitor && reported < chunkStart) {
             reported = chunkStart;
-            if (monitor->step(total, static_cast<int32_t>(reported)) != 0) return kLoadCancelled;
+            if (monitor->step(total, static_cast<int32_t>(reported)) != 0) return cancelled();
         }
         if (n < kLoadChunk) break;
     }
-    if (afterCr) noteLineEnd("\r");
-    if (lineOpen && !endLine()) return failed(reason);
+    if (splitter.finish(piece) && !endLine(piece)) return failed(reason);
+    keepLineEnd(splitter);
+    filterLimitLines = hasher.limitLines();
+    filterError = hasher.filterError();
     return kLoaded;
 }
 
@@ -279,16 +221,12 @@ int FileLineList::loadUtf16(char* buffer, int32_t startOffset, int32_t total, Pr
     // Format notes: UTF-16 code units of two bytes in the BOM's order; a
     // high surrogate (D800..DBFF) followed by a low one (DC00..DFFF) is one
     // character above U+FFFF; a lone surrogate, and a last byte without its
-    // partner, count as U+FFFD. Line ends are the units CR, LF, Ctrl-Z and
-    // NUL with the rules of a byte file.
-    lineEndSeen_ = false;
-    LineHasher hasher(options);
+    // partner, count as U+FFFD. The splitter cuts the lines at the units CR,
+    // LF, Ctrl-Z and NUL with the rules of a byte file.
     const bool little = encoding.encoding == TextEncoding::Utf16Le;
+    LineSplitter splitter(encoding.encoding, LineEnds::Text, startOffset);
+    LineHasher hasher(options, filterSide);
     int64_t chunkStart = startOffset;
-    int64_t lineStart = 0;
-    bool lineOpen = false;
-    bool afterCr = false;
-    int carry = -1;            // a byte of a unit cut by the chunk's end
     uint32_t high = 0;         // a high surrogate waiting for its partner
     char staged[256];          // ASCII characters waiting to be fed
     size_t stagedCount = 0;
@@ -305,9 +243,12 @@ int FileLineList::loadUtf16(char* buffer, int32_t startOffset, int32_t total, Pr
         flushStaged();
         hasher.feedCodePoint(cp);
     };
-    auto failed = [&](const char* reason) { return failLoad(reason); };
+    auto failed = [&](const char* reason) {
+        keepLineEnd(splitter);
+        return failLoad(reason);
+    };
     const char* reason = nullptr;  // why the last endLine refused
-    auto endLine = [&]() {
+    auto endLine = [&](const LinePiece& piece) {
         if (entryCount >= kMaxLines) {
             reason = kTooManyLinesText;
             return false;
@@ -315,87 +256,63 @@ int FileLineList::loadUtf16(char* buffer, int32_t startOffset, int32_t total, Pr
         if (high) feed(kReplacementChar);
         high = 0;
         flushStaged();
-        if (appendEntry(static_cast<int32_t>(lineStart), hasher.width(), hasher.crc16(),
+        if (appendEntry(static_cast<int32_t>(piece.lineStart), hasher.width(), hasher.crc16(),
                         hasher.crc32()) != 0) {
             reason = kNoMemoryText;
             return false;
         }
         return true;
     };
-    // One code unit at file offset `at`; false when the line list is full.
-    auto unit = [&](uint32_t u, int64_t at) {
-        if (afterCr) {
-            if (u == '\r') return true;
-            afterCr = false;
-            if (u == '\n') {
-                noteLineEnd("\r\n");
-                return true;
-            }
-            noteLineEnd("\r");
-        }
-        if (!lineOpen) {
-            lineOpen = true;
-            lineStart = at;
-            hasher.reset();
-        }
-        if (u == '\r' || u == '\n' || u == 0x1A || u == 0) {
-            if (!endLine()) return false;
-            lineOpen = false;
-            afterCr = u == '\r';
-            if (u == '\n') noteLineEnd("\n");
-            return true;
-        }
-        if (high) {
-            if (u >= 0xDC00 && u <= 0xDFFF) {
-                feed(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
-                high = 0;
-                return true;
-            }
+    // The units of one piece of a line, as characters.
+    auto units = [&](const LinePiece& piece) {
+        if (piece.starts) hasher.reset();
+        if (piece.partial) {
             feed(kReplacementChar);
-            high = 0;
+            return;
         }
-        if (u >= 0xD800 && u <= 0xDBFF) high = u;
-        else if (u >= 0xDC00 && u <= 0xDFFF) feed(kReplacementChar);
-        else feed(u);
-        return true;
+        const auto* b = reinterpret_cast<const unsigned char*>(piece.data);
+        for (size_t i = 0; i + 1 < piece.length; i += 2) {
+            const uint32_t u = little ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]);
+            if (high) {
+                if (u >= 0xDC00 && u <= 0xDFFF) {
+                    feed(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+                    high = 0;
+                    continue;
+                }
+                feed(kReplacementChar);
+                high = 0;
+            }
+            if (u >= 0xD800 && u <= 0xDBFF) high = u;
+            else if (u >= 0xDC00 && u <= 0xDFFF) feed(kReplacementChar);
+            else feed(u);
+        }
     };
+    LinePiece piece;
     for (;;) {
         const int32_t n = reader.readBytes(buffer, kLoadChunk, -1);
         if (n < 0) return failed(nullptr);  // a read error is no end of file
         if (n == 0) break;
         if (chunkStart + n > kLargestFile) return failed(kTooLarge);  // grew while loading
-        const auto* b = reinterpret_cast<const unsigned char*>(buffer);
-        int32_t i = 0;
-        if (carry >= 0) {
-            const uint32_t u = little ? (static_cast<uint32_t>(carry) | (b[0] << 8)) : ((carry << 8) | b[0]);
-            if (!unit(u, chunkStart - 1)) return failed(reason);
-            carry = -1;
-            i = 1;
+        splitter.feed(buffer, static_cast<size_t>(n));
+        while (splitter.next(piece)) {
+            units(piece);
+            if (piece.ends && !endLine(piece)) return failed(reason);
         }
-        for (; i + 1 < n; i += 2) {
-            const uint32_t u = little ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]);
-            if (!unit(u, chunkStart + i)) return failed(reason);
-        }
-        if (i < n) carry = b[i];
         chunkStart += n;
-        if (monitor && monitor->step(total, static_cast<int32_t>(chunkStart)) != 0) return kLoadCancelled;
-        if (n < kLoadChunk && carry < 0) break;
-        if (n < kLoadChunk) {
-            // A last byte without its partner belongs to the last line.
-            if (!lineOpen) {
-                if (afterCr) noteLineEnd("\r");
-                afterCr = false;
-                lineOpen = true;
-                lineStart = chunkStart - 1;
-                hasher.reset();
-            }
-            feed(kReplacementChar);
-            carry = -1;
-            break;
+        if (monitor && monitor->step(total, static_cast<int32_t>(chunkStart)) != 0) {
+            keepLineEnd(splitter);
+            return kLoadCancelled;
         }
+        if (n < kLoadChunk) break;
     }
-    if (afterCr) noteLineEnd("\r");
-    if (lineOpen && !endLine()) return failed(reason);
+    // A last byte without its partner belongs to the last line.
+    if (splitter.finish(piece)) {
+        units(piece);
+        if (!endLine(piece)) return failed(reason);
+    }
+    keepLineEnd(splitter);
+    filterLimitLines = hasher.limitLines();
+    filterError = hasher.filterError();
     return kLoaded;
 }
 

@@ -17,8 +17,6 @@ namespace {
 constexpr int32_t kMaxTransfer = 0xFFFF;
 constexpr int32_t kCopyChunk = 16384;
 
-bool isLineEnd(char c) { return c == '\r' || c == '\n' || c == 0x1A || c == 0; }
-
 }  // namespace
 
 FileStream::FileStream() = default;
@@ -174,10 +172,8 @@ int32_t FileStream::fileSize() {
 
 void LineReader::resetReadAhead(int32_t logical) {
     logical_ = logical;
-    readAheadCount_ = 0;
-    readAheadStart_ = 0;
     readAhead_[0] = 0;
-    lineEndState_ = 0;
+    fresh_ = true;
 }
 
 int LineReader::seekTo(int32_t offset, int32_t line) {
@@ -196,126 +192,93 @@ int LineReader::afterOpen(int) {
 }
 
 bool LineReader::fill() {
-    if (readAheadCount_ > 0) return true;
     const int32_t r = readBytes(readAhead_, kChunk);
     if (r <= 0) return false;
-    readAheadStart_ = 0;
-    readAheadCount_ = r;
     readAhead_[r] = 0;
+    splitter_.feed(readAhead_, static_cast<size_t>(r));
     return true;
 }
 
-int LineReader::takeByte() {
-    if (!fill()) return -1;
-    const unsigned char c = static_cast<unsigned char>(readAhead_[readAheadStart_]);
-    ++readAheadStart_;
-    --readAheadCount_;
-    ++logical_;
-    return c;
-}
-
-DynStringPtr LineReader::readLine16(int32_t* lineStart) {
-    const bool little = encoding == TextEncoding::Utf16Le;
-    // A unit, -1 at the end of the file, -2 for a last byte without partner.
-    auto nextUnit = [&]() -> int32_t {
-        const int a = takeByte();
-        if (a < 0) return -1;
-        const int b = takeByte();
-        if (b < 0) return -2;
-        return little ? (a | (b << 8)) : ((a << 8) | b);
-    };
-    auto isEnd = [](int32_t u) { return u == '\r' || u == '\n' || u == 0x1A || u == 0; };
-    int32_t u = nextUnit();
-    // The rest of a CR line end: more CRs, then at most one LF.
-    while (lineEndState_ && (u == '\r' || u == '\n')) {
-        const bool lf = u == '\n';
-        u = nextUnit();
-        if (lf) break;
-    }
-    lineEndState_ = 0;
-    if (u == -1) return nullptr;
-    const int32_t start = logical_ - (u == -2 ? 1 : 2);
-    std::u16string units;
-    while (u != -1 && !isEnd(u)) {
-        if (u == -2) {
-            units += static_cast<char16_t>(kReplacementChar);
-            break;
-        }
-        units += static_cast<char16_t>(u);
-        u = nextUnit();
-    }
-    if (u == '\r') lineEndState_ = 1;
-    if (lineStart) *lineStart = start;
-    ++lineIndex;
-    const std::string text = utf16ToUtf8(units.data(), units.size());
-    return std::make_unique<DynString>(text.c_str());
-}
-
 DynStringPtr LineReader::readLine(int32_t* lineStart) {
-    if (encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be) return readLine16(lineStart);
-    // The rest of a CR line end: more CRs, then at most one LF.
-    while (lineEndState_) {
-        if (!fill()) return nullptr;
-        const char c = readAhead_[readAheadStart_];
-        if (c != '\r' && c != '\n') {
-            lineEndState_ = 0;
-            break;
-        }
-        ++readAheadStart_;
-        --readAheadCount_;
-        ++logical_;
-        if (c == '\n') lineEndState_ = 0;
+    const bool wide = encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+    if (fresh_) {
+        splitter_ = LineSplitter(encoding, LineEnds::Text, logical_);
+        fresh_ = false;
     }
-
-    const int32_t start = logical_;
     // Most lines lie inside the read-ahead and are copied straight into
-    // their string; only a line that crosses chunks is collected first.
+    // their string; a line of several pieces is collected first.
     std::string collected;
-    bool crossed = false;
-    const char* first = nullptr;  // the line's bytes when it did not cross
-    int32_t length = 0;
+    bool collecting = false;
+    const char* first = nullptr;  // the line's bytes while it is one piece in the read-ahead
+    size_t length = 0;
+    int64_t start = 0;
     bool any = false;
-    for (;;) {
-        if (!fill()) {
-            if (!any) return nullptr;
-            break;  // a last line without terminator
-        }
+    bool partial = false;  // UTF-16: the line ends in a byte without its partner
+    LinePiece piece;
+    auto take = [&](const LinePiece& p) {
+        if (!any) start = p.lineStart;
         any = true;
-        const char* p = readAhead_ + readAheadStart_;
-        int32_t k = 0;
-        while (k < readAheadCount_ && !isLineEnd(p[k])) ++k;
-        readAheadStart_ += k;
-        readAheadCount_ -= k;
-        logical_ += k;
-        if (readAheadCount_ > 0 && !crossed) {
-            first = p;
-            length = k;
-        } else {
-            collected.append(p, static_cast<size_t>(k));
-            crossed = true;
+        if (p.partial) {
+            partial = true;
+            return;
         }
-        if (readAheadCount_ > 0) {
-            const char terminator = readAhead_[readAheadStart_];
-            ++readAheadStart_;
-            --readAheadCount_;
-            ++logical_;
-            if (terminator == '\r') lineEndState_ = 1;
-            break;
+        const bool inReadAhead = p.data >= readAhead_ && p.data + p.length <= readAhead_ + kChunk;
+        if (!collecting && first == nullptr && inReadAhead) {
+            first = p.data;
+            length = p.length;
+            return;
         }
+        if (!collecting) {
+            if (first) collected.assign(first, length);
+            collecting = true;
+        }
+        collected.append(p.data, p.length);
+    };
+    for (;;) {
+        if (splitter_.next(piece)) {
+            take(piece);
+            if (piece.ends) break;
+            continue;
+        }
+        // The read-ahead is used up: the part of the line it held is kept
+        // before it is read over.
+        if (first && !collecting) {
+            collected.assign(first, length);
+            collecting = true;
+        }
+        if (fill()) continue;
+        if (!splitter_.finish(piece)) {
+            logical_ = static_cast<int32_t>(splitter_.consumed());
+            return nullptr;
+        }
+        take(piece);
+        break;
     }
-    if (crossed) {
+    logical_ = static_cast<int32_t>(splitter_.consumed());
+    if (collecting) {
         first = collected.data();
-        length = static_cast<int32_t>(collected.size());
+        length = collected.size();
     }
-    if (lineStart) *lineStart = start;
+    if (lineStart) *lineStart = static_cast<int32_t>(start);
     ++lineIndex;
+    if (wide) {
+        const bool little = encoding == TextEncoding::Utf16Le;
+        const auto* b = reinterpret_cast<const unsigned char*>(first);
+        std::u16string units;
+        units.reserve(length / 2 + 1);
+        for (size_t i = 0; i + 1 < length; i += 2)
+            units += static_cast<char16_t>(little ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]));
+        if (partial) units += static_cast<char16_t>(kReplacementChar);
+        const std::string text = utf16ToUtf8(units.data(), units.size());
+        return std::make_unique<DynString>(text.c_str());
+    }
     if (length == 0) return std::make_unique<DynString>("");
-    if (encoding == TextEncoding::Utf8 && !isValidUtf8(first, static_cast<size_t>(length))) {
-        const std::string shown = sanitizeUtf8(first, static_cast<size_t>(length));
+    if (encoding == TextEncoding::Utf8 && !isValidUtf8(first, length)) {
+        const std::string shown = sanitizeUtf8(first, length);
         return std::make_unique<DynString>(shown.c_str());
     }
     // A work buffer of exactly the line's length; the line holds no NUL.
-    auto line = std::make_unique<DynString>(nullptr, length);
-    std::memcpy(line->text(), first, static_cast<size_t>(length));
+    auto line = std::make_unique<DynString>(nullptr, static_cast<int32_t>(length));
+    std::memcpy(line->text(), first, length);
     return line;
 }

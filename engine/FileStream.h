@@ -1,13 +1,14 @@
 // FileStream: a file with its path, handle, tracked position and error text,
 // over the handle-based binary file functions of platform::os().
 // LineReader: a FileStream that delivers a text file line by line through a
-// 512-byte read-ahead, with the line-end rules of text loading (CR, LF, CR LF,
-// CR CR ... LF, Ctrl-Z and NUL end a line).
+// 512-byte read-ahead, cut by the loader's LineSplitter (LineEnds::Text: CR,
+// LF, CR LF, CR CR ... LF, Ctrl-Z and NUL end a line).
 #pragma once
 
 #include <climits>
 #include <cstdint>
 
+#include "engine/LineSplitter.h"
 #include "strings/DynString.h"
 #include "strings/FilePath.h"
 
@@ -120,21 +121,19 @@ public:
 
     // How readLine decodes: ANSI lines are returned as their bytes; UTF-8
     // lines as UTF-8 with ill-formed bytes shown as U+FFFD; UTF-16 lines
-    // (two-byte units, the line ends as units) as UTF-8.
+    // (two-byte units, the line ends as units) as UTF-8. Read at the first
+    // readLine after an open or a seek.
     TextEncoding encoding{};
 
 private:
     void resetReadAhead(int32_t logical);
-    // Makes sure the read-ahead holds bytes; false at end of file or error.
+    // Reads the next bytes into the read-ahead and hands them to the
+    // splitter; false at end of file or error.
     bool fill();
-    // The next byte, or -1 at end of file or error.
-    int takeByte();
-    DynStringPtr readLine16(int32_t* lineStart);
 
     static constexpr int kChunk = 512;
     int32_t logical_ = 0;            // offset of the next unconsumed byte
     char readAhead_[kChunk + 1] = {};
-    int32_t readAheadCount_ = 0;     // unconsumed bytes at readAhead_ + readAheadStart_
-    int32_t readAheadStart_ = 0;     // 0 <= start, start + count <= kChunk
-    int16_t lineEndState_ = 0;       // nonzero after a CR: more CRs and one LF belong to it
+    LineSplitter splitter_{TextEncoding{}};
+    bool fresh_ = true;              // the splitter starts again at logical_ on the next readLine
 };

@@ -27,8 +27,15 @@ enum CharClass : int { kSpace, kWord, kLower, kUpper, kDigit, kLetter, kOther };
 // On an ANSI side every byte above 0x7F is "other"; on a Unicode side the
 // letters and digits of every script join words, and a letter is upper case
 // when case folding changes it.
-int classOf(uint32_t c, int round, bool foldCase, bool unicode) {
+// By words (kOptInlineWords) every round takes the same tokens: a word of
+// letters, digits and underscores, or one other character.
+int classOf(uint32_t c, int round, bool foldCase, bool unicode, bool words = false) {
     if (c == ' ' || (unicode && isUnicodeBlank(c))) return kSpace;
+    if (words) {
+        const bool wordChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                              c == '_' || (unicode && c >= 0x80 && (isLetter(c) || isDigit(c)));
+        return wordChar ? kWord : -1;
+    }
     bool lower = c >= 'a' && c <= 'z';
     bool upper = c >= 'A' && c <= 'Z';
     bool digit = c >= '0' && c <= '9';
@@ -58,6 +65,12 @@ TokenList::TokenList(int32_t tabSize, uint32_t opts, const char* lineText, int32
 
 TokenList::TokenList(const CompareOptions& compare, const char* lineText, int32_t startColumn, bool isUtf8)
     : TokenList(compare.tabSize, compare.bits(), lineText, startColumn, isUtf8) {}
+
+TokenList::TokenList(const Settings& settings, const CompareOptions& compare, const char* lineText,
+                     int32_t startColumn, bool isUtf8)
+    : TokenList(compare, lineText, startColumn, isUtf8) {
+    words = (settings.Options & kOptInlineWords) != 0;
+}
 
 TokenList::TokenList(int32_t tabSize, uint32_t opts, const char* lineText, int32_t startColumn, bool isUtf8)
     : options(opts), utf8(isUtf8) {
@@ -127,8 +140,9 @@ int TokenList::tokenise() {
         // The token from start ends before i at the end, at a class change
         // and after a space.
         if (i > start) {
-            const int previous = classOf(chars_[i - 1], 0, false, utf8);
-            if (i == count || previous == kSpace || classOf(chars_[i], 0, false, utf8) != previous) {
+            const int previous = classOf(chars_[i - 1], 0, false, utf8, words);
+            if (i == count || previous == kSpace || previous < 0 ||
+                classOf(chars_[i], 0, false, utf8, words) != previous) {
                 uint16_t crc16 = kCrc16Initial;
                 uint32_t crc32 = kCrc32Initial;
                 for (int32_t k = start; k < i;) {
@@ -169,10 +183,10 @@ int TokenList::rehash(int32_t low, int32_t high, int round) {
     char token[64];
     int32_t start = low;
     while (start < high) {
-        const int cls = classOf(folded(start), round, fold, utf8);
+        const int cls = classOf(folded(start), round, fold, utf8, words);
         int32_t end = start + 1;
         if (cls != kSpace && cls >= 0)
-            while (end < high && classOf(folded(end), round, fold, utf8) == cls) ++end;
+            while (end < high && classOf(folded(end), round, fold, utf8, words) == cls) ++end;
         uint16_t crc16 = kCrc16Initial;
         uint32_t crc32 = kCrc32Initial;
         for (int32_t k = start; k < end;) {

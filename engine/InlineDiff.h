@@ -35,6 +35,10 @@ public:
     // The same with the comparison's options: what makes lines equal also
     // decides which characters are equal (ignore case).
     TokenList(const CompareOptions& compare, const char* lineText, int32_t startColumn, bool utf8);
+    // The same, by words when the settings' Options ask for it
+    // (kOptInlineWords).
+    TokenList(const Settings& settings, const CompareOptions& compare, const char* lineText, int32_t startColumn,
+              bool utf8);
     ~TokenList() override;
 
     // One entry per character, grouped into round-0 tokens (words of letters
@@ -59,6 +63,9 @@ public:
     DynString text;           // the display text (tabs expanded)
     uint32_t options = 0;     // Options bits (0x08 folds case)
     bool utf8 = false;        // text is UTF-8: entries are code points
+    // Tokens are words (letters, digits and '_') and single other
+    // characters in every round, so that a changed word differs as a whole.
+    bool words = false;
 
 private:
     void decode();

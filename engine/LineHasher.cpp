@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine/LineFilterSet.h"
 #include "engine/TextEncoding.h"
 
 namespace {
@@ -129,10 +130,69 @@ void crcUpdate(uint16_t& crc16, uint32_t& crc32, const void* data, size_t n) {
     crc32 = c32;
 }
 
-LineHasher::LineHasher(const CompareOptions& options)
-    : options_(options.bits()), tabSize_(static_cast<uint64_t>(options.stop())) {}
+LineHasher::LineHasher(const CompareOptions& options, int side)
+    : options_(options.bits()), tabSize_(static_cast<uint64_t>(options.stop())) {
+    if (!options.filters || !options.filters->hasEnabled(FilterKind::Substitute)) return;
+    std::unique_ptr<FilterMatcher> matcher(new (std::nothrow) FilterMatcher);
+    if (!matcher) return;
+    LineFilterSet substitutions;
+    const uint8_t wanted = side == 1 ? kFilterLeft : side == 2 ? kFilterRight : kFilterBoth;
+    for (const Filter& f : options.filters->filters)
+        if (f.kind == FilterKind::Substitute && (f.sides & wanted) == wanted) substitutions.filters.push_back(f);
+    if (matcher->build(substitutions, side == 2 ? 2 : 1, options.ignoreCase, filterError_) != LineFilterSet::kOk)
+        return;
+    if (matcher->hasSubstitutions()) filter_ = std::move(matcher);
+}
+
+LineHasher::~LineHasher() = default;
+
+int32_t LineHasher::limitLines() const { return filter_ ? filter_->limitLines() : 0; }
+
+void LineHasher::applySubstitutions() {
+    settled_ = true;
+    replaying_ = true;
+    const char* text = line_.data();
+    size_t n = line_.size();
+    // The expressions see UTF-8; an ANSI line with bytes above ASCII goes
+    // through the code page, and its result back, so that a line the
+    // substitutions leave alone hashes exactly as without them.
+    std::string mapped;
+    bool viaCodePage = false;
+    if (!lineUtf8_) {
+        size_t k = 0;
+        while (k < n && static_cast<unsigned char>(text[k]) < 0x80) ++k;
+        if (k < n) {
+            mapped = ansiToUtf8(text, n);
+            text = mapped.data();
+            n = mapped.size();
+            viaCodePage = true;
+        }
+    }
+    const int changed = filter_->substitute(text, n, substituted_);
+    if (changed == FilterMatcher::kYes && viaCodePage) {
+        bool ok = true;
+        const std::string back = utf8ToAnsi(substituted_.data(), substituted_.size(), ok);
+        feed(back.data(), back.size());
+    } else if (changed == FilterMatcher::kYes) {
+        if (lineUtf8_) {
+            feedUtf8(substituted_.data(), substituted_.size());
+            finishUtf8();
+        } else {
+            feed(substituted_.data(), substituted_.size());
+        }
+    } else if (lineUtf8_) {
+        feedUtf8(line_.data(), line_.size());
+        finishUtf8();
+    } else {
+        feed(line_.data(), line_.size());
+    }
+    replaying_ = false;
+}
 
 void LineHasher::reset() {
+    line_.clear();
+    lineUtf8_ = false;
+    settled_ = false;
     crc16_ = kCrc16Initial;
     crc32_ = kCrc32Initial;
     column_ = 0;
@@ -171,6 +231,10 @@ void LineHasher::tab() {
 }
 
 void LineHasher::feed(const char* bytes, size_t n) {
+    if (buffering()) {
+        line_.append(bytes, n);
+        return;
+    }
     if (options_ & (kOptIgnoreCase | kOptIgnoreBlanks)) {
         feedGeneral(bytes, n);
         return;
@@ -190,6 +254,10 @@ void LineHasher::feed(const char* bytes, size_t n) {
 }
 
 void LineHasher::feedPlain(const char* p, size_t length) {
+    if (buffering()) {
+        line_.append(p, length);
+        return;
+    }
     if (length == 0) return;
     if (options_ & kOptIgnoreTrailing) {
         // Spaces behind the stretch's last other byte stay pending.
@@ -258,6 +326,26 @@ void LineHasher::feedGeneral(const char* bytes, size_t n) {
 }
 
 void LineHasher::feedCodePoint(uint32_t cp) {
+    if (buffering()) {
+        const uint32_t c = cp > 0x10FFFF ? kReplacementChar : cp;
+        if (c < 0x80) {
+            line_ += static_cast<char>(c);
+        } else if (c < 0x800) {
+            line_ += static_cast<char>(0xC0 | (c >> 6));
+            line_ += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            line_ += static_cast<char>(0xE0 | (c >> 12));
+            line_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            line_ += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            line_ += static_cast<char>(0xF0 | (c >> 18));
+            line_ += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            line_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            line_ += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        lineUtf8_ = true;
+        return;
+    }
     if (isUnicodeBlank(cp)) {
         if (options_ & kOptIgnoreBlanks) {
             ++column_;
@@ -299,6 +387,13 @@ void LineHasher::feedCodePoint(uint32_t cp) {
 }
 
 void LineHasher::feedUtf8(const char* bytes, size_t n) {
+    if (buffering()) {
+        // Ill-formed bytes stay as they are: the expressions pass over them,
+        // and the hashing below turns them into U+FFFD.
+        line_.append(bytes, n);
+        lineUtf8_ = true;
+        return;
+    }
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     size_t i = 0;
     // Complete a sequence begun in the previous piece.
@@ -334,6 +429,7 @@ void LineHasher::feedUtf8(const char* bytes, size_t n) {
 }
 
 void LineHasher::finishUtf8() {
+    if (buffering()) return;  // the line is finished when it is hashed
     if (carryLength_ == 0) return;
     carryLength_ = 0;
     feedCodePoint(kReplacementChar);

@@ -12,7 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <memory>
+#include <string>
+
 #include "engine/CompareOptions.h"
+
+class FilterMatcher;
 
 constexpr uint16_t kCrc16Initial = 0xFFFF;
 constexpr uint32_t kCrc32Initial = 0xFFFFFFFF;
@@ -43,10 +48,22 @@ void crcUpdate(uint16_t& crc16, uint32_t& crc32, const void* data, size_t n);
 // case folding, and a character advances the column by its display width
 // (0 for a combining mark, 2 for a wide one). Its UTF-8 bytes are hashed, so
 // an ASCII line hashes the same on an ANSI and on a Unicode side.
+//
+// Substitution filters (CompareOptions::filters) apply before all of that:
+// with some enabled for the side, the pieces of a line are collected, and
+// the first question for a checksum or the width applies the substitutions
+// to the whole line (as UTF-8; an ANSI line through the code page and back)
+// and hashes the result by the rules above. A substitution that stops at its
+// match limit leaves the line as it is (limitLines counts them).
 class LineHasher {
 public:
     // A tab size below 1 counts as 1: a tab then advances one column.
-    explicit LineHasher(const CompareOptions& options);
+    // side: 1 left, 2 right, for substitutions of one side only; 0 takes
+    // only the substitutions of both sides.
+    explicit LineHasher(const CompareOptions& options, int side = 0);
+    ~LineHasher();
+    LineHasher(const LineHasher&) = delete;
+    LineHasher& operator=(const LineHasher&) = delete;
 
     void reset();
     void feed(const char* bytes, size_t n);
@@ -60,17 +77,38 @@ public:
     // Ends a line fed as UTF-8: a sequence still incomplete counts as U+FFFD.
     void finishUtf8();
 
-    uint16_t crc16() const { return crc16_; }
-    uint32_t crc32() const { return crc32_; }
+    uint16_t crc16() {
+        settle();
+        return crc16_;
+    }
+    uint32_t crc32() {
+        settle();
+        return crc32_;
+    }
     // Display width in columns: the column after the last byte that set it;
     // saturates at 0xFFFFFFFF.
-    uint32_t width() const { return width_ > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(width_); }
+    uint32_t width() {
+        settle();
+        return width_ > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(width_);
+    }
+    // Substitutions apply to this hasher's lines.
+    bool substituting() const { return filter_ != nullptr; }
+    // Lines left as they were because a substitution stopped at its limit.
+    int32_t limitLines() const;
+    // Why the filters could not be used (a bad pattern: then none applies),
+    // else empty.
+    const std::string& filterError() const { return filterError_; }
 
 private:
     void flushPending();
     void hashBytes(const char* p, size_t n);
     void tab();
     void feedGeneral(const char* p, size_t n);
+    bool buffering() const { return filter_ != nullptr && !replaying_; }
+    void settle() {
+        if (filter_ && !settled_) applySubstitutions();
+    }
+    void applySubstitutions();
 
     uint32_t options_;  // the options as bits, tested per byte
     uint64_t tabSize_;
@@ -81,4 +119,12 @@ private:
     uint64_t pending_ = 0;  // blanks held back until a byte is hashed
     unsigned char carry_[4] = {};  // the start of a UTF-8 sequence cut by a piece's end
     size_t carryLength_ = 0;       // 0..3
+
+    std::unique_ptr<FilterMatcher> filter_;  // none without substitutions for the side
+    std::string filterError_;
+    std::string line_;         // the line's bytes as fed, while substitutions apply
+    std::string substituted_;  // the line after the substitutions
+    bool lineUtf8_ = false;    // line_ was fed as UTF-8
+    bool settled_ = false;     // line_ has been substituted and hashed
+    bool replaying_ = false;   // feeding the substituted line through the rules
 };

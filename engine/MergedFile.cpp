@@ -9,11 +9,9 @@
 // any), so that an LF file stays an LF file. A file with a byte order mark
 // keeps it. A file saved as UTF-8 in place of its ANSI code page has its
 // copied stretches converted on the way.
-// The new file gets the first free numbered extension (.000, .100, ...) in
-// the source's directory and is created new, so no file or link that takes
-// the name meanwhile is written through; it is flushed to the disk with the
-// source's mode before anything is renamed. Backup names and the replacing
-// itself belong to SaveSession.
+// The new file is written through SafeWriter: a temporary created new
+// beside the source, flushed to the disk with the source's mode before
+// anything is renamed. Backup names belong to SaveSession.
 #include "engine/MergedFile.h"
 
 #include <cstring>
@@ -28,34 +26,17 @@
 #include "platform/Platform.h"
 #include "strings/FilePath.h"
 
-MergedFile::MergedFile(const char* pathText) : stream(pathText) {}
-
-MergedFile::~MergedFile() {
-    (void)stream.closeFile();
-    if (!created_) return;
-    // Only the file made here: another program may have put its own under
-    // the name since.
-    platform::FileIdentity now;
-    if (platform::os().fileIdentity(sourcePath(), now) && hasIdentity_ && !platform::sameFile(now, identity_))
-        return;
-    (void)platform::os().removeFile(sourcePath());
+MergedFile::MergedFile(const char* sourcePathText) : writer(sourcePathText ? sourcePathText : "") {
+    writer.filesOnly();
 }
 
-const char* MergedFile::sourcePath() const { return stream.path.str(); }
+MergedFile::~MergedFile() = default;
 
-int MergedFile::create() {
-    if (stream.openFile(platform::kOpenCreateNew) != 0) return 1;
-    created_ = true;
-    hasIdentity_ = platform::os().handleIdentity(stream.handle, identity_);
-    return 0;
-}
+const char* MergedFile::sourcePath() const { return writer.temporaryPath(); }
 
-int MergedFile::finish(const char* source) {
-    platform::Platform& os = platform::os();
-    const bool ready = os.copyOwnerAndMode(source, stream.handle) && os.flushFile(stream.handle);
-    if (stream.closeFile() != 0 || !ready) return 1;
-    return 0;
-}
+int MergedFile::create() { return writer.open() == SafeWriter::kDone ? 0 : 1; }
+
+int MergedFile::finish() { return writer.finish() == SafeWriter::kDone ? 0 : 1; }
 
 namespace {
 
@@ -180,7 +161,12 @@ private:
     }
     int join(uint32_t first) {
         if (!wroteAny_) return 0;
-        if (!isLineEnd(last_)) return writeEncoded(source_.lineEnd);
+        if (!isLineEnd(last_)) {
+            // The line end added is what the piece now follows: after a lone
+            // CR, a piece that starts with CR or LF needs its LF too.
+            if (writeEncoded(source_.lineEnd) != 0) return -1;
+            noteLast(static_cast<unsigned char>(source_.lineEnd[std::strlen(source_.lineEnd) - 1]));
+        }
         if (last_ == '\r' && (first == '\r' || first == '\n')) return writeEncoded("\n");
         return 0;
     }
@@ -203,11 +189,6 @@ private:
 
 }  // namespace
 
-namespace {
-// Temporary names tried before a save gives up.
-constexpr int kCreateAttempts = 8;
-}  // namespace
-
 std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int side) {
     if (side != kPairLeftEdited && side != kPairRightEdited) return nullptr;
     // A character the file's encoding cannot hold is never replaced: the
@@ -224,21 +205,10 @@ std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int si
         LineReader& reader;
         ~Rewind() { (void)reader.rewind(); }
     } rewindAfterwards{reader};
-    // A name taken after all (another program, a dangling link the
-    // existence check cannot see) is left alone rather than written into,
-    // and the next free number is tried, a few times at most.
-    FilePath mergedPath(sourcePath());
-    std::unique_ptr<MergedFile> merged;
-    for (int attempt = 0; attempt < kCreateAttempts && !merged; ++attempt) {
-        const std::string taken = attempt == 0 ? std::string() : std::string(mergedPath.ext.str());
-        if (mergedPath.makeUniqueExt(attempt == 0 ? nullptr : taken.c_str()) != 0) return nullptr;
-        merged.reset(new (std::nothrow) MergedFile(mergedPath.str()));
-        if (!merged) return nullptr;
-        if (merged->create() != 0) merged.reset();
-    }
-    if (!merged) return nullptr;
+    std::unique_ptr<MergedFile> merged(new (std::nothrow) MergedFile(sourcePath()));
+    if (!merged || merged->create() != 0) return nullptr;
 
-    MergedWriter out(*this, merged->stream);
+    MergedWriter out(*this, merged->stream());
     if (!out.prepare()) return nullptr;
     bool previousChanged = false;  // also for the first row: a run never opens before it
     for (const PairBlock* block = rows; block; block = block->next.get()) {
@@ -258,7 +228,7 @@ std::unique_ptr<LineList> TextContent::writeMerged(const PairBlock* rows, int si
         }
     }
     if (!previousChanged && out.copyRun(true) != 0) return nullptr;
-    if (merged->finish(sourcePath()) != 0) return nullptr;
+    if (merged->finish() != 0) return nullptr;
     return merged;
 }
 
@@ -283,10 +253,16 @@ int TextContent::replaceSource(LineList& written, SaveSession& session) {
         session.noteChanged();
         return 1;
     }
-    const DynString sourceText(source);
+    MergedFile* file = dynamic_cast<MergedFile*>(&written);
+    if (!file || file->writer.target() != source) return 1;
     (void)closeSource();
     session.closeKeptSources();
-    if (session.replace(sourceText.str(), mergedName, current) != 0) return 1;
-    if (MergedFile* file = dynamic_cast<MergedFile*>(&written)) file->handOver();
+    SafeWriter& writer = file->writer;
+    writer.useSession(&session);
+    if (writer.commit() != SafeWriter::kDone) {
+        // The old text went back into the file: it is the file loaded.
+        if (writer.restored()) loaded = writer.restoredIdentity();
+        return 1;
+    }
     return 0;
 }

@@ -1,38 +1,29 @@
-// The new file that saving a side writes beside its source: the side's
-// lines as the aligned rows show them, under a numbered extension, until
-// replaceSource gives it the source's name.
+// The new file that saving a side writes: the side's lines as the aligned
+// rows show them, written through the safe writer (a temporary beside the
+// source) until replaceSource puts it in the source's place.
 #pragma once
 
-#include "engine/FileStream.h"
 #include "engine/LineList.h"
-#include "platform/Platform.h"
+#include "engine/SafeWriter.h"
 
 class MergedFile : public LineList {
 public:
-    // A stream on the path, not opened yet.
-    explicit MergedFile(const char* pathText);
-    // Closes the stream if it is still open. A file this object created and
-    // that has not become the source is removed: a failed or abandoned save
+    // A writer for the source's name, not opened yet.
+    explicit MergedFile(const char* sourcePathText);
+    // An uncommitted temporary is removed: a failed or abandoned save
     // leaves no partial file behind.
     ~MergedFile() override;
 
-    // The stream's path text.
+    // The temporary's path text ("" before create).
     const char* sourcePath() const override;
 
-    // Creates the file, new (nothing may have the name, a link included):
-    // 0 done, 1 failed (nothing was created).
+    // Opens the writer: 0 done, 1 failed (nothing was created).
     [[nodiscard]] int create();
-    // Gives the written file the mode (and owner) of `source`, flushes it to
-    // the disk and closes it: 0 done, 1 failed.
-    [[nodiscard]] int finish(const char* source);
-    // The file has taken the source's place (or was removed by it): it is no
-    // longer this object's to remove.
-    void handOver() { created_ = false; }
+    // Gives the written file the source's mode (owner, attributes), flushes
+    // it to the disk and closes it: 0 done, 1 failed.
+    [[nodiscard]] int finish();
+    // The file being written.
+    FileStream& stream() { return writer.stream(); }
 
-    LineReader stream;  // the new file, used here only for writing
-
-private:
-    bool created_ = false;            // this object made the file and still owns it
-    platform::FileIdentity identity_; // the file as created
-    bool hasIdentity_ = false;
+    SafeWriter writer;
 };

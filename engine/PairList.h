@@ -9,6 +9,10 @@
 
 // Row flags.
 constexpr uint8_t kPairDiffers = 0x01;      // the row differs
+// The row belongs to a difference whose every line a line filter matches:
+// its lines differ, but it does not count as a difference (kPairDiffers is
+// clear). Writers of patches and merges still treat its lines as changed.
+constexpr uint8_t kPairFiltered = 0x02;
 constexpr uint8_t kPairLeftEdited = 0x04;   // the left line was set or cleared by an edit
 constexpr uint8_t kPairRightEdited = 0x10;  // the right line was set or cleared by an edit
 constexpr uint8_t kPairVisible = 0x40;      // kept visible when matching areas are hidden

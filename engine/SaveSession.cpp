@@ -1,13 +1,9 @@
-// Choosing backup names and replacing a source without losing a text. The
-// usual save replaces the file: the written file is renamed over the source
-// while the old file gets the backup name (platform::replaceFile). A source
-// that is a symbolic link or has other hard links is saved in place, so the
-// link, the real file and its other names stay what they were.
+// Choosing backup names, the files a save keeps, and what it did. The
+// writing and replacing is SafeWriter's (engine/SafeWriter.cpp).
 #include "engine/SaveSession.h"
 
 #include <cstdio>
 
-#include "engine/FileStream.h"
 #include "engine/LineList.h"
 #include "strings/FilePath.h"
 
@@ -33,15 +29,6 @@ std::string backupStem(const char* source) {
     stem += path.dir.str();
     stem += *path.name.str() ? path.name.str() : path.ext.str();
     return stem;
-}
-
-// Copies every byte of `from` into `to` (open for writing), then flushes
-// `to`: 0 done, 1 failed.
-int copyInto(FileStream& from, FileStream& to) {
-    const int32_t size = from.fileSize();
-    if (size < 0) return 1;
-    if (from.copyRange(to, 0, size) != 0) return 1;
-    return platform::os().flushFile(to.handle) ? 0 : 1;
 }
 
 }  // namespace
@@ -91,9 +78,17 @@ int SaveSession::chooseBackup(const char* source, std::string& backup, bool& pas
         // collision (a ".BAK" source keeps its old text as ".$RK").
         if (sameIgnoringCase(candidate, source)) continue;
         platform::FileIdentity there;
-        const bool exists = platform::os().fileIdentity(candidate.c_str(), there);
-        if (isKept(candidate, exists ? &there : nullptr) || (exists && there.isDirectory) ||
+        const platform::NameKind kind = platform::os().nameKind(candidate.c_str());
+        const bool exists = kind != platform::NameKind::Free && platform::os().fileIdentity(candidate.c_str(), there);
+        // Only a plain file is ever replaced: a link (dangling or not) or a
+        // device would be written or removed through, a folder cannot be.
+        if (isKept(candidate, exists ? &there : nullptr) ||
+            (kind != platform::NameKind::Free && kind != platform::NameKind::File) ||
             (exists && sourceExists && platform::sameFile(there, sourceIdentity))) {
+            passedOver = true;
+            continue;
+        }
+        if (exists && there.readOnly && !(questions_ && questions_->replaceReadOnlyBackup(candidate.c_str()))) {
             passedOver = true;
             continue;
         }
@@ -109,66 +104,12 @@ bool SaveSession::alreadySaved(const platform::FileIdentity& file) const {
     return false;
 }
 
-int SaveSession::saveInPlace(const char* source, const char* merged, const char* backup) {
-    platform::Platform& os = platform::os();
-    // The backup: a new file with the old text and the old mode, flushed
-    // before the source is touched.
-    {
-        FileStream old(source);
-        FileStream copy(backup);
-        if (old.openFile(platform::kOpenRead) != 0) return 1;
-        if (copy.openFile(platform::kOpenCreateNew) != 0) return 1;
-        const bool copied = os.copyOwnerAndMode(source, copy.handle) && copyInto(old, copy) == 0;
-        if (copy.closeFile() != 0 || !copied) {
-            (void)os.removeFile(backup);
-            return 1;
-        }
-    }
-    // The new text into the file itself. Should that fail half way (a full
-    // disk), the old text is put back from the backup; it stays in the
-    // backup either way.
-    FileStream written(merged);
-    FileStream target(source);
-    if (written.openFile(platform::kOpenRead) != 0) return 1;
-    if (target.openFile(platform::kOpenRewrite) != 0) return 1;
-    const bool rewritten = copyInto(written, target) == 0;
-    if (target.closeFile() != 0 || !rewritten) {
-        FileStream saved(backup);
-        FileStream again(source);
-        if (saved.openFile(platform::kOpenRead) == 0 && again.openFile(platform::kOpenRewrite) == 0)
-            (void)copyInto(saved, again);
-        return 1;
-    }
-    (void)written.closeFile();
-    (void)os.removeFile(merged);
-    return 0;
-}
-
-int SaveSession::replace(const char* source, const char* merged, const platform::FileIdentity& current) {
-    if (!source || !*source || !merged || !*merged) return 1;
-    platform::Platform& os = platform::os();
-    std::string backup;
-    bool passedOver = false;
-    if (chooseBackup(source, backup, passedOver) != 0) return 1;
-    // A file under the chosen name is an old backup of this source (no kept
-    // file, no folder): it makes room.
-    if (FilePath::isExistingFile(backup.c_str()) && !os.removeFile(backup.c_str())) return 1;
-
-    const bool inPlace = current.isSymbolicLink || current.links > 1;
-    if (inPlace) {
-        if (saveInPlace(source, merged, backup.c_str()) != 0) return 1;
-    } else if (!os.replaceFile(source, merged, backup.c_str())) {
-        return 1;
-    }
-    // The renames are done; a folder that cannot be flushed loses nothing
-    // that is not on its way to the disk already.
-    (void)os.flushFolderOf(source);
-
+void SaveSession::noteSaved(const platform::FileIdentity& before, const char* target, const std::string& backup,
+                            bool passedOver) {
     platform::FileIdentity now;
-    if (os.fileIdentity(source, now)) saved_.push_back(now);
-    saved_.push_back(current);
-    keepFile(backup);
+    if (target && platform::os().fileIdentity(target, now)) saved_.push_back(now);
+    saved_.push_back(before);
+    if (!backup.empty()) keepFile(backup);
     lastBackup_ = backup;
     lastPassedOver_ = passedOver;
-    return 0;
 }

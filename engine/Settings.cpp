@@ -3,7 +3,10 @@
 #include "engine/Settings.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "strings/FilePath.h"
@@ -98,6 +101,12 @@ void Settings::load() {
     readColour("DiffBackground", DiffBackground);
     readColour("InlineForeground", InlineForeground);
     readColour("InlineBackground", InlineBackground);
+    readColour("FilteredForeground", FilteredForeground);
+    readColour("FilteredBackground", FilteredBackground);
+    readColour("MovedForeground", MovedForeground);
+    readColour("MovedBackground", MovedBackground);
+
+    readFilters();
 
     platform::os().profileString(kSection, "FaceName", font.lfFaceName, textBuffer_,
                                  kFaceNameBuffer, iniFile.str());
@@ -153,10 +162,56 @@ void Settings::save(const char* leftBase, const char* rightBase, const char* lef
     writeColour("DiffBackground", DiffBackground);
     writeColour("InlineForeground", InlineForeground);
     writeColour("InlineBackground", InlineBackground);
+    writeColour("FilteredForeground", FilteredForeground);
+    writeColour("FilteredBackground", FilteredBackground);
+    writeColour("MovedForeground", MovedForeground);
+    writeColour("MovedBackground", MovedBackground);
     (void)sys.writeProfileString(kSection, "FaceName", font.lfFaceName, file);
     writeInt("FaceWeight", font.lfWeight);
     writeInt("FaceHeight", font.lfHeight);
     writeInt("FaceItalic", font.lfItalic);
+    writeFilters();
+}
+
+void Settings::readFilters() {
+    const int32_t count = readInt("FilterCount", -1);
+    if (count < 0) return;  // never stored: the filters stay as they are
+    filters.filters.clear();
+    // A pattern may be longer than the 512 characters of other strings.
+    std::vector<char> buffer(8192);
+    for (int32_t k = 1; k <= count && k <= kMaxStoredFilters; ++k) {
+        char key[24];
+        std::snprintf(key, sizeof key, "Filter%d", static_cast<int>(k));
+        buffer[0] = 0;
+        platform::os().profileString(kSection, key, "", buffer.data(), static_cast<unsigned long>(buffer.size()),
+                                     iniFile.str());
+        if (buffer[0] == 0) continue;
+        Filter f;
+        std::string message;
+        if (LineFilterSet::parse(buffer.data(), f, message) == LineFilterSet::kOk) filters.filters.push_back(f);
+    }
+}
+
+void Settings::writeFilters() {
+    platform::Platform& sys = platform::os();
+    const int32_t previous = readInt("FilterCount", 0);
+    const int32_t count = static_cast<int32_t>(
+        std::min<size_t>(filters.filters.size(), static_cast<size_t>(kMaxStoredFilters)));
+    writeInt("FilterCount", count);
+    for (int32_t k = 1; k <= count; ++k) {
+        char key[24];
+        std::snprintf(key, sizeof key, "Filter%d", static_cast<int>(k));
+        // In quotes: reading strips one pair of quotes and the blanks
+        // around a value, which a pattern may begin or end with.
+        const std::string value = "\"" + LineFilterSet::format(filters.filters[k - 1]) + "\"";
+        (void)sys.writeProfileString(kSection, key, value.c_str(), iniFile.str());
+    }
+    // Keys of a longer list stored before are removed.
+    for (int32_t k = count + 1; k <= previous && k <= kMaxStoredFilters; ++k) {
+        char key[24];
+        std::snprintf(key, sizeof key, "Filter%d", static_cast<int>(k));
+        (void)sys.writeProfileString(kSection, key, nullptr, iniFile.str());
+    }
 }
 
 int Settings::setSortMode(int32_t value) {
@@ -174,7 +229,18 @@ int Settings::setDirOption(uint16_t bit, bool on) {
 }
 
 CompareOptions Settings::compareOptions() const {
-    return CompareOptions(static_cast<uint32_t>(Options), Tabsize);
+    CompareOptions options(static_cast<uint32_t>(Options), Tabsize);
+    const std::lock_guard<std::mutex> hold(filterLock_);
+    if (!filters.hasEnabled()) {
+        filterSnapshot_.reset();
+        return options;
+    }
+    // The same list gives the same pointer, so that options compare equal
+    // while the filters stay as they are.
+    if (!filterSnapshot_ || *filterSnapshot_ != filters)
+        filterSnapshot_ = std::make_shared<const LineFilterSet>(filters);
+    options.filters = filterSnapshot_;
+    return options;
 }
 
 void Settings::setCompareOptions(const CompareOptions& options) {

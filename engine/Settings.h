@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "engine/CompareOptions.h"
+#include "engine/LineFilterSet.h"
 #include "strings/DynString.h"
 
 // Options bits: the view bits here, the comparison bits (0x08, 0x10, 0x20,
@@ -15,7 +18,11 @@
 constexpr int32_t kOptNoLineNumbers = 0x02;   // line numbers are not shown
 constexpr int32_t kOptShowMatching = 0x04;    // matching areas shown (hiding off)
 constexpr int32_t kOptInlineDiffs = 0x100;    // inline differences shown
-constexpr int32_t kDefaultOptions = 102;      // 0x02 | 0x04 | 0x20 | 0x40
+constexpr int32_t kOptInlineWords = 0x200;    // inline differences by words (else by characters)
+constexpr int32_t kOptNoMovedBlocks = 0x400;  // moved blocks are not marked
+// 0x02 | 0x04 | 0x20 | 0x40, and inline differences shown: a first start
+// shows them; an INI file's stored Options keep what they say.
+constexpr int32_t kDefaultOptions = 102 | kOptInlineDiffs;
 
 // SortMode values.
 constexpr int32_t kSortName = 1;
@@ -119,6 +126,12 @@ public:
     // Name patterns (wildcards, ';' between them) of entries that every
     // directory comparison leaves out; INI key "ExcludePatterns".
     DynString ExcludePatterns{kDefaultExcludePatterns};
+    // The line and substitution filters of text comparisons, in order; INI
+    // keys "FilterCount" and "Filter1" to "FilterN", each a filter in its
+    // text form (LineFilterSet::format). A key that does not parse is left
+    // out. At most kMaxStoredFilters are read.
+    LineFilterSet filters;
+    static constexpr int32_t kMaxStoredFilters = 1000;
     // Win32 colour values: red in the low byte, then green, then blue.
     uint32_t NormForeground = 0x000000;
     uint32_t NormBackground = 0xFFFFFF;
@@ -126,6 +139,12 @@ public:
     uint32_t DiffBackground = 0x00FFFF;
     uint32_t InlineForeground = 0x0000FF;
     uint32_t InlineBackground = 0x00FFFF;
+    // Rows of differences that line filters took out (grey on light grey),
+    // and lines of moved blocks (on light blue).
+    uint32_t FilteredForeground = 0x808080;
+    uint32_t FilteredBackground = 0xF0F0F0;
+    uint32_t MovedForeground = 0x000000;
+    uint32_t MovedBackground = 0xFFE0C8;
     LogFont font = kDefaultFont;
     int32_t cxWidth = 640;
     int32_t cyHeight = 480;
@@ -143,6 +162,14 @@ private:
     void readColour(const char* key, uint32_t& colour);
     void writeInt(const char* key, int32_t value);
     void writeColour(const char* key, uint32_t colour);
+    void readFilters();
+    void writeFilters();
+
+    // A copy of `filters` with some filter enabled, handed out by
+    // compareOptions; made again when the list has changed since. The two
+    // sides load on two threads and both ask, hence the lock.
+    mutable std::shared_ptr<const LineFilterSet> filterSnapshot_;
+    mutable std::mutex filterLock_;
 
     char textBuffer_[513] = {};  // work buffer for strings read from the file
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/CompareOptions.h"
@@ -17,6 +18,7 @@
 
 class Settings;
 class ProgressMonitor;
+class LineSplitter;
 
 // Bytes read at a time by a load, into a buffer of its own (with a NUL
 // behind them).
@@ -116,6 +118,13 @@ public:
     // lines through the code page: the answer Yes to the question that
     // unstorableLine prompts. Cleared by a load.
     bool saveAsUtf8 = false;
+    // The side this list is compared on (1 left, 2 right, 0 unknown): the
+    // substitution filters of one side apply to that side's loads only.
+    int filterSide = 0;
+    // Set by a load: lines left unsubstituted because a substitution
+    // stopped at its match limit, and why the filters could not be used.
+    int32_t filterLimitLines = 0;
+    std::string filterError;
 
 private:
     // The rest of a load, read through the load's own buffer (kLoadChunk + 1
@@ -123,11 +132,11 @@ private:
     int loadBytes(char* buffer, int32_t startOffset, int32_t total, bool undecided,
                   ProgressMonitor* monitor);
     int loadUtf16(char* buffer, int32_t startOffset, int32_t total, ProgressMonitor* monitor);
-    void noteLineEnd(const char* text);
+    // Takes the file's first line end from the splitter of a load.
+    void keepLineEnd(const LineSplitter& splitter);
     // Empties the list, closes the file and keeps reason (when given) in
     // reader.errorText; returns kLoadFailed.
     int failLoad(const char* reason);
-    bool lineEndSeen_ = false;
 };
 
 // The texts of lines copied into a side by edits. Ids are negative and count

@@ -243,6 +243,17 @@ def tar_seeds(out):
     save(out, "XzDecoderFuzzer", b"\0" + lzma.compress(bytes(range(256)) * 300, filters=[{"id": lzma.FILTER_LZMA2, "preset": 1}]))
 
 
+# ---- filters ---------------------------------------------------------------
+
+def filter_seeds(out):
+    lines = b"02:45:34.123 start\nvalue 0x7ffd10 id=17\n\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!\ncaf\xc3\xa9 \xff end\n"
+    save(out, "FilterFuzzer", b"ignore: ^\\d\\d:\\d\\d\0" + lines)
+    save(out, "FilterFuzzer", b"substitute: 0x[0-9a-f]+=>0x\0" + lines)
+    save(out, "FilterFuzzer", b"substitute-left: (\\w+)=(\\d+)=>$2=$1\0" + lines)
+    save(out, "FilterFuzzer", b"(a+)+$\0" + lines)
+    save(out, "FilterFuzzer", b"substitute: (?<=x)y|\\b=>Z\0" + lines)
+
+
 def main():
     out = sys.argv[1]
     tar_seeds(out)
@@ -251,6 +262,7 @@ def main():
     text_seeds(out)
     input_seeds(out)
     profile_seeds(out)
+    filter_seeds(out)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/LineHasher.h"
+#include "engine/LineSplitter.h"
+#include "engine/TextEncoding.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -69,28 +71,30 @@ int MergeText::split(const CompareOptions& options) {
     finalLineEnd_ = false;
     lineEnd_ = "";
     LineHasher hasher(options_);
-    const char* text = bytes_.data();
-    const size_t size = bytes_.size();
-    size_t at = 0;
-    while (at < size) {
-        const char* lf = static_cast<const char*>(std::memchr(text + at, '\n', size - at));
-        const size_t end = lf ? static_cast<size_t>(lf - text) : size;
-        size_t contentEnd = end;
-        if (lf && contentEnd > at && text[contentEnd - 1] == '\r') --contentEnd;
-        if (lf && starts_.empty()) lineEnd_ = contentEnd < end ? "\r\n" : "\n";
-        hasher.reset();
-        hasher.feed(text + at, contentEnd - at);
+    // Lines end at LF alone, as git merges: a CR-only file is one line, and
+    // a CR before the LF belongs to the line end.
+    LineSplitter splitter(TextEncoding::Ansi, LineEnds::LfOnly);
+    splitter.feed(bytes_.data(), bytes_.size());
+    LinePiece piece;
+    auto take = [&](const LinePiece& line) {
+        if (line.starts) hasher.reset();
+        hasher.feed(line.data, line.length);
+        if (!line.ends) return;
         // A last line without line end is another line than the same text
         // with one.
-        if (!lf) hasher.feed("\n", 1);
-        starts_.push_back(static_cast<int32_t>(at));
+        if (line.unterminated) hasher.feed("\n", 1);
+        starts_.push_back(static_cast<int32_t>(line.lineStart));
         crc16_.push_back(hasher.crc16());
         crc32_.push_back(hasher.crc32());
         widths_.push_back(hasher.width());
-        at = lf ? end + 1 : size;
-        finalLineEnd_ = lf != nullptr;
-    }
-    starts_.push_back(static_cast<int32_t>(size));
+        finalLineEnd_ = !line.unterminated;
+    };
+    while (splitter.next(piece)) take(piece);
+    if (splitter.finish(piece)) take(piece);
+    // Only LF ends a line, so the first line end met is the first line's
+    // (none when the text has no LF).
+    lineEnd_ = splitter.firstLineEnd() ? splitter.firstLineEnd() : "";
+    starts_.push_back(static_cast<int32_t>(bytes_.size()));
     entries_.clearEntries();
     if (!fillEntries(entries_, 0, lineCount())) {
         entries_.clearEntries();

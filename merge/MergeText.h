@@ -1,7 +1,8 @@
 // One input of a three-way merge: the whole file held in memory and split
-// into lines, each line hashed for the line matcher with the comparison
-// options. A line ends at LF (a CR before the LF belongs to the line end, so
-// CR LF and LF lines compare equal); a lone CR is text. The last line may
+// into lines by the engine's LineSplitter, each line hashed for the line
+// matcher with the comparison options. A line ends at LF (LineEnds::LfOnly:
+// a CR before the LF belongs to the line end, so CR LF and LF lines compare
+// equal); a lone CR is text, as git's merge reads it. The last line may
 // have no line end, and it then compares unequal to the same text with one,
 // so that adding or removing a final line end is a change like any other.
 #pragma once

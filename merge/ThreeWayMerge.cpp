@@ -8,6 +8,10 @@
 // into one stretch, because no base line kept by both lies between them.
 #include "merge/ThreeWayMerge.h"
 
+#include <string>
+
+#include "engine/LineFilterSet.h"
+
 #include "engine/LineMatcher.h"
 #include "engine/PairList.h"
 
@@ -125,7 +129,29 @@ int ThreeWayMerge::run(MergeText& base, MergeText& left, MergeText& right, bool 
         }
         joinConflicts();
     }
+    settleFilteredConflicts();
     return kMerged;
+}
+
+void ThreeWayMerge::settleFilteredConflicts() {
+    const CompareOptions& options = left_->options();
+    if (!options.filters || !options.filters->hasEnabled(FilterKind::Ignore)) return;
+    FilterMatcher matcher;
+    std::string message;
+    if (matcher.build(*options.filters, 1, options.ignoreCase, message) != LineFilterSet::kOk) return;
+    auto allIgnored = [&](const MergeText& text, int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i) {
+            const std::string_view line = text.content(i);
+            if (matcher.ignores(line.data(), line.size()) != FilterMatcher::kYes) return false;
+        }
+        return true;
+    };
+    for (MergeChunk& chunk : chunks_) {
+        if (chunk.kind != ChunkKind::Conflict) continue;
+        if (allIgnored(*base_, chunk.baseStart, chunk.baseEnd) && allIgnored(*left_, chunk.leftStart, chunk.leftEnd) &&
+            allIgnored(*right_, chunk.rightStart, chunk.rightEnd))
+            chunk.kind = ChunkKind::BothSame;
+    }
 }
 
 // Splits every conflict where its two sides share lines, as the matcher

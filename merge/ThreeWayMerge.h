@@ -10,6 +10,11 @@
 // differ stay in conflict, and conflicts that end up close together (at most
 // three lines apart, or apart only by lines without a letter or digit) are
 // joined into one, which reads better than a string of small ones.
+//
+// With line filters among the comparison options, a conflict whose every
+// line (base, left and right) a line filter matches is no conflict: the
+// filters say its changes do not count, and the left text is taken as for a
+// change made the same way on both sides.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +78,7 @@ private:
     void classify(int32_t b0, int32_t b1, int32_t l0, int32_t l1, int32_t r0, int32_t r1);
     int refine(ProgressMonitor* monitor);
     void joinConflicts();
+    void settleFilteredConflicts();
 
     const MergeText* base_ = nullptr;
     const MergeText* left_ = nullptr;

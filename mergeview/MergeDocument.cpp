@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/SaveSession.h"
+#include "engine/SafeWriter.h"
 #include "strings/FilePath.h"
 
 namespace {
 
 constexpr int kMarkerSize = 7;
-constexpr size_t kWriteChunk = 1u << 20;
 
 std::string stripLineEnd(const std::string& line) {
     size_t n = line.size();
@@ -370,66 +369,22 @@ bool MergeDocument::outputChangedOnDisk() const {
 }
 
 int MergeDocument::save() {
-    platform::Platform& os = platform::os();
     const std::string& path = request_.output;
     if (path.empty()) {
         errorText_ = "no output file was named";
         return kSaveFailed;
     }
-    platform::FileIdentity current;
-    const bool exists = os.fileIdentity(path.c_str(), current);
-    if (exists && current.isDirectory) {
-        errorText_ = path + ": is a folder";
+    // Saved as a side is (SafeWriter): the old text becomes the backup, and
+    // the inputs of the merge are never written over or taken as the backup.
+    SafeWriter writer(path);
+    writer.keep(request_.base.c_str());
+    writer.keep(request_.left.c_str());
+    writer.keep(request_.right.c_str());
+    if (writer.writeWhole(mergedText()) != SafeWriter::kDone) {
+        errorText_ = writer.errorText();
         return kSaveFailed;
     }
-    FilePath temporary(path.c_str());
-    if (temporary.makeUniqueExt() != 0) {
-        errorText_ = path + ": no free temporary name beside it";
-        return kSaveFailed;
-    }
-    // A new file only (no link planted under the name is followed), with
-    // the output's owner and mode, on the disk before it takes the name.
-    const int handle = os.openFile(temporary.str(), platform::kOpenCreateNew);
-    if (handle <= 0) {
-        errorText_ = path + ": cannot be written (is the folder missing or read-only?)";
-        return kSaveFailed;
-    }
-    const std::string text = mergedText();
-    bool ok = true;
-    for (size_t at = 0; ok && at < text.size(); at += kWriteChunk) {
-        const size_t n = std::min(text.size() - at, kWriteChunk);
-        ok = os.writeFile(handle, text.data() + at, static_cast<unsigned>(n)) == static_cast<int>(n);
-    }
-    if (ok && exists) ok = os.copyOwnerAndMode(path.c_str(), handle);
-    if (ok) ok = os.flushFile(handle);
-    if (os.closeFile(handle) != 0) ok = false;
-    if (!ok) {
-        (void)os.removeFile(temporary.str());
-        errorText_ = path + ": cannot be written (is the disk full?)";
-        return kSaveFailed;
-    }
-    if (exists) {
-        // Saved as a side is: the old text becomes the backup, and the
-        // inputs of the merge are never replaced or taken as the backup.
-        SaveSession session;
-        session.keep(request_.base.c_str());
-        session.keep(request_.left.c_str());
-        session.keep(request_.right.c_str());
-        if (session.replace(path.c_str(), temporary.str(), current) != 0) {
-            (void)os.removeFile(temporary.str());
-            errorText_ = path + ": cannot be replaced by the written file";
-            return kSaveFailed;
-        }
-        backupName_ = session.lastBackup();
-    } else {
-        if (!os.renameFile(temporary.str(), path.c_str())) {
-            (void)os.removeFile(temporary.str());
-            errorText_ = path + ": the written file cannot take its name";
-            return kSaveFailed;
-        }
-        (void)os.flushFolderOf(path.c_str());
-        backupName_.clear();
-    }
+    backupName_ = writer.backupName();
     savedChangeCount_ = changeCount_;
     savedOnce_ = true;
     savedClean_ = openConflicts() == 0;

@@ -109,6 +109,35 @@ void putUtf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
+NameKind Platform::nameKind(const char* path) {
+    FileStatus status;
+    if (!fileStatus(path, status)) return NameKind::Free;
+    if (status.isDirectory) return NameKind::Directory;
+    if (status.isSpecial) return NameKind::Special;
+    FileIdentity identity;
+    if (fileIdentity(path, identity) && identity.isSymbolicLink) return NameKind::Link;
+    return NameKind::File;
+}
+
+bool Platform::copyExtendedAttributes(const char* from, int handle) {
+    (void)from;
+    (void)handle;
+    return true;
+}
+
+bool Platform::renameReplacing(const char* from, const char* to) {
+    (void)from;
+    (void)to;
+    return false;
+}
+
+bool Platform::giveNewFileMode(int handle) {
+    (void)handle;
+    return true;
+}
+
+int Platform::duplicateStandardOutput() { return -1; }
+
 std::string Platform::ansiToUtf8(const char* text, size_t n) {
     std::string out;
     out.reserve(n);

@@ -62,6 +62,23 @@ enum OpenMode : int {
     // Read and write an existing file from the start, truncated to nothing;
     // a symbolic link is followed to its target. For saving in place.
     kOpenRewrite = 4,
+    // Write only, an existing name, never created and never truncated; a
+    // link is followed. For outputs that are not files: a device, a FIFO, a
+    // terminal, whose bytes are written where they stand.
+    kOpenWriteExisting = 5,
+};
+
+// What a name is, looked at without following it.
+enum class NameKind : int {
+    Free = 0,       // nothing has the name
+    File = 1,       // a plain file
+    Directory = 2,
+    // A symbolic link (a dangling one too), another reparse point, or a name
+    // that opens another file than the one its folder lists under it (Wine
+    // shows Unix links so). Never removed, renamed or replaced: on some
+    // systems that acts on the link's target.
+    Link = 3,
+    Special = 4,    // a device, a FIFO, a socket
 };
 
 // What the system knows about one file, for telling whether it is still the
@@ -153,6 +170,28 @@ public:
     // False when it failed; the target then still holds the old file and
     // the replacement keeps its name.
     virtual bool replaceFile(const char* target, const char* replacement, const char* backup) = 0;
+
+    // What has the name, without following a link (see NameKind). Base:
+    // from fileStatus and fileIdentity, which cannot see a dangling link.
+    virtual NameKind nameKind(const char* path);
+    // Gives the open file the extended attributes of the file at `from`
+    // (POSIX: every attribute the process may read, the access control
+    // lists among them). True when the file now carries all of them (also
+    // when there are none); false when some could not be read or set, so
+    // that a caller who must keep them writes into the old file instead.
+    // Base: true (a system without them).
+    virtual bool copyExtendedAttributes(const char* from, int handle);
+    // Renames `from` to `to` in one step, replacing a plain file there
+    // (rename; MoveFileEx with MOVEFILE_REPLACE_EXISTING): `to` names the old
+    // or the new file at every moment. Refused when `to` is not a plain file
+    // or is missing. Base: refused.
+    virtual bool renameReplacing(const char* from, const char* to);
+    // Gives the open file the mode a file created the ordinary way would
+    // have (POSIX: 0666 less the umask), for a file made private while it
+    // was written that takes a new name. Base: true (no modes).
+    virtual bool giveNewFileMode(int handle);
+    // A new handle on the process's standard output (dup of 1), or -1.
+    virtual int duplicateStandardOutput();
 
     // Handle-based binary file I/O. openFile returns a handle > 0, or a
     // negative value on failure. A signal that arrives while open or read

@@ -181,6 +181,9 @@ void HtmlReport::begin(const std::string& leftName, const std::string& rightName
         "}\n"
         "tr.d td.t{color:" + cssColour(s.DiffForeground) + ";background:" + cssColour(s.DiffBackground) +
         "}\n"
+        "tr.f td.t{color:" + cssColour(s.FilteredForeground) + ";background:" +
+        cssColour(s.FilteredBackground) + "}\n"
+        "tr.d td.t.m{color:" + cssColour(s.MovedForeground) + ";background:" + cssColour(s.MovedBackground) + "}\n"
         "span.i{color:" + cssColour(s.InlineForeground) + ";background:" + cssColour(s.InlineBackground) +
         "}\n"
         "tr.gap td{text-align:center;font-style:italic;color:#555;background:#eee;"
@@ -236,12 +239,13 @@ void HtmlReport::addLineText(const char* bytes, size_t length, bool utf8) {
     addEscaped(text.data(), text.size());
 }
 
-void HtmlReport::lineCell(int32_t index, const char* text, bool utf8, const std::vector<bool>* marks) {
+void HtmlReport::lineCell(int32_t index, const char* text, bool utf8, const std::vector<bool>* marks, bool moved) {
     if (index == -1) {
         add("<td class=\"n\"></td><td class=\"t\"></td>");
         return;
     }
-    add("<td class=\"n\">" + (index >= 0 ? std::to_string(index + 1) : std::string()) + "</td><td class=\"t\">");
+    add("<td class=\"n\">" + (index >= 0 ? std::to_string(index + 1) : std::string()) +
+        (moved ? "</td><td class=\"t m\">" : "</td><td class=\"t\">"));
     const size_t length = std::char_traits<char>::length(text);
     if (marks == nullptr) {
         addLineText(text, length, utf8);
@@ -300,8 +304,8 @@ void HtmlReport::fileSection(CompareDocument& document, const std::string& leftN
         bool marks = false;
         if (differs && inlineOn && pair.left != -1 && pair.right != -1) {
             const CompareOptions compare = settings_.compareOptions();
-            TokenList lt(compare, l.text.c_str(), 0, unicodeRow);
-            TokenList rt(compare, r.text.c_str(), 0, unicodeRow);
+            TokenList lt(settings_, compare, l.text.c_str(), 0, unicodeRow);
+            TokenList rt(settings_, compare, r.text.c_str(), 0, unicodeRow);
             PairList chars;
             if (compareTokens(lt, rt, chars, 3) == 0) {
                 lm.assign(unicodeRow ? characterStarts(l.text).size() - 1 : l.text.size(), false);
@@ -315,9 +319,11 @@ void HtmlReport::fileSection(CompareDocument& document, const std::string& leftN
                 marks = true;
             }
         }
-        add(differs ? "<tr class=\"d\">" : "<tr>");
-        lineCell(pair.left, l.text.c_str(), l.utf8, marks ? &lm : nullptr);
-        lineCell(pair.right, r.text.c_str(), r.utf8, marks ? &rm : nullptr);
+        add(differs ? "<tr class=\"d\">" : (pair.flags & kPairFiltered) ? "<tr class=\"f\">" : "<tr>");
+        lineCell(pair.left, l.text.c_str(), l.utf8, marks ? &lm : nullptr,
+                 differs && document.findings.moved.lineOf(1, pair.left));
+        lineCell(pair.right, r.text.c_str(), r.utf8, marks ? &rm : nullptr,
+                 differs && document.findings.moved.lineOf(2, pair.right));
         add("</tr>\n");
     }
     if (hidden > 0) gapRow(hidden, "line");

@@ -56,7 +56,8 @@ private:
     void gapRow(int32_t hidden, const char* what);
     // A line's text, UTF-8 or ANSI (through the code page).
     void addLineText(const char* bytes, size_t length, bool utf8);
-    void lineCell(int32_t index, const char* text, bool utf8, const std::vector<bool>* marks);
+    // moved: the line is in a moved block (its own colour).
+    void lineCell(int32_t index, const char* text, bool utf8, const std::vector<bool>* marks, bool moved = false);
 
     const Settings& settings_;
     const TextSink& sink_;

@@ -1,19 +1,22 @@
-// Line by line through both files at once. A line ends at CR, LF, Ctrl-Z or
-// NUL; the CR bytes right after a CR and the first LF after them belong to
-// the same line end, as the loader reads them. An unterminated last line
-// counts; the end of the file after a line end starts no line.
+// Line by line through both files at once, cut into lines by the loader's
+// LineSplitter (LineEnds::Text: CR, LF, Ctrl-Z, NUL; CR ... LF is one line
+// end) and hashed as bytes. An unterminated last line counts; the end of the
+// file after a line end starts no line.
 #include "report/QuickCompare.h"
 
 #include <memory>
 
 #include "engine/LineHasher.h"
+#include "engine/LineSplitter.h"
+#include "engine/TextEncoding.h"
 #include "platform/Platform.h"
 
 namespace {
 
 class LineStream {
 public:
-    explicit LineStream(const CompareOptions& options) : hasher_(options) {}
+    explicit LineStream(const CompareOptions& options)
+        : hasher_(options), splitter_(TextEncoding::Ansi, LineEnds::Text) {}
     ~LineStream() {
         if (handle_ > 0) (void)platform::os().closeFile(handle_);
     }
@@ -28,65 +31,40 @@ public:
     // The checksums of the next line: 1 with a line, 0 at the end, -1 on a
     // read error.
     int next(uint16_t& crc16, uint32_t& crc32) {
-        hasher_.reset();
-        bool any = false;
+        LinePiece piece;
         for (;;) {
-            if (pos_ == fill_) {
-                if (ended_) break;
-                const int n = platform::os().readFile(handle_, buffer_.get(), kChunk);
-                if (n < 0) return -1;
-                if (n == 0) {
-                    ended_ = true;
-                    break;
-                }
-                fill_ = static_cast<size_t>(n);
-                pos_ = 0;
-            }
-            if (skipping_) {
-                // The rest of a CR line end: more CRs, then one LF.
-                const char c = buffer_[pos_];
-                if (c == '\r') {
-                    ++pos_;
-                    continue;
-                }
-                skipping_ = false;
-                if (c == '\n') {
-                    ++pos_;
-                    continue;
+            while (splitter_.next(piece)) {
+                if (piece.starts) hasher_.reset();
+                hasher_.feed(piece.data, piece.length);
+                if (piece.ends) {
+                    crc16 = hasher_.crc16();
+                    crc32 = hasher_.crc32();
+                    return 1;
                 }
             }
-            const size_t begin = pos_;
-            while (pos_ < fill_) {
-                const char c = buffer_[pos_];
-                if (c == '\r' || c == '\n' || c == 0x1A || c == 0) break;
-                ++pos_;
-            }
-            if (pos_ > begin) hasher_.feed(buffer_.get() + begin, pos_ - begin);
-            any = true;
-            if (pos_ < fill_) {
-                skipping_ = buffer_[pos_] == '\r';
-                ++pos_;
+            if (ended_) return 0;
+            const int n = platform::os().readFile(handle_, buffer_.get(), kChunk);
+            if (n < 0) return -1;
+            if (n == 0) {
+                ended_ = true;
+                // A line cut off by the end of the file still counts.
+                if (!splitter_.finish(piece)) return 0;
+                if (piece.starts) hasher_.reset();
                 crc16 = hasher_.crc16();
                 crc32 = hasher_.crc32();
                 return 1;
             }
+            splitter_.feed(buffer_.get(), static_cast<size_t>(n));
         }
-        // A line cut off by the end of the file still counts.
-        if (!any) return 0;
-        crc16 = hasher_.crc16();
-        crc32 = hasher_.crc32();
-        return 1;
     }
 
 private:
     static constexpr unsigned kChunk = 65536;
     LineHasher hasher_;
+    LineSplitter splitter_;
     int handle_ = -1;
     std::unique_ptr<char[]> buffer_{new char[kChunk]};
-    size_t pos_ = 0;
-    size_t fill_ = 0;
     bool ended_ = false;
-    bool skipping_ = false;
 };
 
 }  // namespace

@@ -136,7 +136,8 @@ std::vector<DiffRow> rowsOf(CompareDocument& document) {
     rows.reserve(static_cast<size_t>(document.pairs.pairCount));
     for (int32_t i = 0; i < document.pairs.pairCount; ++i) {
         const AlignedPair* pair = document.pairs.getPair(i);
-        rows.push_back({pair->left, pair->right, (pair->flags & kPairDiffers) != 0});
+        const bool filtered = (pair->flags & kPairFiltered) != 0;
+        rows.push_back({pair->left, pair->right, (pair->flags & kPairDiffers) != 0 || filtered, filtered});
     }
     return rows;
 }
@@ -241,9 +242,31 @@ bool writeUnifiedDiff(const std::vector<DiffRow>& rows, const SideText& left, co
     if (changes.empty()) {
         return true;
     }
+    // A change is ignorable when every line of it lies on a filtered row.
+    std::vector<uint8_t> leftKept(static_cast<size_t>(left.lineCount()), 0);
+    std::vector<uint8_t> rightKept(static_cast<size_t>(right.lineCount()), 0);
+    bool anyFiltered = false;
+    for (const DiffRow& row : rows) {
+        anyFiltered = anyFiltered || row.filtered;
+        if (!row.differs || row.filtered) continue;
+        if (row.left >= 0 && row.left < left.lineCount()) leftKept[static_cast<size_t>(row.left)] = 1;
+        if (row.right >= 0 && row.right < right.lineCount()) rightKept[static_cast<size_t>(row.right)] = 1;
+    }
+    std::vector<uint8_t> ignorable(changes.size(), 0);
+    if (anyFiltered) {
+        for (size_t k = 0; k < changes.size(); ++k) {
+            const Change& c = changes[k];
+            bool all = true;
+            for (int32_t i = lg.start[static_cast<size_t>(c.l0)]; all && i < lg.start[static_cast<size_t>(c.l1)]; ++i)
+                all = !leftKept[static_cast<size_t>(i)];
+            for (int32_t j = rg.start[static_cast<size_t>(c.r0)]; all && j < rg.start[static_cast<size_t>(c.r1)]; ++j)
+                all = !rightKept[static_cast<size_t>(j)];
+            ignorable[k] = all ? 1 : 0;
+        }
+    }
 
     Output out(sink);
-    out.add("--- " + leftHeader + "\n+++ " + rightHeader + "\n");
+    bool headerWritten = false;
     const int32_t context = std::max<int32_t>(options.context, 0);
     // Groups are taken as whole patch lines here; a context group has the
     // same index distance on both sides.
@@ -253,9 +276,21 @@ bool writeUnifiedDiff(const std::vector<DiffRow>& rows, const SideText& left, co
     size_t first = 0;
     while (first < changes.size()) {
         size_t last = first;
+        // As GNU diff joins changes: an ignorable change joins the hunk
+        // when it comes within the context, another within twice that.
         while (last + 1 < changes.size() &&
-               changes[last + 1].l0 - changes[last].l1 <= 2 * context) {
+               changes[last + 1].l0 - changes[last].l1 < (ignorable[last + 1] ? context : 2 * context + 1)) {
             ++last;
+        }
+        bool onlyIgnorable = true;
+        for (size_t k = first; k <= last && onlyIgnorable; ++k) onlyIgnorable = ignorable[k] != 0;
+        if (onlyIgnorable) {
+            first = last + 1;
+            continue;
+        }
+        if (!headerWritten) {
+            out.add("--- " + leftHeader + "\n+++ " + rightHeader + "\n");
+            headerWritten = true;
         }
         const int32_t lead = std::min(context, changes[first].l0);
         const int32_t l0 = changes[first].l0 - lead;

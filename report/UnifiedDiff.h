@@ -30,6 +30,9 @@ struct DiffRow {
     int32_t left;
     int32_t right;
     bool differs;
+    // A row of a difference that line filters took out: it differs, but a
+    // hunk made only of such changes is not written (GNU diff -I).
+    bool filtered = false;
 };
 
 struct UnifiedOptions {

@@ -28,6 +28,7 @@ enum CommandId : int {
     kCmdFind = 124,
     kCmdFindNext = 125,
     kCmdGoToLine = 126,
+    kCmdFilters = 127,               // Options > Filters...
     kCmdNormalForeground = 131,
     kCmdNormalBackground = 132,
     kCmdDifferenceForeground = 133,
@@ -49,8 +50,21 @@ enum CommandId : int {
     kCmdRightScroll = 153,
     kCmdStartOfLine = 154,
     kCmdEndOfLine = 155,
+    kCmdMovedOtherEnd = 156,         // View > Other End of Moved Block (Ctrl+M)
     kCmdLineNumbers = 166,
     kCmdShowInline = 167,
+    kCmdInlineWords = 168,           // Options > View > Inline Differences by Words
+    kCmdMarkMoved = 169,             // Options > View > Mark Moved Blocks
+    // The merge window's own commands; it shares the ones above that both
+    // windows have (save, undo, redo, copy, paste, clear, top, bottom, start
+    // of line, exit).
+    kCmdNextConflict = 170,
+    kCmdPreviousConflict = 171,
+    kCmdTakeLeft = 172,
+    kCmdTakeRight = 173,
+    kCmdTakeLeftThenRight = 174,
+    kCmdTakeRightThenLeft = 175,
+    kCmdShowBase = 176,
     kCmdDescription = 202,
     kCmdHelpIndex = 211,
     kCmdHelpSearch = 212,
@@ -65,6 +79,7 @@ enum DialogResourceId : int {
     kDirOptionsDialog = 4,
     kFindDialog = 5,
     kGoToLineDialog = 6,
+    kFiltersDialog = 7,
     kProgressDialog = 8,
     kProgressCaption = 181,          // the caption line
     kProgressGauge = 182,            // the gauge control
@@ -137,6 +152,12 @@ enum GoToLineControlId : int {
     kGoToLineLabel = 261,
 };
 
+// Controls of the Filters dialog (7).
+enum FiltersControlId : int {
+    kFiltersText = 270,              // the filters, one a line
+    kFiltersHelp = 271,
+};
+
 // Lines of the About box (2).
 enum AboutControlId : int {
     kAboutLine5 = 171,
@@ -148,6 +169,7 @@ enum AboutControlId : int {
 
 // Names of the resources.
 inline constexpr char kResourceName[] = "TALVE";  // class, menu, accelerators, icon
+inline constexpr char kMergeAccelerators[] = "MERGE";  // the merge window's keys
 inline constexpr char kCursorDrag[] = "CURSOR_DRAG";
 inline constexpr char kCursorNo[] = "CURSOR_NO";
 inline constexpr char kGaugeClassName[] = "Talve_Gauge";

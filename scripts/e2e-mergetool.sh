@@ -56,7 +56,7 @@ grep -q '^=======$' notes.txt && pass "notes.txt still holds its conflict" \
   || { fail "notes.txt lost its conflict"; cat notes.txt; }
 [ "$(git show :0:blanks.txt 2>/dev/null)" = $'alpha\nbeta  \ngamma' ] \
   && pass "blanks.txt is resolved with our text and staged" || fail "blanks.txt was not staged as merged"
-ls ./*_BASE_* ./*_LOCAL_* ./*_REMOTE_* ./*.orig ./*.000 >/dev/null 2>&1 \
+ls ./*_BASE_* ./*_LOCAL_* ./*_REMOTE_* ./*.orig ./*.000 ./*.~talve-* >/dev/null 2>&1 \
   && fail "files of the tool were left behind" || pass "no temporary files left"
 
 # The tool on the stages of notes.txt, as git mergetool calls it.

@@ -105,7 +105,7 @@ if [ ${#rows[@]} -ge 1 ]; then
     else
       fail "typical: no backup DIFF.BAK with the old text"
     fi
-    [ -f "$work/R/DIFF.000" ] && fail "typical: the merged file DIFF.000 was left behind"
+    ls "$work/R/"*.~talve-* >/dev/null 2>&1 && fail "typical: a temporary of the save was left behind"
   else
     fail "typical: the file pair did not open"
   fi

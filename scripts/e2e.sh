@@ -37,8 +37,9 @@ if start "$work" "$(winpath "$top/examples/left.txt")" "$(winpath "$top/examples
   wait_gone && pass "Alt+F4 closes the window" || fail "the window did not close"
   grep -q 'RightFile=.*right.txt' "$work/talve.ini" && pass "talve.ini written with the paths" \
     || fail "talve.ini lacks the paths"
-  grep -q '^Options=98' "$work/talve.ini" && pass "talve.ini keeps the hidden matching areas" \
-    || fail "talve.ini Options is not 98"
+  # A first start's 358 (inline differences shown) less 0x04 for the hidden areas.
+  grep -q '^Options=354' "$work/talve.ini" && pass "talve.ini keeps the hidden matching areas" \
+    || fail "talve.ini Options is not 354"
 else
   fail "the window did not appear for two files"
 fi

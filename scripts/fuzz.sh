@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzing of the readers of files a user opens with libFuzzer (clang): the ZIP
-# reader and decoders, the tar reader and the xz decoder, saved directory listings, version resources, text
-# loading with the line and inline matchers, INI files, and the three-way
-# merge.
+# reader and decoders, the tar reader and the xz decoder, saved directory
+# listings, version resources, text loading with the line and inline
+# matchers, INI files, the three-way merge, and the line and substitution
+# filters.
 #
 #   scripts/fuzz.sh SECONDS [TARGET...]   build, then fuzz each target for SECONDS
 #   scripts/fuzz.sh --replay              build, run every saved input of every
@@ -29,7 +30,7 @@ fixtures=$root/../shared/fixtures/zip
 all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer
     Inflate64Fuzzer BZip2Fuzzer LzmaFuzzer CentralDirectoryFuzzer
     ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer MergeFuzzer InputFuzzer
-    IgnoreRulesFuzzer TarReaderFuzzer XzDecoderFuzzer"
+    IgnoreRulesFuzzer FilterFuzzer TarReaderFuzzer XzDecoderFuzzer"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
 [ "$bits" = 32 ] && flags+=(-m32)
@@ -68,7 +69,7 @@ rm -f "$work/core.a"
 ar rcs "$work/core.a" "${objects[@]}"
 
 for t in $targets; do
-    "$cxx" "${flags[@]}" $sanitize -fsanitize=fuzzer "$root/fuzz/$t.cpp" "$work/core.a" -o "$work/$t"
+    "$cxx" "${flags[@]}" $sanitize -fsanitize=fuzzer "$root/fuzz/$t.cpp" "$work/core.a" -lpcre2-8 -o "$work/$t"
 done
 
 if [ -d "$fixtures" ] && command -v python3 >/dev/null; then

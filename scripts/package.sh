@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 top=$PWD
 build=${1:-$top/build/win32}
 
-version=$(sed -n 's/^project(Talve VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "package.sh: no version in CMakeLists.txt" >&2; exit 2; }
+version=$(sed -n 's/^#define TALVE_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' resources/Version.h | paste -sd.)
+[ -n "$version" ] || { echo "package.sh: no version in resources/Version.h" >&2; exit 2; }
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -24,7 +24,7 @@ trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/$name"
 i686-w64-mingw32-strip -o "$stage/$name/talve.exe" "$build/shell/talve.exe"
 i686-w64-mingw32-strip -o "$stage/$name/talve-cli.exe" "$build/cli/talve-cli.exe"
-cp resources/TALVE.HTM "$stage/$name/"
+cp "$build/shell/help/TALVE.HTM" "$stage/$name/"
 sed -e "s/@VERSION@/$version/" -e 's/\r$//' -e 's/$/\r/' scripts/package-readme.txt >"$stage/$name/README.txt"
 cp -r examples "$stage/$name/examples"
 

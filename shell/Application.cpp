@@ -85,7 +85,7 @@ int Application::startMerge(const MergeCommandLine& line) {
         startupFailure = MergeWindow::kExitTrouble;
         return 0;
     }
-    setAccelerators(LoadAcceleratorsA(instance, kResourceName), merge->windowHandle());
+    setAccelerators(LoadAcceleratorsA(instance, kMergeAccelerators), merge->windowHandle());
     return 1;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/EntryList.h"
+#include "engine/FilteredRows.h"
+#include "engine/LineFilterSet.h"
 #include "engine/LineMatcher.h"
 #include "engine/PairList.h"
 #include "engine/ProgressMonitor.h"
@@ -285,6 +287,7 @@ int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
         return loaded == 0 ? kOk : kFailed;
     }
     auto text = std::make_unique<TextContent>();
+    text->filterSide = sideNumber;
     const int loaded = text->loadFile(path.str(), settings, monitor);
     if (loaded == FileLineList::kLoadFailed && text->reader.errorText.length() > 0)
         reportFailure(*this, text->reader.errorText.str());
@@ -448,8 +451,58 @@ int CompareSide::removeInsertedLine(int32_t id) { return content ? content->remo
 
 int32_t CompareSide::lineCount() const { return content ? content->lineCount() : 0; }
 
+namespace {
+
+// The line filters on the rows of two text lists, then the moved blocks.
+void findAfterMatching(EntryList& left, EntryList& right, PairList& rows, const Settings& settings,
+                       CompareFindings* findings) {
+    const CompareOptions options = settings.compareOptions();
+    if (findings) {
+        for (EntryList* list : {&left, &right}) {
+            if (auto* file = dynamic_cast<FileLineList*>(list)) {
+                findings->limitLines += file->filterLimitLines;
+                if (findings->filterError.empty()) findings->filterError = file->filterError;
+            }
+        }
+    }
+    if (options.filters && options.filters->hasEnabled(FilterKind::Ignore)) {
+        FilterMatcher leftFilters, rightFilters;
+        std::string message;
+        if (leftFilters.build(*options.filters, 1, options.ignoreCase, message) == LineFilterSet::kOk &&
+            rightFilters.build(*options.filters, 2, options.ignoreCase, message) == LineFilterSet::kOk) {
+            const FilterCounts counts =
+                markFilteredRows(rows, left, right, leftFilters, rightFilters, rows.contextRows);
+            if (findings) {
+                findings->ignoredLines += counts.ignoredLines;
+                findings->limitLines += counts.limitLines;
+            }
+        } else if (findings && findings->filterError.empty()) {
+            findings->filterError = message;
+        }
+    }
+    if (findings && !(settings.Options & kOptNoMovedBlocks)) findings->moved.find(rows, left, right);
+}
+
+}  // namespace
+
+int filteredTextsDiffer(const char* leftPath, const char* rightPath, const Settings& settings) {
+    if (BinaryContent::isBinaryFile(leftPath) || BinaryContent::isBinaryFile(rightPath)) return 1;
+    TextContent left, right;
+    left.filterSide = 1;
+    right.filterSide = 2;
+    if (left.loadFile(leftPath, settings, nullptr) != FileLineList::kLoaded ||
+        right.loadFile(rightPath, settings, nullptr) != FileLineList::kLoaded)
+        return 1;
+    if (left.hashLike(right, nullptr) != 0 || right.hashLike(left, nullptr) != 0) return 1;
+    PairList rows;
+    if (compareLists(left, right, rows, nullptr, 0) != 0) return 1;
+    findAfterMatching(left, right, rows, settings, nullptr);
+    return rows.anyFlag(kPairDiffers) ? 1 : 0;
+}
+
 int compareSides(CompareSide& left, CompareSide& right, PairList& rows, const Settings& settings,
-                 ProgressMonitor* monitor) {
+                 ProgressMonitor* monitor, CompareFindings* findings) {
+    if (findings) findings->clear();
     rows.clear();
     rows.maxWidth = 0;
     if (!left.content || !right.content) return -1;
@@ -478,7 +531,9 @@ int compareSides(CompareSide& left, CompareSide& right, PairList& rows, const Se
             (leftFile->hashLike(*rightFile, monitor) != 0 || rightFile->hashLike(*leftFile, monitor) != 0))
             return -1;
         rows.contextRows = settings.contextRows;
-        return compareLists(*leftText, *rightText, rows, monitor, 0);
+        const int matched = compareLists(*leftText, *rightText, rows, monitor, 0);
+        if (matched == 0) findAfterMatching(*leftText, *rightText, rows, settings, findings);
+        return matched;
     }
 
     // One directory list and one text: row k pairs line k of each side, and

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/CompareFindings.h"
 #include "sides/ContentKind.h"
 #include "strings/DynString.h"
 #include "strings/FilePath.h"
@@ -127,6 +128,9 @@ public:
     const char* archiveShownName() const { return archiveName.length() > 0 ? archiveName.str() : path.str(); }
     std::unique_ptr<LineList> content;  // built by open, or none
     DynString errorText;       // message of the last failed open, openEntry or extraction
+    // Which side of its comparison this is (1 left, 2 right, 0 not known):
+    // a text side's substitution filters of one side follow it.
+    int sideNumber = 0;
 
 private:
     // The name whose extension is the first guess of what the path holds.
@@ -147,8 +151,19 @@ private:
 // against a directory list row by row (every row differing). Returns 0 done,
 // -1 cancelled (the rows appended so far stay), kMatchNoMemory (-2) when the
 // matcher's memory ran out (the rows are empty).
+// Two texts get the settings' line filters on their rows (FilteredRows.h);
+// findings, when given, receives what the filters did and the moved blocks
+// (unless Options has kOptNoMovedBlocks).
 [[nodiscard]] int compareSides(CompareSide& left, CompareSide& right, PairList& rows,
-                               const Settings& settings, ProgressMonitor* monitor);
+                               const Settings& settings, ProgressMonitor* monitor,
+                               CompareFindings* findings = nullptr);
+
+// Whether two text files (DOS-form paths) differ under the settings'
+// options and filters, as a comparison of the two would show them: 1 they
+// differ (or one is binary or cannot be loaded), 0 not. The directory
+// comparison by content asks this of files whose bytes differ when filters
+// are on.
+[[nodiscard]] int filteredTextsDiffer(const char* leftPath, const char* rightPath, const Settings& settings);
 
 // Whether anything below the subdirectory pair of a one-level directory
 // comparison differs: the row's two entries (line indices of left and right,

@@ -29,6 +29,7 @@
 #include "engine/PairList.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/Settings.h"
+#include "sides/CompareSide.h"
 #include "sides/ContentCompare.h"
 #include "sides/DirectoryContent.h"
 #include "strings/DirEntry.h"
@@ -427,6 +428,7 @@ int arrangeAgainst(DirectoryContent& secondary, DirectoryContent& primary, Progr
 int compareDirectories(DirectoryContent& left, DirectoryContent& right, PairList& rows,
                        const Settings& settings, ProgressMonitor* monitor) {
     const uint16_t options = settings.DirOptions;
+    const bool filtering = settings.filters.hasEnabled();
     const bool rightPrimary = (options & kDirSortRight) != 0;
     DirectoryContent& P = rightPrimary ? right : left;
     DirectoryContent& S = rightPrimary ? left : right;
@@ -477,8 +479,16 @@ int compareDirectories(DirectoryContent& left, DirectoryContent& right, PairList
                 if ((a->attributes | b->attributes) & kAttrUnreadable) {
                     rows.rowKind = 1;
                 } else if (byContent && isFile(*a) && isFile(*b)) {
-                    const int kind = compareByContent(P, *a, S, *b, *comparer, monitor);
+                    int kind = compareByContent(P, *a, S, *b, *comparer, monitor);
                     if (kind < 0) return -1;
+                    // Files whose bytes differ may still be the same text
+                    // under the filters.
+                    if (kind == 1 && filtering && !a->hasCrc && !b->hasCrc &&
+                        !((a->attributes | b->attributes) & kAttrUnreadable)) {
+                        const std::string pathA = P.systemPathOf(*a), pathB = S.systemPathOf(*b);
+                        if (!pathA.empty() && !pathB.empty())
+                            kind = filteredTextsDiffer(pathA.c_str(), pathB.c_str(), settings);
+                    }
                     rows.rowKind = uint8_t(kind);
                 } else if (sameEntry(*a, *b, ignoreDate, ignoreSize)) {
                     rows.rowKind = 0;

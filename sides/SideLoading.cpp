@@ -110,6 +110,8 @@ int pairTopFolder(CompareSide& left, CompareSide& right, const Settings& setting
 }
 
 int openSides(CompareSide& left, CompareSide& right, const Settings& settings, ProgressMonitor* monitor) {
+    left.sideNumber = 1;
+    right.sideNumber = 2;
     // A replaced platform (the tests' fault injection) is not made for two
     // threads and counts its calls in order.
     if (&platform::os() != &platform::native() || !left.opensAsText() || !right.opensAsText())

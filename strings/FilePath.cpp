@@ -331,6 +331,35 @@ std::unique_ptr<DirEntry> FilePath::readEntry() const {
     return std::make_unique<DirEntry>(item, item.name);
 }
 
+bool FilePath::takeNameOnDisk(const platform::FileIdentity& file) {
+    const std::string typed = std::string(name.str()) + ext.str();
+    if (typed.empty() || hasWildName() || hasWildExt()) return false;
+    // The snapshot is the search's first answer for this path: spelt as
+    // typed, the name is the file's own and no second search is needed.
+    if (snapshot && typed == snapshot->systemText()) return false;
+    const std::string folder = std::string(driveText()) + dir.str();
+    platform::FoundItem item;
+    const long search = platform::os().findFirst(text.str(), item);
+    if (search < 0) return false;
+    std::string found;
+    for (bool more = true; more; more = platform::os().findNext(search, item)) {
+        const char* own = item.systemName[0] ? item.systemName : item.name;
+        if (typed == own) {
+            found.clear();
+            break;
+        }
+        platform::FileIdentity identity;
+        if (found.empty() && !item.isDirectory && platform::os().fileIdentity((folder + own).c_str(), identity) &&
+            platform::sameFile(identity, file))
+            found = folder + own;
+    }
+    platform::os().findClose(search);
+    if (found.empty()) return false;
+    parse(found.c_str());
+    (void)takeSnapshot();
+    return true;
+}
+
 const DirEntry* FilePath::takeSnapshot() {
     snapshot = readEntry();
     hasSnapshotIdentity = snapshot && platform::os().fileIdentity(text.str(), snapshotIdentity);

@@ -119,6 +119,15 @@ public:
     // Replaces the snapshot by readEntry(), with the file's identity where
     // the system gives one; returns it (nullptr: not found).
     const DirEntry* takeSnapshot();
+    // Makes the last part of the path the name by which its directory lists
+    // the file `file`: where names match whatever their letter case (as
+    // under Wine on a case-sensitive file system), the name typed may differ
+    // from the file's own, and a save under the typed spelling would make a
+    // new file beside it. A name spelt exactly as typed is kept; otherwise
+    // the first entry matching it whose identity is `file`'s. True when the
+    // path was changed (the snapshot is then taken again). A path with
+    // wildcards, or one whose entry is not found, stays as it is.
+    bool takeNameOnDisk(const platform::FileIdentity& file);
     // NoSnapshot without snapshot; Missing when readEntry finds nothing;
     // Unchanged when time, date and size equal the snapshot's and the file
     // is the same one, unchanged at the system's full time resolution (when

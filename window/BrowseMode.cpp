@@ -37,7 +37,7 @@ namespace {
 bool keyDown(int key) { return GetKeyState(key) < 0; }
 
 LineList* contentOf(CompareDocument& doc, int side) {
-    return side == 1 ? doc.left.content.get() : doc.right.content.get();
+    return side == kLeftSide ? doc.left.content.get() : doc.right.content.get();
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ int BrowseMode::onRightDown() {
 int BrowseMode::onEnter() {
     CompareDocument& doc = *window.document;
     const int cur = doc.markAnchor >= 0 ? window.rowMap.rowOfPair(doc.cursorRow) : -1;
-    if (cur >= 0 && doc.markSides != 0) {
+    if (cur >= 0 && doc.markSides != kNoSide) {
         if (window.isDirectoryComparison())
             (void)window.openPairAt(cur);
         else
@@ -128,7 +128,7 @@ int BrowseMode::onEnter() {
         return 1;
     }
     int sides = doc.markSides;
-    if (sides == 0) sides = window.isDirectoryComparison() ? 3 : 1;
+    if (sides == kNoSide) sides = window.isDirectoryComparison() ? kBothSides : kLeftSide;
     window.markRow(std::max(cur, 0), sides);
     window.invalidateAll();
     return 1;
@@ -218,9 +218,9 @@ void BrowseMode::switchSide(int side, int cur) {
     const int mode = doc.splitMode;
     int newMode = mode;
     if (doc.markSides == side)
-        newMode = mode != 0 ? 0 : side;
-    else if (mode != 0)
-        newMode = side;
+        newMode = mode != kSplitScreen ? kSplitScreen : viewOfSide(side);
+    else if (mode != kSplitScreen)
+        newMode = viewOfSide(side);
     else
         window.markRow(cur, side);
     if (newMode != mode) {

@@ -67,7 +67,7 @@ int ColumnResizeMode::onMouseMove() {
     hit.entry->flags |= kColumnUserSized;
     const int mode = window.document->splitMode;
     window.rowMap.forgetSide(mode);
-    if (mode != 0)
+    if (mode != kSplitScreen)
         window.invalidateAll();
     else if (hit.side == 0)
         window.invalidate(0, 0, window.separatorX - 1, window.clientHeight);

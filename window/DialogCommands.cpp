@@ -9,6 +9,7 @@
 #include "dialogs/DialogServices.h"
 #include "dialogs/DirOptionsDialog.h"
 #include "dialogs/FileOptionsDialog.h"
+#include "dialogs/FiltersDialog.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/GoToLineDialog.h"
 #include "dialogs/PrintJob.h"
@@ -47,6 +48,9 @@ bool selectFilesCommand(MainWindow& window) {
             return false;
         }
     }
+    // The comparison shown goes away: its unsaved edits are asked about
+    // first, as for a drop or Exit, and Cancel keeps it.
+    if (window.askToSave() == kSaveCancelled) return false;
     // The new document remembers its side paths as setPaths does; the next
     // dialog derives its browse patterns from them again.
     window.replaceDocuments(left.str(), right.str(), nullptr, nullptr);
@@ -116,7 +120,7 @@ void printCommand(MainWindow& window) {
     // With rows marked the Print dialog offers them and starts on them;
     // without, it prints all and offers no selection.
     PRINTDLGA& record = window.printSetup;
-    const bool marked = document && document->markAnchor >= 0 && document->markSides != 0;
+    const bool marked = document && document->markAnchor >= 0 && document->markSides != kNoSide;
     record.Flags &= ~static_cast<DWORD>(PD_SELECTION | PD_NOSELECTION);
     record.Flags |= marked ? PD_SELECTION : PD_NOSELECTION;
     {
@@ -204,6 +208,19 @@ bool fileOptionsCommand(MainWindow& window) {
     return true;
 }
 
+bool filtersCommand(MainWindow& window) {
+    Settings* record = settings();
+    if (!record) return false;
+    LineFilterSet filters = record->filters;
+    {
+        FiltersDialog dialog(&window, &filters, (record->Options & kOptIgnoreCase) != 0);
+        if (dialog.runModal() != 1) return false;
+    }
+    record->filters = std::move(filters);
+    sendCommand(window, kCmdRefresh);
+    return true;
+}
+
 void aboutCommand(MainWindow& window) {
     AboutDialog dialog(&window);
     (void)dialog.runModal();
@@ -243,18 +260,18 @@ bool findNextCommand(MainWindow& window) {
 bool goToLineCommand(MainWindow& window) {
     CompareDocument* document = window.document;
     if (!document || window.rowCount <= 0) return false;
-    const int side = document->markAnchor >= 0 && document->markSides == 2 ? 2 : 1;
-    CompareSide& shown = side == 1 ? document->left : document->right;
+    const int side = document->markAnchor >= 0 && document->markSides == kRightSide ? kRightSide : kLeftSide;
+    CompareSide& shown = side == kLeftSide ? document->left : document->right;
     const int32_t lines = shown.lineCount();
     if (lines <= 0) return false;
     int32_t line = 1;
     if (document->markAnchor >= 0) {
         const AlignedPair* pair = document->pairs.getPair(document->cursorRow);
-        const int32_t own = pair ? (side == 1 ? pair->left : pair->right) : kNoLine;
+        const int32_t own = pair ? (side == kLeftSide ? pair->left : pair->right) : kNoLine;
         if (own >= 0) line = own + 1;
     }
     {
-        GoToLineDialog dialog(&window, &line, lines, side == 1 ? "left file" : "right file");
+        GoToLineDialog dialog(&window, &line, lines, side == kLeftSide ? "left file" : "right file");
         if (dialog.runModal() != 1) return false;
     }
     const int32_t row = document->rowOfLine(side, line - 1);

@@ -384,13 +384,13 @@ void MainWindow::setCursorShape(int n) {
 }
 
 int MainWindow::sideAt(int x) const {
-    const int mode = document != nullptr ? document->splitMode : 0;
-    if (mode != 0) return mode;
-    return x > separatorX ? 2 : 1;
+    const int mode = document != nullptr ? document->splitMode : kSplitScreen;
+    if (mode != kSplitScreen) return sideShownBy(mode);
+    return x > separatorX ? kRightSide : kLeftSide;
 }
 
 int MainWindow::separatorDistance(int x) const {
-    if (document == nullptr || document->splitMode != 0) return -1;
+    if (document == nullptr || document->splitMode != kSplitScreen) return -1;
     const int d = std::abs(x - separatorX);
     return d <= 4 ? d : -1;
 }
@@ -399,11 +399,8 @@ void MainWindow::setMenuCheck(int command, bool checked) {
     if (hwnd == nullptr) return;
     HMENU bar = GetMenu(hwnd);
     if (bar == nullptr) return;
-    HMENU options = GetSubMenu(bar, 4);
-    if (options == nullptr) return;
-    HMENU view = GetSubMenu(options, 4);
-    if (view == nullptr) return;
-    CheckMenuItem(view, static_cast<UINT>(command), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    // By command, which finds the item in whichever popup holds it.
+    CheckMenuItem(bar, static_cast<UINT>(command), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void MainWindow::updateMenuChecks() {
@@ -411,6 +408,8 @@ void MainWindow::updateMenuChecks() {
     setMenuCheck(kCmdHideMatching, (options & kOptShowMatching) == 0);
     setMenuCheck(kCmdLineNumbers, (options & kOptNoLineNumbers) == 0);
     setMenuCheck(kCmdShowInline, (options & kOptInlineDiffs) != 0);
+    setMenuCheck(kCmdInlineWords, (options & kOptInlineWords) != 0);
+    setMenuCheck(kCmdMarkMoved, (options & kOptNoMovedBlocks) == 0);
 }
 
 void MainWindow::paintNow() {

@@ -14,6 +14,7 @@
 
 #include "engine/RowLayout.h"
 #include "document/DocumentOwner.h"
+#include "document/SaveQuestions.h"
 #include "framework/Handle.h"
 #include "framework/Window.h"
 #include "framework/WindowScrollBar.h"
@@ -40,14 +41,6 @@ enum CursorShape : int {
     kCursorDragCopy = 4,  // resource "CURSOR_DRAG"
     kCursorNoDrop = 5,    // resource "CURSOR_NO"
     kCursorWait = 6,
-};
-
-// Answers of askToSave (the message-box answers it passes on).
-enum SaveAnswer : int {
-    kNothingToSave = 0,
-    kSaveCancelled = IDCANCEL,  // 2
-    kSaved = IDYES,             // 6
-    kNotSaved = IDNO,           // 7
 };
 
 // Results of openPairAt.
@@ -79,7 +72,7 @@ struct WindowPrompts {
     BOOL (*chooseFont)(CHOOSEFONTA* record) = nullptr;
 };
 
-class MainWindow : public Window, public DocumentOwner {
+class MainWindow : public Window, public DocumentOwner, public SaveQuestions {
 public:
     // Registers the window class "TALVE" (plain class when the extended call
     // fails). False when neither registration worked; the caller ends the
@@ -101,6 +94,10 @@ public:
     // --- DocumentOwner ---
     std::unique_ptr<ProgressMonitor> makeProgressMonitor(int32_t stages) override;
 
+    // --- SaveQuestions: message boxes of the window ---
+    SaveReply ask(const char* text, bool withCancel) override;
+    void tell(const char* text) override;
+
     // --- Window handlers ---
     int handleMessage(UINT message) override;
     int handleCommand() override;
@@ -112,7 +109,7 @@ public:
     // tests and printing share it. dc stays the caller's.
     void paintTo(HDC dc, const RECT& update);
 
-    // --- the view (Part of the window's own contract) ---
+    // --- the view: paths, refresh, layout and ranges ---
 
     // For a left path given: the left side is closed, takes the path, shows
     // the text as its name and the document's leftBase becomes it; then the
@@ -126,8 +123,8 @@ public:
     // Reloads and compares the document under a progress dialog. A failure
     // or cancel closes the progress dialog, then says why ("<path>\n\nFile
     // not found" for a side that names nothing, else "File no longer
-    // available!") and sends command 106. 0 done, -1 failed. The view is
-    // reset either way.
+    // available!") and sends kCmdDirectoryComparison (back to the parent).
+    // 0 done, -1 failed. The view is reset either way.
     int refresh();
     // Compares the loaded contents again (a full load when a side has none):
     // 0, or -1 when the comparison failed. The view is reset.
@@ -159,7 +156,7 @@ public:
     void layoutHeader();
     // Records n and makes that pointer shape current if it can be loaded.
     void setCursorShape(int n);
-    // 1 (left) or 2 (right): the shown side in a single view, else by x.
+    // kLeftSide or kRightSide: the shown side in a single view, else by x.
     int sideAt(int x) const;
     // |x - separatorX| when the view is split and that is at most 4, else -1.
     int separatorDistance(int x) const;
@@ -167,7 +164,8 @@ public:
     // nothing (a saved listing counts as a file).
     bool isDirectoryComparison() const;
     static bool directoryLikeDocument(const CompareDocument& doc);
-    // Updates the check marks of commands 145, 166 and 167 from Options.
+    // Updates the check marks of kCmdHideMatching, kCmdLineNumbers and
+    // kCmdShowInline from Options.
     void updateMenuChecks();
 
     // --- messages and commands ---
@@ -192,7 +190,8 @@ public:
     // Replaces the top document by the next (or previous) differing pair of
     // its parent directory comparison.
     void openNeighbourPair(bool forward);
-    // Asks, side by side, whether to save modified sides (SaveAnswer).
+    // Saves the shown document's modified sides, asking with the window's
+    // message boxes (CompareDocument::saveModifications; SaveAnswer).
     int askToSave();
     void copyMarked();
     void pasteMarked();
@@ -202,8 +201,12 @@ public:
     // Updates window and view after an edit changed the number of rows.
     void takeOverPairCount();
     // Brings pair `pair` into view (with a few rows of context above it when
-    // it was out of view) and marks it on side 1 or 2.
+    // it was out of view) and marks it on `side` (kLeftSide or kRightSide).
     void showPair(int32_t pair, int side);
+    // 156: from the current row (else the first row shown) to the row of
+    // the other end of its moved block: a moved line's partner is shown and
+    // marked on its side. A beep when the row is in no moved block.
+    void goToMovedPartner();
 
     // --- interaction ---
 
@@ -304,9 +307,6 @@ private:
     void chooseColour(uint32_t& colour, const char* title);
     void setSplitMode(int mode);
     void setMenuCheck(int command, bool checked);
-    // One side's question of askToSave; on Yes the side is written to a new
-    // file (kept in `written` for replaceSource).
-    int askSide(CompareSide& side, int sideBit, std::unique_ptr<LineList>& written);
     std::unique_ptr<CompareDocument> takeTopDocument();
 
     std::vector<std::unique_ptr<CompareDocument>> documents_;  // the stack, bottom first

@@ -15,11 +15,11 @@ void MainWindow::markRow(int row, int sides) {
     if (rowCount < 0) return;
     CompareDocument& d = *document;
     int newSides = sides != -1 ? sides : d.markSides;
-    if (sides == -1 && newSides == 0 && row >= 0) newSides = isDirectoryComparison() ? 3 : 1;
+    if (sides == -1 && newSides == kNoSide && row >= 0) newSides = isDirectoryComparison() ? kBothSides : kLeftSide;
     const bool sidesChanged = newSides != d.markSides;
     d.markSides = static_cast<int16_t>(newSides);
     if (row > visibleRows) row = visibleRows;
-    const int old = newSides != 0 ? rowMap.rowOfPair(d.cursorRow) : -1;
+    const int old = newSides != kNoSide ? rowMap.rowOfPair(d.cursorRow) : -1;
     row = rowMap.nearestFilledRow(row);
     // A mark of several pairs on the current row still collapses to it.
     if (row == old && !sidesChanged && d.markAnchor == d.markEnd) return;
@@ -73,7 +73,7 @@ constexpr int32_t kCopyColumnLimit = 1024;
 
 void MainWindow::copyMarked() {
     CompareDocument& d = *document;
-    if (d.markAnchor < 0 || d.markSides == 0) return;
+    if (d.markAnchor < 0 || d.markSides == kNoSide) return;
     // Both sides' rows are padded to the left column: a few very long lines
     // (a minified file, binary-like data) would make a block many times the
     // files' size. The two-column text is cut past kCopyColumnLimit
@@ -144,11 +144,11 @@ static DynStringPtr clipboardUnicodeText() {
 
 void MainWindow::pasteMarked() {
     CompareDocument& d = *document;
-    if (d.markAnchor < 0 || d.markSides == 0) {
+    if (d.markAnchor < 0 || d.markSides == kNoSide) {
         message("Nothing marked", MB_OK | MB_SYSTEMMODAL);
         return;
     }
-    if (d.markSides == 3) {
+    if (d.markSides == kBothSides) {
         message("Only one side can be marked for paste!", MB_OK | MB_SYSTEMMODAL);
         return;
     }
@@ -171,15 +171,15 @@ void MainWindow::pasteMarked() {
 void MainWindow::clearMarked() {
     if (rowCount < 0) return;
     CompareDocument& d = *document;
-    if (d.markSides < 1 || d.markSides > 3) return;
+    if (d.markSides < kLeftSide || d.markSides > kBothSides) return;
     // The entries of a directory list are not lines of a file: clearing them
     // would only leave a modification that can never be saved.
     int sides = d.markSides;
-    for (int side = 1; side <= 2; ++side) {
-        const LineList* content = side == 1 ? d.left.content.get() : d.right.content.get();
+    for (int side : {kLeftSide, kRightSide}) {
+        const LineList* content = side == kLeftSide ? d.left.content.get() : d.right.content.get();
         if (content != nullptr && content->isDirectory()) sides &= ~side;
     }
-    if (sides != 0) {
+    if (sides != kNoSide) {
         d.markSides = static_cast<int16_t>(sides);
         d.clearMarked();
     }

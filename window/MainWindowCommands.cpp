@@ -78,9 +78,9 @@ void MainWindow::onCommand(int command) {
         case kCmdDifferenceBackground: chooseColour(s.DiffBackground, "Difference Background"); break;
         case kCmdInlineForeground: chooseColour(s.InlineForeground, "Inline Difference Foreground"); break;
         case kCmdInlineBackground: chooseColour(s.InlineBackground, "Inline Difference Background"); break;
-        case kCmdLeftFile: setSplitMode(1); break;
-        case kCmdRightFile: setSplitMode(2); break;
-        case kCmdSplitScreen: setSplitMode(0); break;
+        case kCmdLeftFile: setSplitMode(kLeftOnly); break;
+        case kCmdRightFile: setSplitMode(kRightOnly); break;
+        case kCmdSplitScreen: setSplitMode(kSplitScreen); break;
         case kCmdCenterSeparator:
             centerSeparator();
             break;
@@ -130,6 +130,24 @@ void MainWindow::onCommand(int command) {
             break;
         case kCmdFileOptions:
             (void)fileOptionsCommand(*this);
+            break;
+        case kCmdFilters:
+            (void)filtersCommand(*this);
+            break;
+        case kCmdMovedOtherEnd:
+            goToMovedPartner();
+            break;
+        case kCmdInlineWords:
+            s.Options ^= kOptInlineWords;
+            updateMenuChecks();
+            invalidateAll();
+            paintNow();
+            break;
+        case kCmdMarkMoved:
+            // Moved blocks are found when the sides are compared.
+            s.Options ^= kOptNoMovedBlocks;
+            updateMenuChecks();
+            (void)recompare();
             break;
         case kCmdDescription:
             (void)help.showPopup(kDescriptionTopic);

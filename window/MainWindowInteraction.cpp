@@ -12,9 +12,9 @@ HeaderHit MainWindow::headerHit(int x) {
     HeaderHit none;
     if (x < 0 || (x & 0x8000) != 0 || document == nullptr) return none;
     const int mode = document->splitMode;
-    int side = 0;
-    if (mode != 0) {
-        side = mode - 1;
+    int side = 0;  // the column table's index: 0 left, 1 right
+    if (mode != kSplitScreen) {
+        side = mode == kRightOnly ? 1 : 0;
     } else if (x >= separatorX + 3) {
         side = 1;
         x -= separatorX + 3;

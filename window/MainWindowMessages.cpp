@@ -124,7 +124,7 @@ void MainWindow::onFocusCheck() {
     focusCheckActive = true;
     int side = 0;
     const int changed = document->checkChanges(&side);
-    const char* name = side == 2 ? document->right.shownName() : document->left.shownName();
+    const char* name = side == kRightSide ? document->right.shownName() : document->left.shownName();
     if (changed == 2) {
         const DynString question(name, "\n\nFile has been modified\n\nRefresh display?");
         if (message(question.str(), MB_YESNO | MB_SYSTEMMODAL) == IDYES)

@@ -62,7 +62,7 @@ void MainWindow::onHorizontalScroll(int code, int thumb) {
             n = columnRange;
             break;
         case kCmdEndOfLine: {
-            const int w = document->splitMode == 0 ? (clientWidth - 3) / 2 : clientWidth;
+            const int w = document->splitMode == kSplitScreen ? (clientWidth - 3) / 2 : clientWidth;
             const int end = columnRange - w / charWidth + labelDigits + 1;
             if (end >= 0) n = end;
             break;
@@ -203,8 +203,38 @@ void MainWindow::showPair(int32_t pair, int side) {
         scrollRows(d.distanceOfKind(d.topRow, top, h), 1);
         paintNow();
     }
-    d.markSides = static_cast<int16_t>(side == 2 ? 2 : 1);
+    d.markSides = static_cast<int16_t>(side == kRightSide ? kRightSide : kLeftSide);
     d.markAnchor = d.markEnd = d.cursorRow = pair;
     invalidateAll();
     paintNow();
+}
+
+void MainWindow::goToMovedPartner() {
+    if (document == nullptr || rowCount <= 0) return;
+    const MovedBlocks& moved = document->findings.moved;
+    // The current row; without one, the first row shown that has a moved line.
+    int32_t row = document->markAnchor >= 0 ? document->cursorRow : -1;
+    if (row < 0) {
+        for (int32_t r = document->topRow < 0 ? 0 : document->topRow; r < document->pairs.pairCount; ++r) {
+            const AlignedPair* p = document->pairs.getPair(r);
+            if (p && (moved.lineOf(1, p->left) || moved.lineOf(2, p->right))) {
+                row = r;
+                break;
+            }
+        }
+    }
+    const AlignedPair* pair = row >= 0 ? document->pairs.getPair(row) : nullptr;
+    if (pair) {
+        // The marked side first, then the other.
+        const int first = document->markAnchor >= 0 && document->markSides == 2 ? 2 : 1;
+        for (int side : {first, 3 - first}) {
+            const MovedLine* line = moved.lineOf(side, side == 1 ? pair->left : pair->right);
+            if (!line) continue;
+            const int32_t target = document->rowOfLine(3 - side, line->partner);
+            if (target < 0) break;
+            showPair(target, 3 - side);
+            return;
+        }
+    }
+    beep(0);
 }

@@ -25,12 +25,12 @@ int MainWindow::openPairAt(int row) {
     document = documents_.back().get();
     CompareDocument* shown = document;
     if (refresh() != 0) {
-        // A failed refresh returns to the parent by itself (command 106);
+        // A failed refresh returns to the parent by itself (kCmdDirectoryComparison);
         // only a document that is still on top is dropped here.
         if (document == shown) returnToParent();
         return kOpenedButRefreshFailed;
     }
-    if (isDirectoryComparison()) markRow(0, 3);
+    if (isDirectoryComparison()) markRow(0, kBothSides);
     return kPairOpened;
 }
 
@@ -126,9 +126,9 @@ void MainWindow::onDropFiles(HDROP drop) {
     } else {
         // One item replaces the side of the pane it was dropped on; the
         // other side keeps what it compares.
-        const int side = inClient ? sideAt(at.x) : 1;
-        DynString left(side == 1 ? first.str() : document->left.path.str());
-        DynString right(side == 2 ? first.str() : document->right.path.str());
+        const int side = inClient ? sideAt(at.x) : kLeftSide;
+        DynString left(side == kLeftSide ? first.str() : document->left.path.str());
+        DynString right(side == kRightSide ? first.str() : document->right.path.str());
         replaceDocuments(left.str(), right.str(), nullptr, nullptr);
     }
     (void)refresh();

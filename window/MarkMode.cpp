@@ -25,8 +25,10 @@ std::unique_ptr<MarkMode> MarkMode::withMouse(MainWindow& window, int originSide
 std::unique_ptr<MarkMode> MarkMode::withKeys(MainWindow& window, int currentRow, int key) {
     std::unique_ptr<MarkMode> mode(new MarkMode(window));
     CompareDocument& doc = *window.document;
-    mode->keyboardSides = doc.splitMode != 0 ? doc.splitMode : doc.markSides != 0 ? doc.markSides : 3;
-    mode->originSides = 3;
+    mode->keyboardSides = doc.splitMode != kSplitScreen ? sideShownBy(doc.splitMode)
+                          : doc.markSides != kNoSide ? doc.markSides
+                                                     : kBothSides;
+    mode->originSides = kBothSides;
     mode->movingRow = currentRow;
     doc.markSides = static_cast<int16_t>(mode->keyboardSides);
     doc.markAnchor = doc.markEnd = doc.cursorRow = window.rowMap.pairAt(currentRow);
@@ -43,7 +45,7 @@ void MarkMode::end() {
 }
 
 int MarkMode::filter(UINT message) {
-    if (keyboardSides == 0) {
+    if (keyboardSides == kNoSide) {
         if (message == WM_LBUTTONUP) {
             end();
             return -1;
@@ -63,7 +65,7 @@ int MarkMode::filter(UINT message) {
 }
 
 int MarkMode::onMouseMove() {
-    if (keyboardSides != 0) return 1;
+    if (keyboardSides != kNoSide) return 1;
     CompareDocument& doc = *window.document;
     const int side = window.sideAt(pointerX);
     const int other = 3 - side;
@@ -98,8 +100,8 @@ int MarkMode::onMouseMove() {
     }
     const int top = window.rowsTop + from * window.rowHeight;
     const int bottom = window.rowsTop + (to + 1) * window.rowHeight;
-    if (doc.splitMode == 0 && doc.markSides == originSides && originSides != 3) {
-        if (originSides == 1)
+    if (doc.splitMode == kSplitScreen && doc.markSides == originSides && originSides != kBothSides) {
+        if (originSides == kLeftSide)
             window.invalidate(0, top, window.separatorX - 1, bottom);
         else
             window.invalidate(window.separatorX + 2, top, window.clientWidth, bottom);
@@ -110,7 +112,7 @@ int MarkMode::onMouseMove() {
 }
 
 int MarkMode::onKey() {
-    if (keyboardSides == 0) return 0;  // the mode below gets the keys
+    if (keyboardSides == kNoSide) return 0;  // the mode below gets the keys
     (void)keyStep(static_cast<int>(wParam));
     return 1;
 }
@@ -123,9 +125,9 @@ int MarkMode::keyStep(int key) {
     switch (key) {
         case VK_LEFT:
         case VK_RIGHT: {
-            if (doc.splitMode != 0) return 1;
-            const int want = key == VK_LEFT ? 1 : 2;
-            const int drop = 3 - want;
+            if (doc.splitMode != kSplitScreen) return 1;
+            const int want = key == VK_LEFT ? kLeftSide : kRightSide;
+            const int drop = kBothSides - want;
             if ((keyboardSides & want) == 0)
                 keyboardSides |= want;
             else if (keyboardSides & drop)
@@ -134,8 +136,8 @@ int MarkMode::keyStep(int key) {
                 return 1;
             const int changed = doc.markSides ^ keyboardSides;
             doc.markSides = static_cast<int16_t>(keyboardSides);
-            if (changed & 1) window.invalidate(0, window.rowsTop, window.separatorX - 1, window.clientHeight);
-            if (changed & 2)
+            if (changed & kLeftSide) window.invalidate(0, window.rowsTop, window.separatorX - 1, window.clientHeight);
+            if (changed & kRightSide)
                 window.invalidate(window.separatorX + 2, window.rowsTop, window.clientWidth, window.clientHeight);
             window.paintNow();
             return 1;
@@ -225,14 +227,14 @@ DragCopyMode::DragCopyMode(MainWindow& window, int pressX) : InteractionMode(win
 
 int DragCopyMode::onMouseMove() {
     CompareDocument& doc = *window.document;
-    const int other = 3 - originSide;
+    const int other = kBothSides - originSide;
     const int32_t p = (hitRow >= 0 && hitRow < window.visibleRows) ? window.rowMap.pairAt(hitRow) : -1;
     const bool valid = !window.isDirectoryComparison() && pointerX >= 0 && pointerX < window.clientWidth &&
                        window.sideAt(pointerX) == other && p >= 0 && doc.isMarked(p);
     if (valid) {
         if (window.cursorShape != kCursorDragCopy) window.setCursorShape(kCursorDragCopy);
         if ((doc.markSides & other) == 0) {
-            doc.markSides = 3;
+            doc.markSides = kBothSides;
             window.invalidateAll();
             window.paintNow();
         }

@@ -3,6 +3,7 @@
 // is released).
 #pragma once
 
+#include "document/Sides.h"
 #include "window/InteractionMode.h"
 
 class MarkMode : public InteractionMode {
@@ -18,8 +19,8 @@ public:
     int onMouseMove() override;
     int onKey() override;
 
-    int originSides = 0;
-    int keyboardSides = 0;  // 0 while marking with the mouse
+    int originSides = kNoSide;
+    int keyboardSides = kNoSide;  // none while marking with the mouse
     int movingRow = 0;      // visible row of the moving end
 
 private:
@@ -36,5 +37,5 @@ public:
     int filter(UINT message) override;
     int onMouseMove() override;
 
-    int originSide = 1;
+    int originSide = kLeftSide;
 };

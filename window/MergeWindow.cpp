@@ -87,9 +87,12 @@ MergeWindow::~MergeWindow() {
 bool MergeWindow::open(const MergeRequest& request, int showCommand) {
     title = "Talve - Merge";
     const Settings* s = settings();
-    // The user's comparison options, as the main window compares with them.
-    const CompareOptions options = s ? s->compareOptions() : CompareOptions();
-    if (document.open(request, options) != MergeDocument::kOpened) {
+    // Lines are compared by their exact bytes, whatever the main window's
+    // options: a merge that took a change of only blanks or tabs for no
+    // change would keep the left text and drop the right side's edit without a
+    // word (the defaults ignore trailing blanks and expand tabs). talve-cli
+    // relaxes a merge only when its options ask for it.
+    if (document.open(request, CompareOptions()) != MergeDocument::kOpened) {
         box(document.errorText() + "\n\nCannot merge", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -432,7 +435,6 @@ int MergeWindow::handleCommand() {
 }
 
 void MergeWindow::onKey(int key) {
-    const bool ctrl = keyDown(VK_CONTROL);
     const bool shift = keyDown(VK_SHIFT);
     const int rows = document.rowCount();
     auto moveCursor = [&](int to) {
@@ -445,34 +447,14 @@ void MergeWindow::onKey(int key) {
         if (to < topRow) scrollTo(to);
         else if (to >= topRow + visibleRows()) scrollTo(to - visibleRows() + 1);
     };
-    if (ctrl) {
-        switch (key) {
-        case 'L': command(kCmdTakeLeft); return;
-        case 'R': command(kCmdTakeRight); return;
-        case 'B': command(shift ? kCmdTakeRightThenLeft : kCmdTakeLeftThenRight); return;
-        case 'S': command(kCmdSaveModifications); return;
-        case 'Z': command(kCmdUndo); return;
-        case 'Y': command(kCmdRedo); return;
-        case 'C': case VK_INSERT: command(kCmdCopy); return;
-        case 'V': command(kCmdPaste); return;
-        case VK_HOME: command(kCmdTop); return;
-        case VK_END: command(kCmdBottom); return;
-        default: break;
-        }
-    }
+    // Keys that are commands arrive as WM_COMMAND from the accelerator
+    // table; these only move the view or the mark.
     switch (key) {
-    case VK_TAB: command(shift ? kCmdPreviousConflict : kCmdNextConflict); break;
-    case VK_F6: command(kCmdShowBase); break;
-    case VK_DELETE: command(kCmdClear); break;
-    case VK_INSERT:
-        if (shift) command(kCmdPaste);
-        break;
     case VK_ESCAPE: PostMessageA(hwnd, WM_CLOSE, 0, 0); break;
     case VK_UP: moveCursor(markCursor < 0 ? topRow : markCursor - 1); break;
     case VK_DOWN: moveCursor(markCursor < 0 ? topRow : markCursor + 1); break;
     case VK_PRIOR: scrollTo(topRow - visibleRows()); break;
     case VK_NEXT: scrollTo(topRow + visibleRows()); break;
-    case VK_HOME: command(kCmdStartOfLine); break;
     case VK_LEFT:
     case VK_RIGHT:
         columnOffset = std::max(columnOffset + (key == VK_LEFT ? -4 : 4), 0);

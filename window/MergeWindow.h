@@ -19,18 +19,11 @@
 
 class MergeWindow : public Window {
 public:
-    // Commands of the merge view (its menu and keys); the shared ones
-    // (save, copy, paste, clear, undo, redo, exit) keep the main window's
-    // numbers so that the accelerator table serves both windows.
-    enum Command : int {
-        kCmdNextConflict = 170,      // Tab
-        kCmdPreviousConflict = 171,  // Shift+Tab
-        kCmdTakeLeft = 172,          // Ctrl+L
-        kCmdTakeRight = 173,         // Ctrl+R
-        kCmdTakeLeftThenRight = 174, // Ctrl+B
-        kCmdTakeRightThenLeft = 175, // Ctrl+Shift+B
-        kCmdShowBase = 176,          // F6
-    };
+    // The window's commands are those of resources/CommandIds.h; its menu
+    // names them, and its keys reach it as those commands through the
+    // accelerator table kMergeAccelerators (talve.rc), as the main window's
+    // do through its own. Only the keys that move the view or the mark
+    // (arrows, Page Up and Down, Escape) come as key messages.
 
     // Exit status of the program after a merge: the output was saved
     // without conflicts, or not (never saved, saved with conflicts left).

@@ -66,12 +66,12 @@ void RowMap::clearFrom(int r) {
     }
 }
 
-// The right side is shown in split screen (0) and in the right file's view
-// (2), so both forget the right slots; the left is shown in 0 and 1.
+// The right side is shown in split screen and in the right file's view, so
+// both forget the right slots; the left is shown in split screen and alone.
 void RowMap::forgetSide(int splitMode) {
     for (int row = 0; row <= rowsInUse_ && row < capacity(); ++row) {
-        if (splitMode <= 1) slots_[static_cast<size_t>(row)].left.pair = -1;
-        if (splitMode != 1) slots_[static_cast<size_t>(row)].right.pair = -1;
+        if (splitMode != kRightOnly) slots_[static_cast<size_t>(row)].left.pair = -1;
+        if (splitMode != kLeftOnly) slots_[static_cast<size_t>(row)].right.pair = -1;
     }
 }
 

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/Sides.h"
 #include "strings/DynString.h"
 
-// Sides of a slot, as the window numbers them (1 left, 2 right).
-constexpr int kRowLeft = 1;
-constexpr int kRowRight = 2;
+// Sides of a slot, as the window numbers them.
+constexpr int kRowLeft = kLeftSide;
+constexpr int kRowRight = kRightSide;
 
 // One side of one visible row. The key (pair, line, flags) says what text
 // holds; a slot whose key no longer matches is fetched again.

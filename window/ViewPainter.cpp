@@ -26,7 +26,7 @@ namespace {
 std::string bandName(CompareSide& side) { return side.titleName(); }
 
 LineList* contentOf(CompareDocument& doc, int side) {
-    return side == 1 ? doc.left.content.get() : doc.right.content.get();
+    return side == kLeftSide ? doc.left.content.get() : doc.right.content.get();
 }
 
 // A side's name for the title band: a UTF-8 name (an archive member) or an
@@ -59,7 +59,7 @@ ViewPainter::ViewPainter(MainWindow& window, PaintContext& context, const RECT& 
       W_(window.clientWidth),
       S_(window.separatorX),
       L_(window.labelHeight),
-      M_(window.document != nullptr ? window.document->splitMode : 0),
+      M_(window.document != nullptr ? window.document->splitMode : kSplitScreen),
       N_(window.labelDigits != 0 ? window.labelDigits * window.digitWidth + 7 : 0),
       directory_(window.isDirectoryComparison()) {}
 
@@ -129,22 +129,31 @@ void ViewPainter::paintBands() {
 
     vline(kFacePen, 0, 4, L_ + 10);
     vline(kFacePen, 1, 4, L_ + 10);
-    if (M_ == 0) vline(kFacePen, S_, 4, L_ + 10);
+    if (M_ == kSplitScreen) vline(kFacePen, S_, 4, L_ + 10);
     vline(kFacePen, W_ - 1, 4, L_ + 10);
     vline(kFacePen, W_ - 2, 4, L_ + 10);
     hline(kFacePen, 0, L_ + 10, W_);
     hline(kFacePen, 0, L_ + 11, W_);
 
     pc_.selectObject(w_.labelFont.get());
-    if (M_ <= 1) paintPathBox(2, M_ == 0 ? S_ - 1 : W_ - 3, bandName(doc.left).c_str(), contentOf(doc, 1));
-    if (M_ != 1) paintPathBox(M_ == 0 ? S_ + 1 : 2, W_ - 3, bandName(doc.right).c_str(), contentOf(doc, 2));
+    // What the filters did goes behind the last name shown: "n lines
+    // ignored by filters", a match limit reached, or a filter that could
+    // not be used.
+    const std::string note = doc.findings.note();
+    const std::string noted = note.empty() ? std::string() : "  (" + note + ")";
+    if (M_ != kRightOnly)
+        paintPathBox(2, M_ == kSplitScreen ? S_ - 1 : W_ - 3,
+                     (bandName(doc.left) + (M_ == kLeftOnly ? noted : "")).c_str(), contentOf(doc, kLeftSide));
+    if (M_ != kLeftOnly)
+        paintPathBox(M_ == kSplitScreen ? S_ + 1 : 2, W_ - 3, (bandName(doc.right) + noted).c_str(),
+                     contentOf(doc, kRightSide));
 
     if (w_.isDirectoryComparison()) {
         const int T = L_ + 14;
         const int B = 2 * L_ + 18;
         hline(kShadowPen, 0, T - 2, W_);
         hline(kBlackPen, 0, T - 1, W_);
-        if (M_ == 0) {
+        if (M_ == kSplitScreen) {
             vline(kHighlightPen, S_ - 1, T - 2, B + 1);
             vline(kShadowPen, S_ + 1, T - 2, B + 1);
             vline(kBlackPen, S_ - 2, T, B + 1);
@@ -152,8 +161,8 @@ void ViewPainter::paintBands() {
             vline(kFacePen, S_, T - 2, B + 1);
         }
         vline(kBlackPen, 0, T, B + 1);
-        if (M_ <= 1) paintColumnHeaders(0, 1, T, M_ == 1 ? W_ - 1 : S_ - 2, B);
-        if (M_ != 1) paintColumnHeaders(1, M_ == 2 ? 1 : S_ + 3, T, W_ - 1, B);
+        if (M_ != kRightOnly) paintColumnHeaders(0, 1, T, M_ == kLeftOnly ? W_ - 1 : S_ - 2, B);
+        if (M_ != kLeftOnly) paintColumnHeaders(1, M_ == kRightOnly ? 1 : S_ + 3, T, W_ - 1, B);
     } else {
         hline(kShadowPen, 0, w_.rowsTop - 2, W_);
         hline(kBlackPen, 0, w_.rowsTop - 1, W_);
@@ -267,7 +276,7 @@ int ViewPainter::paintRows() {
     const int cw = w_.charWidth > 0 ? w_.charWidth : 1;
     const int rh = w_.rowHeight;
     const bool showAll = (settings_.Options & kOptShowMatching) != 0;
-    LineList* contents[3] = {nullptr, contentOf(doc, 1), contentOf(doc, 2)};
+    LineList* contents[3] = {nullptr, contentOf(doc, kLeftSide), contentOf(doc, kRightSide)};
     const bool bothDirectoryLists = contents[1] != nullptr && contents[2] != nullptr &&
                                     contents[1]->isDirectory() && contents[2]->isDirectory();
     const bool inlineWanted = (settings_.Options & kOptInlineDiffs) != 0;
@@ -303,7 +312,7 @@ int ViewPainter::paintRows() {
         const bool drawn = y < update_.bottom && y + rh >= update_.top;
 
         bool empty[3] = {false, false, false};
-        for (int k = 1; k <= 2; ++k) {
+        for (int k = kLeftSide; k <= kRightSide; ++k) {
             if (drawn && !map.matches(k, i, lines[k], flags)) {
                 DynStringPtr text;
                 if (lines[k] != kNoLine && contents[k] != nullptr) text = contents[k]->lineText(lines[k]);
@@ -323,13 +332,13 @@ int ViewPainter::paintRows() {
             // ANSI line keeps its bytes and the ANSI functions.
             bool utf8[3] = {false, false, false};
             std::unique_ptr<WideLine> wide[3];
-            for (int k = 1; k <= 2; ++k) {
+            for (int k = kLeftSide; k <= kRightSide; ++k) {
                 const DynString* t = map.currentText(k);
                 texts[k] = t != nullptr ? t->text() : nullptr;
                 utf8[k] = texts[k] != nullptr && contents[k] != nullptr && contents[k]->lineIsUtf8(lines[k]);
                 display[k] = textFromColumn(settings_.Tabsize, texts[k], w_.columnOffset, utf8[k]);
                 if (utf8[k]) wide[k] = std::make_unique<WideLine>(display[k] ? display[k]->str() : "", cw);
-                label[k] = lineLabel(lines[k], flags & (k == 1 ? kPairLeftEdited : kPairRightEdited),
+                label[k] = lineLabel(lines[k], flags & (k == kLeftSide ? kPairLeftEdited : kPairRightEdited),
                                      w_.labelDigits);
             }
 
@@ -344,20 +353,45 @@ int ViewPainter::paintRows() {
                 const bool unicodeRow = utf8[1] || utf8[2];
                 std::string mapped[3];
                 const char* compared[3] = {nullptr, texts[1], texts[2]};
-                for (int k = 1; unicodeRow && k <= 2; ++k) {
+                for (int k = kLeftSide; unicodeRow && k <= kRightSide; ++k) {
                     if (utf8[k]) continue;
                     mapped[k] = ansiToUtf8(texts[k], std::char_traits<char>::length(texts[k]));
                     compared[k] = mapped[k].c_str();
                 }
                 const CompareOptions compare = settings_.compareOptions();
-                TokenList lt(compare, compared[1], w_.columnOffset, unicodeRow);
-                TokenList rt(compare, compared[2], w_.columnOffset, unicodeRow);
+                TokenList lt(settings_, compare, compared[1], w_.columnOffset, unicodeRow);
+                TokenList rt(settings_, compare, compared[2], w_.columnOffset, unicodeRow);
                 segments = compareTokens(lt, rt, tokens, directory_ ? 2 : 3) == 0 && tokens.pairCount > 0;
+            }
+
+            // A line of a moved block is drawn in the moved colours; one that
+            // changed inside its block shows its inline differences against
+            // its partner line at the other end of the move.
+            const MovedLine* moved[3] = {nullptr, nullptr, nullptr};
+            PairList movedTokens[3];
+            bool movedSegments[3] = {false, false, false};
+            for (int k = 1; k <= 2; ++k) {
+                if (!(flags & kPairDiffers) || empty[k] || lines[k] < 0) continue;
+                moved[k] = doc.findings.moved.lineOf(k, lines[k]);
+                if (!moved[k] || !moved[k]->edited || !inlineWanted || !texts[k] || !contents[3 - k]) continue;
+                DynStringPtr partner = contents[3 - k]->lineText(moved[k]->partner);
+                if (!partner) continue;
+                const bool partnerUtf8 = contents[3 - k]->lineIsUtf8(moved[k]->partner);
+                const bool unicodeRow = utf8[k] || partnerUtf8;
+                std::string own = texts[k], other = partner->str();
+                if (unicodeRow && !utf8[k]) own = ansiToUtf8(own.data(), own.size());
+                if (unicodeRow && !partnerUtf8) other = ansiToUtf8(other.data(), other.size());
+                const CompareOptions compare = settings_.compareOptions();
+                TokenList mine(settings_, compare, own.c_str(), w_.columnOffset, unicodeRow);
+                TokenList theirs(settings_, compare, other.c_str(), w_.columnOffset, unicodeRow);
+                movedSegments[k] = (k == 1 ? compareTokens(mine, theirs, movedTokens[k], 3)
+                                           : compareTokens(theirs, mine, movedTokens[k], 3)) == 0 &&
+                                   movedTokens[k].pairCount > 0;
             }
 
             // The inline comparison saw the real characters; the painted
             // text shows the control characters among them.
-            for (int k = 1; k <= 2; ++k)
+            for (int k = kLeftSide; k <= kRightSide; ++k)
                 if (display[k] && !utf8[k]) showControlCharacters(display[k]->text());
 
             // Row separators.
@@ -373,23 +407,23 @@ int ViewPainter::paintRows() {
                     if (startsBlock) {
                         const int xl = (empty[1] || prevEmpty[1]) ? 0 : N_;
                         const int xr = (empty[2] || prevEmpty[2]) ? 0 : N_;
-                        if (M_ == 0) {
+                        if (M_ == kSplitScreen) {
                             hline(kBlackPen, xl, y, S_ - 2);
                             hline(kBlackPen, S_ + xr + 3, y, W_);
                         } else {
-                            hline(kBlackPen, M_ == 1 ? xl : xr, y, W_);
+                            hline(kBlackPen, M_ == kLeftOnly ? xl : xr, y, W_);
                         }
                         lined[1] = lined[2] = true;
                         paneLines = false;
                     }
                 }
                 if (paneLines) {
-                    if (M_ != 2 && empty[1] != prevEmpty[1]) {
-                        hline(kBlackPen, 1, y, M_ == 0 ? S_ - 2 : W_);
+                    if (M_ != kRightOnly && empty[1] != prevEmpty[1]) {
+                        hline(kBlackPen, 1, y, M_ == kSplitScreen ? S_ - 2 : W_);
                         lined[1] = true;
                     }
-                    if (M_ != 1 && empty[2] != prevEmpty[2]) {
-                        hline(kBlackPen, M_ == 0 ? S_ + 3 : 1, y, W_);
+                    if (M_ != kLeftOnly && empty[2] != prevEmpty[2]) {
+                        hline(kBlackPen, M_ == kSplitScreen ? S_ + 3 : 1, y, W_);
                         lined[2] = true;
                     }
                 }
@@ -397,14 +431,20 @@ int ViewPainter::paintRows() {
 
             vline(kBlackPen, 0, y, y + rh);
 
-            for (int k = 1; k <= 2; ++k) {
-                const bool shown = k == 1 ? (M_ == 1 || (M_ == 0 && update_.left < S_ - 2))
-                                          : (M_ == 2 || (M_ == 0 && S_ + 3 <= update_.right));
+            for (int k = kLeftSide; k <= kRightSide; ++k) {
+                const bool shown = k == kLeftSide ? (M_ == kLeftOnly || (M_ == kSplitScreen && update_.left < S_ - 2))
+                                          : (M_ == kRightOnly || (M_ == kSplitScreen && S_ + 3 <= update_.right));
                 if (!shown) continue;
                 const bool marked = doc.markAnchor >= 0 && doc.isMarked(i) && (doc.markSides & k) != 0;
                 Colours normal{settings_.NormForeground, settings_.NormBackground};
                 Colours diff{settings_.DiffForeground, settings_.DiffBackground};
                 Colours inl{settings_.InlineForeground, settings_.InlineBackground};
+                if (flags & kPairFiltered) normal = Colours{settings_.FilteredForeground, settings_.FilteredBackground};
+                if (moved[k]) diff = Colours{settings_.MovedForeground, settings_.MovedBackground};
+                // The segments drawn on this side: the row's own inline
+                // comparison, or a moved line's against its partner.
+                PairList& sideTokens = moved[k] ? movedTokens[k] : tokens;
+                const bool sideSegments = moved[k] ? movedSegments[k] : segments;
                 if (marked) {
                     std::swap(normal.foreground, normal.background);
                     std::swap(diff.foreground, diff.background);
@@ -412,8 +452,8 @@ int ViewPainter::paintRows() {
                 } else if (empty[k]) {
                     normal.background = diff.background = inl.background = GetSysColor(COLOR_INACTIVECAPTION);
                 }
-                const int P = (k == 1 || M_ == 2) ? 1 : S_ + 3;
-                const int Q = (k == 2 || M_ != 0) ? W_ : S_ - 2;
+                const int P = (k == kLeftSide || M_ == kRightOnly) ? 1 : S_ + 3;
+                const int Q = (k == kRightSide || M_ != kSplitScreen) ? W_ : S_ - 2;
                 const int top = y + (lined[k] ? 1 : 0);
                 int textLeft = P;
 
@@ -447,7 +487,7 @@ int ViewPainter::paintRows() {
                                            w->advances.data());
                     else pc_.textOut(x, y, clip, shownText, 0);
                 };
-                if (segments) {
+                if (sideSegments) {
                     // Stretches alternate between matching and differing from
                     // column 0 on; each is the whole text clipped to its columns.
                     // Character indices become columns on a Unicode line.
@@ -455,8 +495,8 @@ int ViewPainter::paintRows() {
                     const int U = (Q - X) / cw + 1;
                     const int length = w ? w->columns : display[k] ? display[k]->length() : 0;
                     PairCursor cursor;
-                    if (cursor.init(&tokens, 0) != 0) continue;
-                    int state = (tokens.getPair(0)->flags & kPairDiffers) ? 1 : 0;
+                    if (cursor.init(&sideTokens, 0) != 0) continue;
+                    int state = (sideTokens.getPair(0)->flags & kPairDiffers) ? 1 : 0;
                     int a = 0;
                     for (bool last = false; !last;) {
                         int b = nextChange(cursor, k, state ? 0 : 1);
@@ -480,7 +520,7 @@ int ViewPainter::paintRows() {
                         state = !state;
                     }
                 } else {
-                    const Colours& c = (flags & kPairDiffers) ? (inlineOn ? inl : diff) : normal;
+                    const Colours& c = (flags & kPairDiffers) ? (inlineOn && !moved[k] ? inl : diff) : normal;
                     SetTextColor(dc_, c.foreground);
                     SetBkColor(dc_, c.background);
                     RECT clip{textLeft, top, Q, y + rh};
@@ -488,12 +528,20 @@ int ViewPainter::paintRows() {
                 }
             }
 
-            if (M_ == 0) {
+            if (M_ == kSplitScreen) {
                 vline(kBlackPen, S_ - 2, y - 1, y + rh);
                 vline(kBlackPen, S_ + 2, y - 1, y + rh);
-                vline(kHighlightPen, S_ - 1, y - 2, y + rh);
-                vline(kFacePen, S_, y - 2, y + rh);
-                vline(kShadowPen, S_ + 1, y - 2, y + rh);
+                if (moved[1] || moved[2]) {
+                    // The link of a moved block: the middle band in its colour.
+                    SetBkColor(dc_, settings_.MovedBackground);
+                    RECT band{S_ - 1, y, S_ + 2, y + rh};
+                    ExtTextOutA(dc_, 0, 0, ETO_OPAQUE, &band, "", 0, nullptr);
+                    hline(kBlackPen, S_ - 1, y + rh / 2, S_ + 2);
+                } else {
+                    vline(kHighlightPen, S_ - 1, y - 2, y + rh);
+                    vline(kFacePen, S_, y - 2, y + rh);
+                    vline(kShadowPen, S_ + 1, y - 2, y + rh);
+                }
             }
         }
 

@@ -4,9 +4,14 @@ checks the folder after every kill: a complete copy of the old text must
 exist (the file itself or its backup), and the file's name must hold the old
 or the new text complete. With a hard link to the file, the file is saved in
 place; a kill while it is rewritten may leave it partial, but only once the
-backup holds the complete old text.
+backup holds the complete old text. After every kill, a save without a
+kill must leave no temporary of the file behind (a killed save's leftovers
+are recognised and removed).
 
-    kill-save.py SAVE_ONCE [--megabytes N] [--kills N] [--dir DIR]
+    kill-save.py SAVE_ONCE [--megabytes N] [--kills N] [--dir DIR] [--wine]
+
+With --wine, SAVE_ONCE is the Win32 save_once.exe, run under Wine (WINEPREFIX
+from the environment), the file named by its Z: path.
 """
 import argparse
 import hashlib
@@ -40,6 +45,10 @@ def generate(path, megabytes):
             i += 4096
 
 
+def leftovers(work):
+    return sorted(n for n in os.listdir(work) if '.~talve-' in n)
+
+
 def prepare(work, master, linked):
     for name in os.listdir(work):
         os.remove(os.path.join(work, name))
@@ -50,8 +59,15 @@ def prepare(work, master, linked):
     return target
 
 
+WINE = False
+
+
 def start(saver, target):
-    p = subprocess.Popen([saver, target], stdout=subprocess.PIPE)
+    if WINE:
+        command = ['wine', saver, 'Z:' + os.path.abspath(target).replace('/', '\\')]
+    else:
+        command = [saver, target]
+    p = subprocess.Popen(command, stdout=subprocess.PIPE)
     if p.stdout.readline().strip() != b'saving':
         p.kill()
         p.wait()
@@ -65,7 +81,10 @@ def main():
     ap.add_argument('--megabytes', type=int, default=200)
     ap.add_argument('--kills', type=int, default=20)
     ap.add_argument('--dir', default=None)
+    ap.add_argument('--wine', action='store_true')
     args = ap.parse_args()
+    global WINE
+    WINE = args.wine
     base = tempfile.mkdtemp(prefix='talve-kill-', dir=args.dir)
     try:
         master = os.path.join(base, 'master')
@@ -86,6 +105,7 @@ def main():
             if new == old:
                 sys.exit('kill-save: the save changed nothing (%s)' % mode)
             outcomes = {}
+            strays = 0
             for k in range(args.kills):
                 target = prepare(work, master, linked)
                 p = start(args.saver, target)
@@ -107,9 +127,17 @@ def main():
                         mode, k, at, state,
                         'old' if backup == old else ('present' if backup else 'missing'),
                         sorted(os.listdir(work))))
-            print('kill-save: %s, %d MB, save %.2f s, %d kills: %s' % (
-                mode, args.megabytes, duration, args.kills,
-                ', '.join('%s %d' % kv for kv in sorted(outcomes.items()))))
+                if leftovers(work):
+                    strays += 1
+                # The next save, not killed, removes what the killed one left.
+                p = start(args.saver, target)
+                if p.wait() != 0 or leftovers(work):
+                    failures += 1
+                    print('kill-save: %s, kill %d: the next save %s, files %s' % (
+                        mode, k, 'failed' if p.returncode else 'left temporaries', sorted(os.listdir(work))))
+            print('kill-save: %s%s, %d MB, save %.2f s, %d kills: %s; %d left temporaries, all removed by the next save' % (
+                mode, ' under Wine' if WINE else '', args.megabytes, duration, args.kills,
+                ', '.join('%s %d' % kv for kv in sorted(outcomes.items())), strays))
         if failures:
             sys.exit('kill-save: %d kills lost the old text' % failures)
     finally:

@@ -8,6 +8,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#define TALVE_HAS_XATTR 1
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -400,6 +404,80 @@ bool PosixPlatform::replaceFile(const char* target, const char* replacement, con
     return false;
 }
 
+NameKind PosixPlatform::nameKind(const char* path) {
+    std::string sys;
+    if (!systemPath(path, sys) || sys.empty()) return NameKind::Free;
+    struct stat st;
+    if (lstat(sys.c_str(), &st) != 0) return NameKind::Free;
+    if (S_ISLNK(st.st_mode)) return NameKind::Link;
+    if (S_ISDIR(st.st_mode)) return NameKind::Directory;
+    if (S_ISREG(st.st_mode)) return NameKind::File;
+    return NameKind::Special;
+}
+
+bool PosixPlatform::copyExtendedAttributes(const char* from, int handle) {
+#ifdef TALVE_HAS_XATTR
+    std::string sys;
+    if (!systemPath(from, sys) || sys.empty()) return false;
+    // The names, NUL-separated; the list may grow between the two calls.
+    std::vector<char> names;
+    ssize_t n = listxattr(sys.c_str(), nullptr, 0);
+    for (int attempt = 0; n > 0 && attempt < 4; ++attempt) {
+        names.resize(static_cast<size_t>(n));
+        n = listxattr(sys.c_str(), names.data(), names.size());
+        if (n >= 0 || errno != ERANGE) break;
+        n = listxattr(sys.c_str(), nullptr, 0);
+    }
+    if (n < 0) return errno == ENOTSUP;  // a file system without them
+    bool all = true;
+    std::vector<char> value;
+    for (size_t at = 0; at < static_cast<size_t>(n);) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        ssize_t size = getxattr(sys.c_str(), name, nullptr, 0);
+        if (size < 0) {
+            all = false;
+            continue;
+        }
+        value.resize(static_cast<size_t>(size) + 1);
+        size = getxattr(sys.c_str(), name, value.data(), value.size());
+        if (size < 0) {
+            all = false;
+            continue;
+        }
+        if (fsetxattr(handle, name, value.data(), static_cast<size_t>(size), 0) == 0) continue;
+        // Refused (a security label only the system sets): fine when the
+        // new file carries the same value already.
+        std::vector<char> there(static_cast<size_t>(size) + 1);
+        const ssize_t has = fgetxattr(handle, name, there.data(), there.size());
+        if (has != size || std::memcmp(there.data(), value.data(), static_cast<size_t>(size)) != 0) all = false;
+    }
+    return all;
+#else
+    (void)from;
+    (void)handle;
+    return true;
+#endif
+}
+
+bool PosixPlatform::renameReplacing(const char* from, const char* to) {
+    std::string a, b;
+    if (!systemPath(from, a) || !systemPath(to, b) || a.empty() || b.empty()) return false;
+    struct stat st;
+    if (lstat(b.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (lstat(a.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool PosixPlatform::giveNewFileMode(int handle) {
+    // The umask can only be read by setting it; it is put back at once.
+    const mode_t mask = umask(077);
+    umask(mask);
+    return fchmod(handle, 0666 & ~mask) == 0;
+}
+
+int PosixPlatform::duplicateStandardOutput() { return fcntl(1, F_DUPFD_CLOEXEC, 1); }
+
 int PosixPlatform::openFile(const char* path, int mode) {
     std::string sys;
     if (!systemPath(path, sys) || sys.empty()) return -1;
@@ -416,6 +494,7 @@ int PosixPlatform::openFile(const char* path, int mode) {
         createMode = 0600;
         break;
     case kOpenRewrite: flags |= O_RDWR | O_TRUNC; break;
+    case kOpenWriteExisting: flags |= O_WRONLY; break;
     default: return -1;
     }
     // No retry on EINTR: opening a FIFO waits for a writer, and a signal is

@@ -97,6 +97,109 @@ bool identityOf(HANDLE h, FileIdentity& identity) {
 
 HANDLE osHandle(int handle) { return reinterpret_cast<HANDLE>(_get_osfhandle(handle)); }
 
+// Running under Wine: its ntdll exports its version.
+bool underWine() {
+    static const bool wine = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
+using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+
+// The path a handle's file has, as the system resolves it ("" when the
+// system cannot tell), without the \\?\ prefix.
+std::wstring finalPathOf(HANDLE h) {
+    static const FinalPathFunction finalPath = reinterpret_cast<FinalPathFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+    if (!finalPath) return std::wstring();
+    std::wstring buffer(1024, L'\0');
+    DWORD n = finalPath(h, &buffer[0], static_cast<DWORD>(buffer.size()), 0);
+    if (n >= buffer.size()) {
+        buffer.assign(n + 1, L'\0');
+        n = finalPath(h, &buffer[0], static_cast<DWORD>(buffer.size()), 0);
+    }
+    if (n == 0 || n >= buffer.size()) return std::wstring();
+    buffer.resize(n);
+    if (buffer.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + buffer.substr(7);
+    if (buffer.compare(0, 4, L"\\\\?\\") == 0) return buffer.substr(4);
+    return buffer;
+}
+
+// The full, long form of a path name ("" when the system cannot give it).
+std::wstring fullPathOf(const std::wstring& path) {
+    DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return std::wstring();
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(path.c_str(), n, &full[0], nullptr);
+    if (n == 0 || n >= full.size()) return std::wstring();
+    full.resize(n);
+    DWORD m = GetLongPathNameW(full.c_str(), nullptr, 0);
+    if (m == 0) return full;
+    std::wstring longer(m, L'\0');
+    m = GetLongPathNameW(full.c_str(), &longer[0], m);
+    if (m == 0 || m >= longer.size()) return full;
+    longer.resize(m);
+    return longer;
+}
+
+bool sameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (towupper(a[i]) != towupper(b[i])) return false;
+    return true;
+}
+
+// The folder part of a path (up to its last separator, without it).
+std::wstring folderOf(const std::wstring& path) {
+    const size_t at = path.find_last_of(L"\\/");
+    if (at == std::wstring::npos) return L".";
+    if (at == 0 || (at == 2 && path[1] == L':')) return path.substr(0, at + 1);
+    return path.substr(0, at);
+}
+std::wstring leafOf(const std::wstring& path) {
+    const size_t at = path.find_last_of(L"\\/");
+    return at == std::wstring::npos ? path : path.substr(at + 1);
+}
+
+bool sameFolder(const std::wstring& a, const std::wstring& b) {
+    FileIdentity x, y;
+    bool ok = false;
+    HANDLE ha = CreateFileW(a.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE hb = CreateFileW(b.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (ha != INVALID_HANDLE_VALUE && hb != INVALID_HANDLE_VALUE)
+        ok = identityOf(ha, x) && identityOf(hb, y) && sameFile(x, y);
+    if (ha != INVALID_HANDLE_VALUE) CloseHandle(ha);
+    if (hb != INVALID_HANDLE_VALUE) CloseHandle(hb);
+    return ok;
+}
+
+// The name opens a file that lives under another name: what Wine shows of a
+// Unix symbolic link, which has no reparse-point attribute there (and which
+// DeleteFile, MoveFile and ReplaceFile would act on at its target). The
+// handle's final path is held against the name: the same text, or the same
+// leaf in the same folder (another spelling of one path), is the file itself.
+bool opensElsewhere(const std::wstring& path, HANDLE h) {
+    const std::wstring final = finalPathOf(h);
+    if (final.empty()) return false;  // a system that cannot tell: no links but reparse points
+    const std::wstring full = fullPathOf(path);
+    if (full.empty() || sameTextIgnoringCase(final, full)) return false;
+    if (!sameTextIgnoringCase(leafOf(final), leafOf(full))) return true;
+    return !sameFolder(folderOf(final), folderOf(full));
+}
+
+bool opensElsewhere(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool elsewhere = opensElsewhere(path, h);
+    CloseHandle(h);
+    return elsewhere;
+}
+
 // The attributes a replaced file keeps.
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
@@ -201,10 +304,76 @@ bool Win32Platform::setCurrentDirectory(const char* path) {
     return path && *path && SetCurrentDirectoryW(wideText(path).c_str());
 }
 
-bool Win32Platform::removeFile(const char* path) { return path && *path && DeleteFileW(wideText(path).c_str()); }
+// Under Wine, DeleteFile and MoveFile of a Unix symbolic link act on the
+// link's target: such a name is never removed or renamed.
+bool Win32Platform::removeFile(const char* path) {
+    if (!path || !*path) return false;
+    const std::wstring wide = wideText(path);
+    if (opensElsewhere(wide)) return false;
+    return DeleteFileW(wide.c_str());
+}
 
 bool Win32Platform::renameFile(const char* from, const char* to) {
-    return from && to && *from && *to && MoveFileW(wideText(from).c_str(), wideText(to).c_str());
+    if (!from || !to || !*from || !*to) return false;
+    const std::wstring a = wideText(from);
+    if (opensElsewhere(a)) return false;
+    return MoveFileW(a.c_str(), wideText(to).c_str());
+}
+
+NameKind Win32Platform::nameKind(const char* path) {
+    if (!path || !*path) return NameKind::Free;
+    const std::wstring wide = wideText(path);
+    if (isDeviceName(wide)) {
+        const DWORD type = openedType(wide);
+        if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) return NameKind::Special;
+    }
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Wine lists a dangling Unix link in its folder but cannot give its
+        // attributes: a search for the exact name then ends with "no more
+        // files" where a free name gives "not found".
+        WIN32_FIND_DATAW data;
+        HANDLE h = FindFirstFileW(wide.c_str(), &data);
+        if (h != INVALID_HANDLE_VALUE) {
+            FindClose(h);
+            return NameKind::Link;
+        }
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME
+                       ? NameKind::Free
+                       : NameKind::Link;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return NameKind::Link;
+    if (opensElsewhere(wide)) return NameKind::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return NameKind::Directory;
+    return NameKind::File;
+}
+
+bool Win32Platform::copyExtendedAttributes(const char* from, int handle) {
+    return from && *from && osHandle(handle) != INVALID_HANDLE_VALUE;
+}
+
+bool Win32Platform::renameReplacing(const char* from, const char* to) {
+    if (!from || !to || !*from || !*to) return false;
+    if (nameKind(from) != NameKind::File || nameKind(to) != NameKind::File) return false;
+    // The file replaced goes: a read-only attribute (a backup the user
+    // agreed to replace) must not stop that.
+    const std::wstring target = wideText(to);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        (void)SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    return MoveFileExW(wideText(from).c_str(), wideText(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+int Win32Platform::duplicateStandardOutput() {
+    const int copy = _dup(1);
+    if (copy == 0) {
+        const int moved = _dup(copy);
+        _close(copy);
+        return moved;
+    }
+    return copy;
 }
 
 bool Win32Platform::makeDirectory(const char* path) {
@@ -237,7 +406,7 @@ bool Win32Platform::fileIdentity(const char* path, FileIdentity& identity) {
     if (h == INVALID_HANDLE_VALUE) return false;
     const bool ok = identityOf(h, identity);
     CloseHandle(h);
-    if (ok) identity.isSymbolicLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (ok) identity.isSymbolicLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || opensElsewhere(wide);
     return ok;
 }
 
@@ -265,12 +434,22 @@ bool Win32Platform::replaceFile(const char* target, const char* replacement, con
     const std::wstring to = wideText(target), from = wideText(replacement), aside = wideText(backup);
     const DWORD attributes = GetFileAttributesW(to.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if (GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    // Never through a link (Wine would move its target), never over anything.
+    if (opensElsewhere(to) || opensElsewhere(from) || nameKind(backup) != NameKind::Free) return false;
     // ReplaceFile refuses a read-only target: the attribute is lifted for
     // the replacement and given back to both files afterwards.
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (readOnly && !SetFileAttributesW(to.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
-    if (!ReplaceFileW(to.c_str(), from.c_str(), aside.c_str(), REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) {
+    if (underWine() && CreateHardLinkW(aside.c_str(), to.c_str(), nullptr)) {
+        // Wine's ReplaceFile is two renames, between which the target's name
+        // names nothing. Here the backup is a second name of the old file,
+        // and one rename (Wine: rename(2)) puts the new file in its place.
+        if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            (void)DeleteFileW(aside.c_str());
+            if (readOnly) (void)SetFileAttributesW(to.c_str(), attributes);
+            return false;
+        }
+    } else if (!ReplaceFileW(to.c_str(), from.c_str(), aside.c_str(), REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) {
         // A failure after the old file was moved aside leaves the target's
         // name empty: the old file goes back.
         if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES &&
@@ -312,6 +491,7 @@ int Win32Platform::openFile(const char* path, int mode) {
     case kOpenReadWrite: flags |= O_RDWR | O_CREAT; break;
     case kOpenAppend: flags |= O_RDWR | O_APPEND; break;
     case kOpenRewrite: flags |= O_RDWR | O_TRUNC; break;
+    case kOpenWriteExisting: flags |= O_WRONLY; break;
     default: return -1;
     }
     const int fd = _wopen(wide.c_str(), flags, _S_IREAD | _S_IWRITE);

@@ -33,6 +33,10 @@ public:
     bool flushFolderOf(const char* path) override;
     bool copyOwnerAndMode(const char* from, int handle) override;
     bool replaceFile(const char* target, const char* replacement, const char* backup) override;
+    NameKind nameKind(const char* path) override;
+    bool copyExtendedAttributes(const char* from, int handle) override;
+    bool renameReplacing(const char* from, const char* to) override;
+    int duplicateStandardOutput() override;
     int openFile(const char* path, int mode) override;
     int readFile(int handle, void* buffer, unsigned count) override;
     int writeFile(int handle, const void* buffer, unsigned count) override;

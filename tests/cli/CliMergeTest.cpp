@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProgramRunner.h"
+#include "platform/Platform.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -56,19 +57,53 @@ TEST(CliMerge, ConflictsAreMarkedWithThePathsOrLabelsAndGiveStatus1) {
     EXPECT_EQ("a\n<<<<<<< ours\nX\n||||||| common\nb\n=======\nY\n>>>>>>> theirs\nc\n", labelled.out);
 }
 
-TEST(CliMerge, OutputFileIsWrittenWholeAndReplacesAnInput) {
+TEST(CliMerge, OutputFileIsWrittenWholeWithABackupAndNeverOverAnInput) {
     Inputs in("a\nb\nc\nd\n", "a\nB\nc\nd\n", "a\nb\nc\nD\n");
     ProgramResult result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT", "-o", "OUT.TXT"});
     EXPECT_EQ(0, result.exitCode) << result.err;
     EXPECT_EQ("", result.out);
     EXPECT_EQ("a\nB\nc\nD\n", TempDir::readAll(in.dir.file("OUT.TXT")));
-
-    // The output may be one of the inputs: they are read before it is written.
-    result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT", "--output=LEFT"});
+    // Again: the first result becomes the backup.
+    ASSERT_TRUE(TempDir::writeFile(in.dir.file("OUT.TXT"), "edited by hand\n"));
+    result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT", "-o", "OUT.TXT"});
     EXPECT_EQ(0, result.exitCode) << result.err;
-    EXPECT_EQ("a\nB\nc\nD\n", TempDir::readAll(in.dir.file("LEFT")));
-    EXPECT_FALSE(TempDir::exists(in.dir.file("LEFT.000")));
-    EXPECT_FALSE(TempDir::exists(in.dir.file("LEFT.100")));
+    EXPECT_EQ("edited by hand\n", TempDir::readAll(in.dir.file("OUT.BAK")));
+
+    // "-" is standard output.
+    result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT", "-o", "-"});
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    EXPECT_EQ("a\nB\nc\nD\n", result.out);
+    EXPECT_FALSE(TempDir::exists(in.dir.file("-")));
+
+    // A device is written where it stands, never replaced.
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = "/dev/null";
+#endif
+    result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT", "-o", device});
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    platform::FileStatus status;
+    EXPECT_TRUE(platform::native().fileStatus(device.c_str(), status) && status.isSpecial);
+#ifndef _WIN32
+    // (On Windows every NUL.* names the device itself.)
+    EXPECT_FALSE(TempDir::exists(device + ".BAK"));
+#endif
+    // Nothing new beside the inputs: no backup, no temporary.
+    platform::FoundItem item;
+    int entries = 0;
+    const long search = platform::native().findFirst(in.dir.file("*").c_str(), item);
+    for (bool more = search >= 0; more; more = platform::native().findNext(search, item))
+        if (std::string(item.name) != "." && std::string(item.name) != "..") ++entries;
+    if (search >= 0) platform::native().findClose(search);
+    EXPECT_EQ(entries, 5) << "BASE, LEFT, RIGHT, OUT.TXT, OUT.BAK";
+
+    // The output is never one of the inputs: refused, the input unchanged.
+    result = runIn(in.dir, {"--merge", "BASE", "LEFT", "RIGHT", "--output=LEFT"});
+    EXPECT_EQ(2, result.exitCode) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find("LEFT")) << result.err;
+    EXPECT_EQ("a\nB\nc\nd\n", TempDir::readAll(in.dir.file("LEFT")));
+    EXPECT_FALSE(TempDir::exists(in.dir.file("LEFT.BAK")));
 }
 
 struct TroubleCase {

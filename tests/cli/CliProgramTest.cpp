@@ -285,6 +285,77 @@ TEST(CliProgram, IniFileGivesTheStartingSettings) {
     }
 }
 
+// The filter options: exit statuses, the row marks, the patch that leaves
+// out hunks of filtered lines, the INI file's filters, and the messages of
+// bad filters (status 2, one line).
+TEST(CliProgram, FiltersDecideWhatCountsAndBadOnesAreTrouble) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    // The two changes lie more than twice the context apart: the filtered
+    // one is a hunk of its own, which the patch leaves out (as diff -u -I).
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), "a\n[01:00] t1\nb\nc\nd\ne\nf\ng\nh\ni\nj\nkeep 1\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), "a\n[02:00] t2\nb\nc\nd\ne\nf\ng\nh\ni\nj\nkeep 2\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("F.TXT"), "# both\nignore: ^\\[\nsubstitute: keep \\d=>keep\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("f.ini"), "[TALVE]\r\nFilterCount=1\r\nFilter1=\"ignore: keep\"\r\n"));
+    struct Case {
+        const char* description;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* out;  // a part of standard output, or of standard error for status 2
+    } cases[] = {
+        {"no filter", {"L.TXT", "R.TXT"}, 1, "+ 00002 [02:00] t2"},
+        {"a line filter marks its rows", {"-I", "^\\[", "L.TXT", "R.TXT"}, 1, "~ 00002 [02:00] t2"},
+        {"every difference filtered", {"-I", "^\\[", "--ignore-matching-lines", "keep", "L.TXT", "R.TXT"}, 0, "~"},
+        {"a substitution", {"--substitute", "\\[.*\\] t\\d=>T", "L.TXT", "R.TXT"}, 1, "| 00002 [02:00] t2"},
+        {"a filter file", {"--filters", "F.TXT", "L.TXT", "R.TXT"}, 0, "| 00012 keep 2"},
+        {"brief with filters", {"-q", "--filters", "F.TXT", "L.TXT", "R.TXT"}, 0, ""},
+        {"brief, filters from the INI file", {"-q", "--ini", "f.ini", "-I", "^\\[", "L.TXT", "R.TXT"}, 0, ""},
+        {"the patch leaves out the filtered hunk", {"-u", "-I", "^\\[", "L.TXT", "R.TXT"}, 1, "@@ -9,4 +9,4 @@"},
+        {"invalid", {"-I", "(a", "L.TXT", "R.TXT"}, 2,
+         "talve-cli: --ignore-matching-lines: \"(a\" is not a valid regular expression: missing closing parenthesis at 2"},
+        {"every line", {"-I", ".*", "L.TXT", "R.TXT"}, 2, "matches the empty string"},
+        {"empty", {"-I", "", "L.TXT", "R.TXT"}, 2, "empty regular expression"},
+        {"missing group", {"--substitute", "a=>$1", "L.TXT", "R.TXT"}, 2, "names group 1"},
+        {"no arrow", {"--substitute", "abc", "L.TXT", "R.TXT"}, 2, "is not RE=>TEXT"},
+        {"no filter file", {"--filters", "NONE.TXT", "L.TXT", "R.TXT"}, 2, "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = runIn(dir, c.args);
+        EXPECT_EQ(c.exitCode, result.exitCode) << c.description << "\n" << result.err;
+        const std::string& text = c.exitCode == 2 ? result.err : result.out;
+        EXPECT_NE(std::string::npos, text.find(c.out)) << c.description << "\n" << text;
+        if (c.exitCode != 2) EXPECT_EQ("", result.err) << c.description;
+    }
+    const ProgramResult patch = runIn(dir, {"-u", "-I", "^\\[", "L.TXT", "R.TXT"});
+    EXPECT_EQ(std::string::npos, patch.out.find("[02:00]")) << "no hunk of filtered lines only:\n" << patch.out;
+}
+
+TEST(CliProgram, MovedMarksTheRowsOfMovedBlocks) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string head, block, tail;
+    for (int k = 0; k < 10; ++k) head += "head line number " + std::to_string(k) + "\n";
+    for (int k = 0; k < 4; ++k) block += "moved line number " + std::to_string(k) + "\n";
+    for (int k = 0; k < 10; ++k) tail += "tail line number " + std::to_string(k) + "\n";
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), block + head + tail));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), head + tail + block));
+    const ProgramResult plain = runIn(dir, {"L.TXT", "R.TXT"});
+    EXPECT_EQ(std::string::npos, plain.out.find(" M ")) << "marked only when asked";
+    const ProgramResult moved = runIn(dir, {"--moved", "L.TXT", "R.TXT"});
+    EXPECT_EQ(1, moved.exitCode);
+    // The marker stands in the column of the header's '|'.
+    const size_t column = moved.out.find('|');
+    ASSERT_NE(std::string::npos, column);
+    size_t marks = 0;
+    for (size_t at = 0; at < moved.out.size();) {
+        size_t end = moved.out.find('\n', at);
+        if (end == std::string::npos) end = moved.out.size();
+        if (end - at > column && moved.out[at + column] == 'M') ++marks;
+        at = end + 1;
+    }
+    EXPECT_EQ(8u, marks) << "both ends of the block\n" << moved.out;
+}
+
 // Two directories: A.TXT the same on both, B.TXT only left, C.TXT only right,
 // SUB on both with X.TXT differing.
 class CliDirectoryPair : public ::testing::Test {

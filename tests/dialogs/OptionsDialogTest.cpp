@@ -25,7 +25,7 @@ constexpr char kDirCaption[] = "Directory Comparison Options";
 
 TEST(FileOptionsDialog, DefaultOptionsShowTheirBoxesAndOkStoresThemAgain) {
     dialogtest::OwnerWindow owner;
-    int32_t options = kDefaultOptions;  // 102 = 0x66
+    int32_t options = kDefaultOptions;  // 0x166: 102 and inline differences
     int32_t tabSize = 8;
     std::string shownTab;
     bool spaces = true, trailing = false, tabs = false, caseBox = true;
@@ -45,7 +45,7 @@ TEST(FileOptionsDialog, DefaultOptionsShowTheirBoxesAndOkStoresThemAgain) {
     EXPECT_TRUE(trailing);
     EXPECT_TRUE(tabs);
     EXPECT_FALSE(caseBox);
-    EXPECT_EQ(options, 102);
+    EXPECT_EQ(options, kDefaultOptions);
     EXPECT_EQ(tabSize, 8);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,8 @@ TEST_F(SelectFilesTest, InitListsEachSideWithItsPattern) {
         rightLimit = SendDlgItemMessageA(d, kSelRightEntry, EM_GETLIMITTEXT, 0, 0);
         finish(d, IDCANCEL);
     });
-    EXPECT_EQ(leftEntry, "foo.txt");
-    EXPECT_EQ(rightEntry, "*.c");
+    EXPECT_EQ(leftEntry, "FOO.TXT") << "names keep their letters";
+    EXPECT_EQ(rightEntry, "*.C");
     EXPECT_EQ(upper(leftShown), upper(bare(dir.path())));
     EXPECT_EQ(leftFiles, (std::vector<std::string>{"BAR.TXT", "FOO.TXT"}));
     EXPECT_EQ(rightFiles, (std::vector<std::string>{"A.C", "B.C"}));
@@ -123,19 +124,19 @@ TEST_F(SelectFilesTest, TypedEntriesChangeTheSide) {
         std::string shownDir;             // the directory the lists show
         bool beep;
     } cases[] = {
-        {"a directory with a trailing backslash is browsed into", "sub\\", dir.file("SUB\\*.TXT"), "*.txt",
+        {"a directory with a trailing backslash is browsed into", "sub\\", dir.file("SUB\\*.TXT"), "*.TXT",
          {"INNER.TXT"}, dir.file("SUB"), false},
-        {"a directory without one too", "sub", dir.file("SUB\\*.TXT"), "*.txt", {"INNER.TXT"}, dir.file("SUB"),
+        {"a directory without one too", "sub", dir.file("SUB\\*.TXT"), "*.TXT", {"INNER.TXT"}, dir.file("SUB"),
          false},
-        {"a pattern lists its files and becomes the side", "*.H", dir.file("*.H"), "*.h", {"X.H"},
+        {"a pattern lists its files and becomes the side", "*.H", dir.file("*.H"), "*.H", {"X.H"},
          bare(dir.path()), false},
-        {"a pattern in a subdirectory", "sub\\*.c", dir.file("SUB\\*.C"), "*.c", {"DEEP.C"}, dir.file("SUB"),
+        {"a pattern in a subdirectory", "sub\\*.c", dir.file("SUB\\*.C"), "*.C", {"DEEP.C"}, dir.file("SUB"),
          false},
         {"a file becomes the side", "b.c", dir.file("B.C"), "b.c", {"BAR.TXT", "FOO.TXT"}, bare(dir.path()), false},
         // A file elsewhere: both lists follow it, with the browse pattern.
         {"a file below the browsed directory", "sub\\inner.txt", dir.file("SUB\\INNER.TXT"), "inner.txt",
          {"INNER.TXT"}, dir.file("SUB"), false},
-        {"a file by its whole path", dir.file("SUB\\DEEP.C"), dir.file("SUB\\DEEP.C"), "deep.c",
+        {"a file by its whole path", dir.file("SUB\\DEEP.C"), dir.file("SUB\\DEEP.C"), "DEEP.C",
          {"INNER.TXT"}, dir.file("SUB"), false},
         {"a name of nothing beeps and is kept for the comparison to report", "nothere.txt", dir.file("NOTHERE.TXT"),
          "nothere.txt", {"BAR.TXT", "FOO.TXT"}, bare(dir.path()), true},
@@ -185,11 +186,11 @@ TEST_F(SelectFilesTest, ListClicksFillTheEntryAndDoubleClicksBrowse) {
         afterFile = dialogtest::text(d, kSelLeftEntry);
         finish(d, IDCANCEL);
     });
-    EXPECT_EQ(afterSelect, "..\\") << "the selection goes into the entry in lower case";
-    EXPECT_EQ(afterParent, "*.txt");
+    EXPECT_EQ(afterSelect, "..\\") << "the selection goes into the entry";
+    EXPECT_EQ(afterParent, "*.TXT");
     EXPECT_EQ(upper(shownAfterParent), upper(bare(dir.path())));
     EXPECT_EQ(listedAfterParent, (std::vector<std::string>{"BAR.TXT", "FOO.TXT"}));
-    EXPECT_EQ(afterFile, "foo.txt");
+    EXPECT_EQ(afterFile, "FOO.TXT") << "a chosen name keeps its letters";
     EXPECT_EQ(upper(leftSide.str()), upper(dir.file("FOO.TXT"))) << "a double-clicked file becomes the side";
     EXPECT_TRUE(services.beeps.empty());
 }
@@ -203,9 +204,9 @@ TEST_F(SelectFilesTest, RightSideFromTheLeft) {
         std::string rightEntry;
         std::vector<std::string> rightListed;
     } cases[] = {
-        {"*.BAK with an existing backup", kSelBackup, "FOO.TXT", dir.file("FOO.BAK"), "foo.bak", {"FOO.BAK"}},
-        {"*.BAK without a backup", kSelBackup, "BAR.TXT", dir.file(".BAK"), ".bak", {"FOO.BAK"}},
-        {"R = L", kSelRightFromLeft, "FOO.TXT", dir.file("FOO.*"), "foo.*",
+        {"*.BAK with an existing backup", kSelBackup, "FOO.TXT", dir.file("FOO.BAK"), "FOO.BAK", {"FOO.BAK"}},
+        {"*.BAK without a backup", kSelBackup, "BAR.TXT", dir.file(".BAK"), ".BAK", {"FOO.BAK"}},
+        {"R = L", kSelRightFromLeft, "FOO.TXT", dir.file("FOO.*"), "FOO.*",
          {"A.C", "B.C", "BAR.TXT", "FOO.BAK", "FOO.TXT", "X.H"}},
         {"R = L keeps a wild name whether or not it matches", kSelRightFromLeft, "*.Q", dir.file("*.*"), "*.*",
          {"A.C", "B.C", "BAR.TXT", "FOO.BAK", "FOO.TXT", "X.H"}},
@@ -289,6 +290,47 @@ TEST_F(SelectFilesTest, OkAppliesBothEntries) {
     EXPECT_EQ(upper(rightSide.str()), upper(dir.file("X.H")));
 }
 
+// Under a case-sensitive file system (as under Wine) "notes.txt" is not
+// "Notes.txt": every name the dialog shows or takes keeps its letters.
+TEST_F(SelectFilesTest, NamesKeepTheirLettersFromTheSideTheListsAndTyping) {
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("Notes.txt"), "n\r\n"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("Other.txt"), "o\r\n"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("MiXed.Txt"), "m\r\n"));
+    struct Case {
+        const char* description;
+        std::function<void(HWND)> act;  // before OK
+        std::string left, right;        // the sides after OK, letter for letter
+        std::string leftEntry;          // the left entry before OK
+    } cases[] = {
+        {"OK at once", [](HWND) {}, dir.file("Notes.txt"), dir.file("Other.txt"), "Notes.txt"},
+        {"a file chosen in the list", [](HWND d) { choose(d, kSelLeftFiles, "MiXed.Txt", false); },
+         dir.file("MiXed.Txt"), dir.file("Other.txt"), "MiXed.Txt"},
+        {"a file double-clicked in the list", [](HWND d) { choose(d, kSelLeftFiles, "Other.txt", true); },
+         dir.file("Other.txt"), dir.file("Other.txt"), "Other.txt"},
+        {"a name typed and left", [](HWND d) { leave(d, kSelLeftEntry, "MiXed.Txt"); }, dir.file("MiXed.Txt"),
+         dir.file("Other.txt"), "MiXed.Txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        leftSide.parse(dir.file("Notes.txt").c_str());
+        rightSide.parse(dir.file("Other.txt").c_str());
+        leftBrowse.parse("");
+        rightBrowse.parse("");
+        std::string entry, rightEntry;
+        const INT_PTR result = run([&](HWND d) {
+            c.act(d);
+            entry = dialogtest::text(d, kSelLeftEntry);
+            rightEntry = dialogtest::text(d, kSelRightEntry);
+            finish(d, IDOK);
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(entry, c.leftEntry);
+        EXPECT_EQ(rightEntry, "Other.txt");
+        EXPECT_EQ(std::string(leftSide.str()), c.left);
+        EXPECT_EQ(std::string(rightSide.str()), c.right);
+    }
+}
+
 TEST_F(SelectFilesTest, OpenDialogPicksTheSideAndItsDirectory) {
     struct Case {
         const char* description;
@@ -369,7 +411,7 @@ TEST_F(SelectFilesTest, InitFallsBackToTheCurrentDirectoryWhenTheSideCannotBeLis
         finish(d, IDCANCEL);
     });
     EXPECT_FALSE(beepedBeforeTheScript) << "opening applies no entry";
-    EXPECT_EQ(entry, "x.txt") << "the side's own name stays in the entry";
+    EXPECT_EQ(entry, "X.TXT") << "the side's own name stays in the entry";
     EXPECT_EQ(upper(shown), upper(bare(dir.path())));
     EXPECT_EQ(listed, (std::vector<std::string>{"BAR.TXT", "FOO.TXT"}));
     EXPECT_TRUE(dialogtest::contains(dirs, "[SUB]"));

@@ -2,6 +2,7 @@
 // display texts, and reading the stretches back with nextChange.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,41 @@ TEST(InlineDiff, CharacterRowsOfTheExamples) {
     };
     for (const InlineCase& c : cases) {
         EXPECT_EQ(show(inlineRows(c.left, c.right, c.options, 3)), show(c.rows)) << c.description;
+    }
+}
+
+// By words: a changed word differs as a whole, an underscore joins a word,
+// every other character is a word of its own.
+TEST(InlineDiff, WordModeMarksWholeWords) {
+    struct Case {
+        const char* description;
+        const char* left;
+        const char* right;
+        const char* leftMarks;  // 'x' under each differing character of the left text
+        const char* rightMarks;
+    };
+    const Case cases[] = {
+        {"one letter changes the word", "abc def", "abc xef", "    xxx", "    xxx"},
+        {"digits belong to the word", "a1 b", "a2 b", "xx  ", "xx  "},
+        {"underscores join", "call foo_bar(1)", "call foo_baz(1)", "     xxxxxxx   ", "     xxxxxxx   "},
+        {"punctuation is a word of its own", "f(a,b)", "f(a;b)", "   x  ", "   x  "},
+        {"an inserted word", "one three", "one two three", "         ", "    xxxx     "},
+        {"same", "same text", "same text", "         ", "         "},
+    };
+    for (const Case& c : cases) {
+        TokenList a(8, 0, c.left, 0), b(8, 0, c.right, 0);
+        a.words = b.words = true;
+        PairList pairs;
+        ASSERT_EQ(0, compareTokens(a, b, pairs, 3)) << c.description;
+        std::string lm(std::strlen(c.left), ' '), rm(std::strlen(c.right), ' ');
+        for (int32_t k = 0; k < pairs.pairCount; ++k) {
+            const AlignedPair* p = pairs.getPair(k);
+            if (!(p->flags & kPairDiffers)) continue;
+            if (p->left >= 0) lm[static_cast<size_t>(p->left)] = 'x';
+            if (p->right >= 0) rm[static_cast<size_t>(p->right)] = 'x';
+        }
+        EXPECT_EQ(c.leftMarks, lm) << c.description;
+        EXPECT_EQ(c.rightMarks, rm) << c.description;
     }
 }
 

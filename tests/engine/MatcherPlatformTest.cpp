@@ -1,10 +1,12 @@
 // The matcher gives the same rows natively and in the Win32 build: the
 // native build writes a checksum of the rows of many generated pairs
 // (repetitive text through the minimal-difference step, the bounded search
-// cut small, character rows of inline differences) to build/ in the source
-// tree, and the Win32 build compares its own with them. ./test.sh runs the
-// native suite before the Win32 one, so the run under Wine checks against
-// rows of the same sources.
+// cut small, character rows of inline differences) into its own build tree,
+// and the Win32 build compares its own with those of the native build tree
+// it was configured with (TALVE_NATIVE_BUILD_DIR, by default build/native of
+// the sources). ./test.sh runs the native suite before the Win32 one, so the
+// run under Wine checks against rows of the same sources. Nothing is written
+// into the source tree, so a build made anywhere passes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -73,17 +75,20 @@ std::vector<std::string> digests() {
     return out;
 }
 
-std::string rowsFile() { return std::string(TALVE_SOURCE_DIR) + "/build/matcher-rows.native"; }
+// Where this build writes its rows, and where the Win32 build reads the
+// native build's.
+std::string writtenRows() { return std::string(TALVE_BINARY_DIR) + "/matcher-rows.native"; }
+std::string nativeRows() { return std::string(TALVE_NATIVE_BUILD_DIR) + "/matcher-rows.native"; }
 
 TEST(MatcherPlatforms, SameRowsInBothBuilds) {
     const std::vector<std::string> mine = digests();
 #ifndef _WIN32
-    FILE* out = std::fopen(rowsFile().c_str(), "w");
+    FILE* out = std::fopen(writtenRows().c_str(), "w");
     ASSERT_NE(out, nullptr);
     for (const std::string& line : mine) std::fprintf(out, "%s\n", line.c_str());
     ASSERT_EQ(std::fclose(out), 0);
 #else
-    FILE* f = std::fopen(rowsFile().c_str(), "r");
+    FILE* f = std::fopen(nativeRows().c_str(), "r");
     if (!f) GTEST_SKIP() << "no rows of the native build to compare with";
     std::vector<std::string> theirs;
     char line[128];

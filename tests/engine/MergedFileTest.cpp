@@ -80,21 +80,31 @@ TEST_F(SaveFixture, NotesTxtGoesThroughNotes000ToNotesBak) {
     source("NOTES.TXT", "one\r\ntwo\r\nthree\r\n");
     leftRows({"0", "+TWO", "2"});
     ASSERT_TRUE(save());
-    EXPECT_EQ(mergedName, file("NOTES.000"));
+    EXPECT_EQ(mergedName, file("NOTES.TXT.~talve-000"));
     EXPECT_EQ(read("NOTES.TXT"), "one\r\nTWO\r\nthree\r\n");
     EXPECT_EQ(read("NOTES.BAK"), "one\r\ntwo\r\nthree\r\n");
-    EXPECT_FALSE(exists("NOTES.000"));
+    EXPECT_FALSE(exists("NOTES.TXT.~talve-000"));
 }
 
-TEST_F(SaveFixture, ATakenNumberedNameIsPassedOver) {
+// Temporaries have a form of their own: another program's numbered file is
+// never touched, a taken temporary name that is not a plain file is passed
+// over, and a plain temporary a killed save left is removed by the next save.
+TEST_F(SaveFixture, TemporariesAreRecognisedAndLeftoversRemoved) {
     ASSERT_TRUE(TempDir::writeFile(file("NOTES.000"), "someone else's"));
+    ASSERT_TRUE(dir.makeDir("NOTES.TXT.~talve-000"));
+    ASSERT_TRUE(TempDir::writeFile(file("NOTES.TXT.~talve-001"), "half a save"));
+    ASSERT_TRUE(TempDir::writeFile(file("NOTES.TXT.~talve-007"), "another half"));
+    ASSERT_TRUE(TempDir::writeFile(file("OTHER.TXT.~talve-001"), "another file's"));
     source("NOTES.TXT", "a\r\n");
     leftRows({"+b"});
     ASSERT_TRUE(save());
-    EXPECT_EQ(mergedName, file("NOTES.100"));
+    EXPECT_EQ(mergedName, file("NOTES.TXT.~talve-001"));
     EXPECT_EQ(read("NOTES.000"), "someone else's");
-    EXPECT_FALSE(exists("NOTES.100"));
+    EXPECT_EQ(read("OTHER.TXT.~talve-001"), "another file's");
+    EXPECT_FALSE(exists("NOTES.TXT.~talve-001"));
+    EXPECT_FALSE(exists("NOTES.TXT.~talve-007"));
     EXPECT_EQ(read("NOTES.TXT"), "b\r\n");
+    EXPECT_EQ(read("NOTES.BAK"), "a\r\n");
 }
 
 TEST_F(SaveFixture, AnOldBackupIsReplaced) {
@@ -113,10 +123,10 @@ TEST_F(SaveFixture, BackupNames) {
         const char* backup;
     };
     const Case cases[] = {
-        {"a backup file keeps its old text as .$RK", "OLD.BAK", "OLD.000", "OLD.$RK"},
-        {"also when its extension is in lower case", "old.bak", "old.000", "old.$RK"},
-        {"no extension", "README", "README.000", "README.BAK"},
-        {"a numbered source", "DATA.000", "DATA.100", "DATA.BAK"},
+        {"a backup file keeps its old text as .$RK", "OLD.BAK", "OLD.BAK.~talve-000", "OLD.$RK"},
+        {"also when its extension is in lower case", "old.bak", "old.bak.~talve-000", "old.$RK"},
+        {"no extension", "README", "README.~talve-000", "README.BAK"},
+        {"a numbered source", "DATA.000", "DATA.000.~talve-000", "DATA.BAK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -165,6 +175,10 @@ TEST_F(SaveFixture, WrittenBytes) {
         {"an empty line behind a lone CR is not swallowed", "a\rb\r", {"0", "1", "+", "+c"},
          "a\rb\r\n\rc\r"},
         {"a file without line end: inserted lines end in CR LF", "a", {"0", "+b"}, "a\r\nb\r\n"},
+        {"an empty line behind a CR-only last line without line end", "a\rb", {"0", "1", "+", "+c"},
+         "a\rb\r\n\rc\r"},
+        {"a copied empty line behind a CR-only last line without line end", "a\rb", {"0", "1", "+", "+"},
+         "a\rb\r\n\r\n\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -265,7 +279,7 @@ TEST_F(SaveFixture, SavingBothSidesOfOneFileLosesNoText) {
     // At most one of them can replace the file the other one loaded.
     EXPECT_NE(leftResult == 0, rightResult == 0);
     std::vector<std::string> texts;
-    for (const char* name : {"NOTES.TXT", "NOTES.BAK", "NOTES.$RK", "NOTES.000", "NOTES.100"})
+    for (const char* name : {"NOTES.TXT", "NOTES.BAK", "NOTES.$RK", "NOTES.TXT.~talve-000", "NOTES.TXT.~talve-001"})
         if (exists(name)) texts.push_back(read(name));
     for (const char* text : {"original\r\n", "left edit\r\n", "the right side's edit\r\n"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << "lost: " << text;

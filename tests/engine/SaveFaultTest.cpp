@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/MergedFile.h"
+#include "engine/SafeWriter.h"
 #include "engine/PairList.h"
 #include "engine/TextContent.h"
 #include "tests/document/DocumentTestSupport.h"
@@ -66,7 +67,8 @@ protected:
     std::string read(const std::string& name) const { return TempDir::readAll(file(name)); }
     bool exists(const std::string& name) const { return TempDir::exists(file(name)); }
     void removeLeftovers() {
-        for (const char* name : {"NOTES.000", "NOTES.100", "NOTES.TXT"}) platform::native().removeFile(file(name).c_str());
+        for (const char* name : {"NOTES.TXT.~talve-000", "NOTES.TXT.~talve-001", "NOTES.TXT.~talve-002", "NOTES.TXT"})
+            platform::native().removeFile(file(name).c_str());
         ASSERT_TRUE(TempDir::writeFile(file("NOTES.BAK"), oldBackup));
     }
 
@@ -97,11 +99,12 @@ TEST_F(SaveFaultFixture, AFailureWhileWritingLeavesTheSourceUntouched) {
         {"short write", Service::WriteFile, Fault::Short},
         {"seek", Service::SeekFile, Fault::Error},
         {"close", Service::CloseFile, Fault::Error},
-        {"file status", Service::FileStatus, Fault::Error},
         {"the change check", Service::FileIdentity, Fault::Error},
         {"the identity of the new file", Service::HandleIdentity, Fault::Error},
         {"giving the new file the old mode", Service::CopyOwnerMode, Fault::Error},
         {"flushing the new file", Service::FlushFile, Fault::Error},
+        {"looking at a name", Service::NameKind, Fault::Error},
+        {"the extended attributes", Service::CopyAttributes, Fault::Error},
     };
     for (const WriteStep& step : steps) {
         int failedCalls = 0;
@@ -122,10 +125,11 @@ TEST_F(SaveFaultFixture, AFailureWhileWritingLeavesTheSourceUntouched) {
             if (merged) {
                 EXPECT_EQ(TempDir::readAll(merged->sourcePath()), newText);
             } else {
-                EXPECT_FALSE(exists("NOTES.000")) << "a failed write left its file";
+                EXPECT_FALSE(exists("NOTES.TXT.~talve-000")) << "a failed write left its file";
             }
             merged.reset();
-            EXPECT_FALSE(exists("NOTES.000")) << "an abandoned merged file stays";
+            EXPECT_FALSE(exists("NOTES.TXT.~talve-000")) << "an abandoned merged file stays";
+            EXPECT_FALSE(exists("NOTES.TXT.~talve-001")) << "an abandoned merged file stays";
             content.reset();
             removeLeftovers();
             if (!hit) break;
@@ -135,44 +139,43 @@ TEST_F(SaveFaultFixture, AFailureWhileWritingLeavesTheSourceUntouched) {
     }
 }
 
-TEST_F(SaveFaultFixture, NoFreeNumberedName) {
+// Every temporary name taken by something that is not a plain file (never
+// removed): nothing is written.
+TEST_F(SaveFaultFixture, NoFreeTemporaryName) {
     std::unique_ptr<TextContent> content = loadSource();
     ASSERT_NE(content, nullptr);
-    for (int n = 0; n < 1000; ++n) {
-        char ext[8];
-        std::snprintf(ext, sizeof ext, ".%03d", n);
-        ASSERT_TRUE(TempDir::writeFile(file(std::string("NOTES") + ext), "taken"));
-    }
+    for (int n = 0; n < SafeWriter::kTemporaries; ++n)
+        ASSERT_TRUE(dir.makeDir("NOTES.TXT" + SafeWriter::temporaryName("", n)));
     EXPECT_EQ(content->writeMerged(rows.firstBlock.get(), kPairLeftEdited), nullptr);
     EXPECT_EQ(read("NOTES.TXT"), oldText);
-    EXPECT_EQ(read("NOTES.000"), "taken");
-    EXPECT_EQ(read("NOTES.999"), "taken");
+    for (int n = 0; n < SafeWriter::kTemporaries; ++n)
+        ASSERT_TRUE(platform::native().removeDirectory(file("NOTES.TXT" + SafeWriter::temporaryName("", n)).c_str()));
 }
 
 // A name taken after all is never written into: the next number is.
-TEST_F(SaveFaultFixture, ANumberedNameTakenAfterTheCheckIsPassedOver) {
+TEST_F(SaveFaultFixture, ATemporaryNameTakenAfterTheCheckIsPassedOver) {
     std::unique_ptr<TextContent> content = loadSource();
     ASSERT_NE(content, nullptr);
-    ASSERT_TRUE(TempDir::writeFile(file("NOTES.000"), "another program's file"));
     FaultPlatform faults;
     std::unique_ptr<LineList> merged;
     {
         ScopedPlatform use(faults);
-        // Existence checks find nothing, so NOTES.000 looks free.
-        faults.failMatching(Service::FileStatus, "NOTES.0");
-        faults.failMatching(Service::FindFirst, "NOTES.0");
+        // Made by another program after the leftovers were looked at, and
+        // the check finds nothing there.
+        faults.failMatching(Service::NameKind, "~talve-000");
+        ASSERT_TRUE(TempDir::writeFile(file("NOTES.TXT.~talve-000"), "another program's file"));
         merged = content->writeMerged(rows.firstBlock.get(), kPairLeftEdited);
     }
     ASSERT_NE(merged, nullptr);
-    EXPECT_EQ(std::string(merged->sourcePath()), file("NOTES.100"));
-    EXPECT_EQ(read("NOTES.000"), "another program's file");
+    EXPECT_EQ(std::string(merged->sourcePath()), file("NOTES.TXT.~talve-001"));
+    EXPECT_EQ(read("NOTES.TXT.~talve-000"), "another program's file");
     EXPECT_EQ(read("NOTES.TXT"), oldText);
 }
 
 // The table of replaceSource failures: each step made to fail, and what is
 // on disk afterwards.
 TEST_F(SaveFaultFixture, AFailureWhileReplacingKeepsBothTexts) {
-    enum Expect { kReplaced, kNothingChanged, kBackupDeleted };
+    enum Expect { kReplaced, kNothingChanged };
     struct Case {
         const char* description;
         Service service;
@@ -181,8 +184,8 @@ TEST_F(SaveFaultFixture, AFailureWhileReplacingKeepsBothTexts) {
         Expect expect;
     };
     const Case cases[] = {
-        {"the old backup cannot be deleted", Service::RemoveFile, ".BAK", 0, kNothingChanged},
-        {"the merged file cannot replace the source", Service::ReplaceFile, nullptr, 1, kBackupDeleted},
+        {"the merged file cannot replace the source", Service::ReplaceFile, nullptr, 1, kNothingChanged},
+        {"the old backup cannot be replaced in one step", Service::RenameReplacing, nullptr, 1, kReplaced},
         {"the change check cannot find the source", Service::FileIdentity, "NOTES.TXT", 0, kNothingChanged},
         {"the folder cannot be flushed", Service::FlushFolder, nullptr, 1, kReplaced},
     };
@@ -192,7 +195,7 @@ TEST_F(SaveFaultFixture, AFailureWhileReplacingKeepsBothTexts) {
         ASSERT_NE(content, nullptr);
         std::unique_ptr<LineList> merged = content->writeMerged(rows.firstBlock.get(), kPairLeftEdited);
         ASSERT_NE(merged, nullptr);
-        ASSERT_EQ(std::string(merged->sourcePath()), file("NOTES.000"));
+        ASSERT_EQ(std::string(merged->sourcePath()), file("NOTES.TXT.~talve-000"));
         FaultPlatform faults;
         int result;
         {
@@ -209,17 +212,14 @@ TEST_F(SaveFaultFixture, AFailureWhileReplacingKeepsBothTexts) {
         case kReplaced:
             EXPECT_EQ(read("NOTES.TXT"), newText);
             EXPECT_EQ(read("NOTES.BAK"), oldText);
-            EXPECT_FALSE(exists("NOTES.000"));
+            EXPECT_FALSE(exists("NOTES.TXT.~talve-000"));
+            EXPECT_FALSE(exists("NOTES.TXT.~talve-001"));
             break;
         case kNothingChanged:
+            // The old backup stays until a new one is complete.
             EXPECT_EQ(read("NOTES.TXT"), oldText);
             EXPECT_EQ(read("NOTES.BAK"), oldBackup);
-            EXPECT_EQ(read("NOTES.000"), newText);
-            break;
-        case kBackupDeleted:
-            EXPECT_EQ(read("NOTES.TXT"), oldText);
-            EXPECT_FALSE(exists("NOTES.BAK"));
-            EXPECT_EQ(read("NOTES.000"), newText);
+            EXPECT_EQ(read("NOTES.TXT.~talve-000"), newText);
             break;
         }
         merged.reset();
@@ -233,7 +233,8 @@ TEST_F(SaveFaultFixture, AFailureWhileReplacingKeepsBothTexts) {
 TEST_F(SaveFaultFixture, NoFailureWhileReplacingLosesText) {
     const Service services[] = {Service::FileStatus,   Service::FindFirst,    Service::RemoveFile,
                                 Service::RenameFile,   Service::CloseFile,    Service::FileIdentity,
-                                Service::ReplaceFile,  Service::FlushFolder,  Service::OpenFile};
+                                Service::ReplaceFile,  Service::FlushFolder,  Service::OpenFile,
+                                Service::NameKind,     Service::RenameReplacing};
     for (Service service : services) {
         for (int nth = 1; nth < 50; ++nth) {
             SCOPED_TRACE("service " + std::to_string(static_cast<int>(service)) + " call " + std::to_string(nth));
@@ -249,7 +250,7 @@ TEST_F(SaveFaultFixture, NoFailureWhileReplacingLosesText) {
                 result = content->replaceSource(*merged);
             }
             std::vector<std::string> texts;
-            for (const char* name : {"NOTES.TXT", "NOTES.BAK", "NOTES.000"})
+            for (const char* name : {"NOTES.TXT", "NOTES.BAK", "NOTES.TXT.~talve-000", "NOTES.TXT.~talve-001"})
                 if (exists(name)) texts.push_back(read(name));
             EXPECT_NE(std::find(texts.begin(), texts.end(), oldText), texts.end()) << "the old text is gone";
             EXPECT_NE(std::find(texts.begin(), texts.end(), newText), texts.end()) << "the new text is gone";

@@ -10,6 +10,7 @@
 
 #include "engine/MergedFile.h"
 #include "engine/PairList.h"
+#include "engine/SafeWriter.h"
 #include "engine/SaveSession.h"
 #include "engine/TextContent.h"
 #include "strings/FilePath.h"
@@ -157,11 +158,10 @@ TEST(SaveSession, BackupNamesPassOverComparedFilesAndEachOther) {
             const std::string expected = text[0] == '#' ? sides[std::stoul(text.substr(1))].newText : text;
             EXPECT_EQ(textOf(dir, name), expected) << name;
         }
-        // No numbered file is left behind.
+        // No temporary is left behind.
         for (const std::string& f : c.saved) {
-            FilePath numbered(dir.file(f).c_str());
-            numbered.setExt(".000");
-            EXPECT_FALSE(TempDir::exists(numbered.str())) << numbered.str();
+            const std::string temporary = SafeWriter::temporaryName(dir.file(f), 0);
+            EXPECT_FALSE(TempDir::exists(temporary)) << temporary;
         }
     }
 }
@@ -183,7 +183,7 @@ TEST(SaveSession, NoFreeBackupNameSavesNothing) {
     ASSERT_TRUE(side.write());
     EXPECT_EQ(side.replace(session), 1);
     EXPECT_EQ(textOf(dir, "F.TXT"), oldText("F.TXT"));
-    EXPECT_EQ(textOf(dir, "F.000"), "<missing>");
+    EXPECT_EQ(textOf(dir, "F.TXT.~talve-000"), "<missing>");
 }
 
 // Another program's write that keeps the size and lands in the same
@@ -224,7 +224,7 @@ TEST(SaveSession, ASameSizeChangeWithinTheSameSecondIsNoticed) {
         }
         EXPECT_EQ(TempDir::readAll(path), other);
         EXPECT_EQ(textOf(dir, "A.BAK"), "<missing>");
-        EXPECT_EQ(textOf(dir, "A.000"), "<missing>");
+        EXPECT_EQ(textOf(dir, "A.TXT.~talve-000"), "<missing>");
     }
 }
 
@@ -379,7 +379,7 @@ TEST(SaveSession, TheChangeCheckLooksUpTheExactName) {
 // passes over a link to a file, and a create that meets a link the
 // existence check cannot see (a dangling one, or a check that missed it)
 // writes nothing through it and takes the next number.
-TEST(SaveSession, ALinkAtTheNumberedNameIsNotFollowed) {
+TEST(SaveSession, ALinkAtTheTemporaryNameIsNotFollowed) {
     struct Case {
         const char* description;
         bool dangling;      // the link points at nothing
@@ -400,7 +400,7 @@ TEST(SaveSession, ALinkAtTheNumberedNameIsNotFollowed) {
             ASSERT_TRUE(TempDir::writeFile(target, "the victim's text\r\n"));
         }
         ASSERT_TRUE(TempDir::writeFile(dir.file("A.TXT"), "a\r\n"));
-        ASSERT_EQ(symlink(sysPath(target).c_str(), sysPath(dir.file("A.000")).c_str()), 0);
+        ASSERT_EQ(symlink(sysPath(target).c_str(), sysPath(dir.file("A.TXT.~talve-000")).c_str()), 0);
         Side side;
         ASSERT_TRUE(side.load(dir.file("A.TXT"), "new\r\n"));
         bool written;
@@ -408,18 +408,19 @@ TEST(SaveSession, ALinkAtTheNumberedNameIsNotFollowed) {
             FaultPlatform faults;
             ScopedPlatform use(faults);
             if (c.blindChecks) {
-                faults.failMatching(Service::FileStatus, "A.0");
-                faults.failMatching(Service::FindFirst, "A.0");
+                faults.failMatching(Service::NameKind, "~talve-0");
+                faults.failMatching(Service::FileStatus, "~talve-0");
+                faults.failMatching(Service::FindFirst, "~talve-0");
             }
             written = side.write();
         }
         ASSERT_TRUE(written);
-        EXPECT_EQ(std::string(side.merged->sourcePath()), dir.file("A.100"));
+        EXPECT_EQ(std::string(side.merged->sourcePath()), dir.file("A.TXT.~talve-001"));
         SaveSession session;
         ASSERT_EQ(side.replace(session), 0);
         EXPECT_EQ(TempDir::readAll(dir.file("A.TXT")), "new\r\n");
         EXPECT_TRUE(S_ISREG(statOf(dir.file("A.TXT"), false).st_mode));
-        EXPECT_TRUE(S_ISLNK(statOf(dir.file("A.000"), false).st_mode));
+        EXPECT_TRUE(S_ISLNK(statOf(dir.file("A.TXT.~talve-000"), false).st_mode));
         if (c.dangling)
             EXPECT_FALSE(TempDir::exists(target));
         else
@@ -530,7 +531,7 @@ TEST(SaveSession, AnUnprivilegedUserLosesNothing) {
     EXPECT_EQ(failed & 8, 0) << "writing into a locked folder did not fail";
     EXPECT_EQ(failed & 16, 0) << "saving a private file failed";
     EXPECT_EQ(TempDir::readAll(dir.file("LOCKED\\MINE.TXT")), "mine\r\n");
-    EXPECT_FALSE(TempDir::exists(dir.file("LOCKED\\MINE.000")));
+    EXPECT_FALSE(TempDir::exists(dir.file("LOCKED\\MINE.TXT.~talve-000")));
     EXPECT_EQ(TempDir::readAll(dir.file("PRIVATE.TXT")), "new\r\n");
     const struct stat st = statOf(dir.file("PRIVATE.TXT"));
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -576,7 +577,7 @@ TEST(SaveSession, LinkedFilesAreSavedInPlace) {
         EXPECT_NE(backup.st_ino, inode);
         EXPECT_EQ(backup.st_mode & 07777, 0640u);
         EXPECT_EQ(TempDir::readAll(dir.file("L.BAK")), "old one\r\nold two\r\n");
-        EXPECT_FALSE(TempDir::exists(dir.file("L.000")));
+        EXPECT_FALSE(TempDir::exists(dir.file("L.TXT.~talve-000")));
     }
 }
 
@@ -664,6 +665,6 @@ TEST(SaveSession, AHardLinkedFileIsSavedInPlace) {
     EXPECT_EQ(TempDir::readAll(path), "new\r\n");
     EXPECT_EQ(TempDir::readAll(dir.file("H2.TXT")), "new\r\n");
     EXPECT_EQ(TempDir::readAll(dir.file("H.BAK")), "old\r\n");
-    EXPECT_FALSE(TempDir::exists(dir.file("H.000")));
+    EXPECT_FALSE(TempDir::exists(dir.file("H.TXT.~talve-000")));
 }
 #endif

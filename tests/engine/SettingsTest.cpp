@@ -64,7 +64,7 @@ TEST(Settings, DefaultsWithoutAnIniFile) {
     ASSERT_TRUE(guard.ok);
 
     Settings s(ScreenMetrics{1024, 768, 75});
-    EXPECT_EQ(s.Options, 102);
+    EXPECT_EQ(s.Options, 102 | kOptInlineDiffs) << "a first start shows inline differences";
     EXPECT_EQ(s.Tabsize, 8);
     EXPECT_EQ(s.contextRows, 0);
     EXPECT_EQ(s.SortMode, kSortName) << "a new installation sorts by name";
@@ -383,6 +383,46 @@ TEST(Settings, ProcessWidePointer) {
     EXPECT_EQ(settings(), &record);
     EXPECT_EQ(setSettings(before), &record);
     EXPECT_EQ(settings(), before);
+}
+
+TEST(Settings, FiltersRoundTripThroughTheIniFile) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    CurrentDirGuard guard(dir.path());
+    ASSERT_TRUE(guard.ok);
+    ASSERT_TRUE(TempDir::writeFile(dir.file("talve.ini"), "[TALVE]\r\nOptions=102\r\n"));
+    {
+        Settings s;
+        s.load();
+        EXPECT_EQ(102, s.Options) << "a stored Options value keeps inline differences off";
+        EXPECT_TRUE(s.filters.empty());
+        s.filters.filters = {
+            {FilterKind::Ignore, true, kFilterBoth, " ^\\d+:\\d+ ", ""},
+            {FilterKind::Substitute, false, kFilterLeft, "\"(x)\"", "$1 "},
+            {FilterKind::Substitute, true, kFilterRight, std::string(3000, 'a'), "b"},
+        };
+        s.save("l", "r", "lf", "rf");
+    }
+    {
+        Settings s;
+        s.load();
+        ASSERT_EQ(3u, s.filters.filters.size());
+        EXPECT_EQ(" ^\\d+:\\d+ ", s.filters.filters[0].pattern) << "blanks around a pattern survive";
+        EXPECT_EQ("\"(x)\"", s.filters.filters[1].pattern) << "quotes too";
+        EXPECT_EQ("$1 ", s.filters.filters[1].replacement);
+        EXPECT_FALSE(s.filters.filters[1].enabled);
+        EXPECT_EQ(kFilterLeft, s.filters.filters[1].sides);
+        EXPECT_EQ(std::string(3000, 'a'), s.filters.filters[2].pattern) << "longer than other strings";
+        s.filters.filters.resize(1);
+        s.save("l", "r", "lf", "rf");
+    }
+    Settings s;
+    s.load();
+    EXPECT_EQ(1u, s.filters.filters.size());
+    std::string ini;
+    ASSERT_TRUE(TempDir::readFile(dir.file("talve.ini"), ini));
+    EXPECT_EQ(std::string::npos, ini.find("Filter2=")) << "keys of the longer list are gone";
+    EXPECT_NE(std::string::npos, ini.find("Options=102")) << "existing keys stay";
 }
 
 }  // namespace

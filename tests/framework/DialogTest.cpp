@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "framework/DialogControl.h"
-#include "framework/LowercaseEdit.h"
 #include "framework/NumericEdit.h"
 #include "tests/framework/GuiTestSupport.h"
 
@@ -17,7 +16,6 @@ namespace {
 constexpr uint16_t kTestDialog = 100;
 constexpr int kTextEdit = 101;
 constexpr int kNumberEdit = 102;
-constexpr int kLowerEdit = 103;
 constexpr int kCheckBox = 104;
 
 class OwnerWindow : public Window {
@@ -297,18 +295,6 @@ TEST(NumericEdit, LeavingTheFieldRefusesNumbersOutsideTheRange) {
     SendMessageA(dialog.windowHandle(), WM_COMMAND, MAKEWPARAM(kNumberEdit, EN_CHANGE), 0);
     EXPECT_EQ(edit.value(), 4);
     EXPECT_TRUE(dialog.commands.empty());
-}
-
-TEST(LowercaseEdit, ShowsTextInLowerCase) {
-    OwnerWindow owner;
-    ASSERT_NE(guitest::createTestWindow(&owner), nullptr);
-    TestDialog dialog(&owner);
-    LowercaseEdit edit(&dialog, kLowerEdit);
-    ASSERT_TRUE(dialog.createModeless());
-    edit.setText("C:\\Data\\README.TXT \xC4");
-    EXPECT_STREQ(dialog.itemText(kLowerEdit)->str(), "c:\\data\\readme.txt \xC4");
-    edit.setText(nullptr);
-    EXPECT_STREQ(dialog.itemText(kLowerEdit)->str(), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/SafeWriter.h"
 #include "merge/OutputFile.h"
 #include "tests/support/FaultPlatform.h"
 #include "tests/support/TempDir.h"
@@ -17,10 +18,11 @@ using testsupport::ScopedPlatform;
 using testsupport::Service;
 using testsupport::TempDir;
 
-// Only the named files exist in dir.
+// The named files exist in dir, and no temporary of OUT.TXT.
 void expectOnly(const TempDir& dir, std::vector<std::string> names) {
-    for (const char* ext : {".000", ".100", ".200"}) {
-        EXPECT_FALSE(TempDir::exists(dir.file(std::string("OUT") + ext))) << ext;
+    for (int n = 0; n < 3; ++n) {
+        const std::string temporary = SafeWriter::temporaryName(dir.file("OUT.TXT"), n);
+        EXPECT_FALSE(TempDir::exists(temporary)) << temporary;
     }
     for (const std::string& name : names) EXPECT_TRUE(TempDir::exists(dir.file(name))) << name;
 }
@@ -34,14 +36,34 @@ TEST(OutputFile, WritesANewFile) {
     expectOnly(dir, {"OUT.TXT"});
 }
 
-TEST(OutputFile, ReplacesAnExistingFileWithoutLeavingAnyOtherBehind) {
+TEST(OutputFile, ReplacesAnExistingFileKeepingItAsTheBackup) {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     ASSERT_TRUE(TempDir::writeFile(dir.file("OUT.TXT"), "old text\n"));
     std::string error;
-    ASSERT_EQ(kOutputWritten, writeOutputFile(dir.file("OUT.TXT").c_str(), "new\n", error)) << error;
+    std::string backup;
+    ASSERT_EQ(kOutputWritten, writeOutputFile(dir.file("OUT.TXT").c_str(), "new\n", error, {}, &backup)) << error;
     EXPECT_EQ("new\n", TempDir::readAll(dir.file("OUT.TXT")));
-    expectOnly(dir, {"OUT.TXT"});
+    EXPECT_EQ(backup, dir.file("OUT.BAK"));
+    EXPECT_EQ("old text\n", TempDir::readAll(dir.file("OUT.BAK")));
+    expectOnly(dir, {"OUT.TXT", "OUT.BAK"});
+    // A second time the backup holds the text just replaced.
+    ASSERT_EQ(kOutputWritten, writeOutputFile(dir.file("OUT.TXT").c_str(), "newer\n", error)) << error;
+    EXPECT_EQ("new\n", TempDir::readAll(dir.file("OUT.BAK")));
+}
+
+TEST(OutputFile, AnInputIsNeverWrittenOver) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("LEFT"), "left\n"));
+    std::string error;
+    for (const std::string& name : {std::string("LEFT"), std::string("left")}) {
+        EXPECT_EQ(kOutputFailed,
+                  writeOutputFile(dir.file(name).c_str(), "merged\n", error, {dir.file("BASE"), dir.file("LEFT")}));
+        EXPECT_NE(std::string::npos, error.find("one of the files")) << error;
+    }
+    EXPECT_EQ("left\n", TempDir::readAll(dir.file("LEFT")));
+    EXPECT_FALSE(TempDir::exists(dir.file("LEFT.BAK")));
 }
 
 TEST(OutputFile, AMissingFolderIsAnErrorAndCreatesNothing) {
@@ -65,8 +87,9 @@ TEST(OutputFile, AFailingStepKeepsTheOldFile) {
     const FaultCase cases[] = {
         {"the write of the new file", Service::WriteFile, 1},
         {"the close of the new file", Service::CloseFile, 1},
-        {"moving the old file aside", Service::RenameFile, 1},
-        {"giving the new file the name", Service::RenameFile, 2},
+        {"the flush of the new file", Service::FlushFile, 1},
+        {"the replace", Service::ReplaceFile, 1},
+        {"giving the new file the old mode", Service::CopyOwnerMode, 1},
     };
     for (const FaultCase& c : cases) {
         TempDir dir;
@@ -82,6 +105,7 @@ TEST(OutputFile, AFailingStepKeepsTheOldFile) {
         }
         EXPECT_FALSE(error.empty()) << c.description;
         EXPECT_EQ("old text\n", TempDir::readAll(dir.file("OUT.TXT"))) << c.description;
+        EXPECT_FALSE(TempDir::exists(dir.file("OUT.BAK"))) << c.description;
         expectOnly(dir, {"OUT.TXT"});
     }
 }

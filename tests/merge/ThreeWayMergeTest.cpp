@@ -3,6 +3,10 @@
 // inputs' line splitting and refusals.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/LineFilterSet.h"
+
 #include <string>
 #include <vector>
 
@@ -124,6 +128,51 @@ TEST_P(MergeTable, SwappedSidesGiveTheSameCleanResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergeTable, testing::ValuesIn(kCases));
+
+// Line filters: a conflict made only of filtered lines is settled with the
+// left text; one with a real change in it stays; substitutions make lines
+// the same before they are compared.
+TEST(ThreeWayMerge, FiltersSettleConflictsOfFilteredLinesOnly) {
+    auto withFilters = [](std::vector<Filter> filters) {
+        auto set = std::make_shared<LineFilterSet>();
+        set->filters = std::move(filters);
+        CompareOptions options;
+        options.filters = set;
+        return options;
+    };
+    struct Case {
+        const char* description;
+        std::vector<Filter> filters;
+        const char* base;
+        const char* left;
+        const char* right;
+        int32_t conflicts;
+        const char* text;  // nullptr: not checked
+    };
+    const Filter stamp{FilterKind::Ignore, true, kFilterBoth, "^\\[\\d+\\]", ""};
+    const Case cases[] = {
+        {"no filters: a conflict", {}, "a\n[1] x\nb\n", "a\n[2] x\nb\n", "a\n[3] x\nb\n", 1, nullptr},
+        {"timestamps only: the left text", {stamp}, "a\n[1] x\nb\n", "a\n[2] x\nb\n", "a\n[3] x\nb\n", 0,
+         "a\n[2] x\nb\n"},
+        {"a real change stays a conflict", {stamp}, "a\n[1] x\nb\n", "a\n[2] x\nreal\n",
+         "a\n[3] x\nother\n", 1, nullptr},
+        {"substitution", {{FilterKind::Substitute, true, kFilterBoth, "\\d+", "N"}}, "a\nv1\nb\n", "a\nv2\nb\n",
+         "a\nv3\nb\n", 0, "a\nv2\nb\n"},  // all the same under it: the left text
+    };
+    for (const Case& c : cases) {
+        const CompareOptions options = withFilters(c.filters);
+        MergeText b, l, r;
+        ASSERT_EQ(MergeText::kLoaded, b.setText(c.base, options));
+        ASSERT_EQ(MergeText::kLoaded, l.setText(c.left, options));
+        ASSERT_EQ(MergeText::kLoaded, r.setText(c.right, options));
+        ThreeWayMerge merge;
+        ASSERT_EQ(ThreeWayMerge::kMerged, merge.run(b, l, r, true, nullptr));
+        MergeOutputStats stats;
+        const std::string text = formatMerge(merge, b, l, r, {"L", "B", "R"}, ConflictStyle::Merge, &stats);
+        EXPECT_EQ(c.conflicts, stats.conflicts) << c.description;
+        if (c.text) EXPECT_EQ(c.text, text) << c.description;
+    }
+}
 
 TEST(ThreeWayMerge, Diff3StyleShowsTheBaseAndDoesNotRefine) {
     const Merged merged = merge3("a\nb\nc\nd\ne\n", "a\nX\nc\nY\nZ\ne\n", "a\nX\nc\nW\nZ\ne\n",

@@ -291,7 +291,7 @@ TEST_F(MergeSaveTest, SavingKeepsTheOldOutputAsItsBackup) {
     ASSERT_EQ(MergeDocument::kSaveDone, doc.save()) << doc.errorText();
     EXPECT_EQ(TempDir::readAll(dir.file("out.txt")), "a\nB2\nB3\nc\nd\ne\nF\ng\n");
     EXPECT_EQ(TempDir::readAll(dir.file("out.BAK")), "old text\n");
-    EXPECT_FALSE(TempDir::exists(dir.file("out.000")));
+    EXPECT_FALSE(TempDir::exists(dir.file("out.txt.~talve-000")));
     EXPECT_FALSE(doc.modified());
     EXPECT_TRUE(doc.savedClean());
     EXPECT_FALSE(doc.outputChangedOnDisk()) << "our own write is not a change";
@@ -305,8 +305,9 @@ TEST_F(MergeSaveTest, SavingKeepsTheOldOutputAsItsBackup) {
 }
 
 TEST_F(MergeSaveTest, NamesOfTheBackupAndTheTemporaryFile) {
-    // The output is itself a ".BAK" file: its backup is ".$RK"; a taken
-    // ".000" makes the temporary name ".100".
+    // The output is itself a ".BAK" file: its backup is ".$RK"; another
+    // program's numbered file is never touched, the temporary has a form of
+    // its own.
     request.output = dir.file("merged.BAK");
     ASSERT_TRUE(TempDir::writeFile(request.output, "old\n"));
     ASSERT_TRUE(TempDir::writeFile(dir.file("merged.000"), "someone else's\n"));
@@ -315,7 +316,7 @@ TEST_F(MergeSaveTest, NamesOfTheBackupAndTheTemporaryFile) {
     ASSERT_EQ(MergeDocument::kSaveDone, doc.save()) << doc.errorText();
     EXPECT_EQ(TempDir::readAll(dir.file("merged.$RK")), "old\n");
     EXPECT_EQ(TempDir::readAll(dir.file("merged.000")), "someone else's\n");
-    EXPECT_FALSE(TempDir::exists(dir.file("merged.100")));
+    EXPECT_FALSE(TempDir::exists(dir.file("merged.BAK.~talve-000")));
     EXPECT_EQ(TempDir::readAll(request.output), doc.mergedText());
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/ReportFile.h"
+#include "engine/SafeWriter.h"
 #include "document/CompareDocument.h"
 #include "engine/PairList.h"
 #include "engine/Settings.h"
@@ -279,37 +280,61 @@ TEST(ReportFile, ReplacesTheTargetOnlyWhenWhole) {
         (void)os.closeFile(handle);
         return bytes;
     };
+    const auto leftovers = [&target] {
+        int n = 0;
+        for (int k = 0; k < 4; ++k) n += TempDir::exists(SafeWriter::temporaryName(target, k)) ? 1 : 0;
+        return n;
+    };
     FaultPlatform faults;
     testsupport::ScopedPlatform use(faults);
-    // A write, the close, removing the old target or the rename failing:
-    // the target keeps its old bytes (or, when only the rename failed
-    // after the old one was removed, nothing half-written is in its place)
-    // and no partial file stays.
-    const Service steps[] = {Service::WriteFile, Service::CloseFile, Service::RemoveFile, Service::RenameFile};
+    // Any one step failing: the target holds the old or the new report
+    // (never nothing, never a part), the old one is kept as the backup once
+    // the new one is in place, an older backup stays until then, and no
+    // temporary stays.
+    const Service steps[] = {Service::WriteFile,   Service::CloseFile,       Service::FlushFile,
+                             Service::RemoveFile,  Service::RenameFile,      Service::ReplaceFile,
+                             Service::NameKind,    Service::RenameReplacing, Service::CopyOwnerMode};
     for (Service step : steps) {
-        SCOPED_TRACE(static_cast<int>(step));
-        faults.reset();
-        {
-            ReportFile file(target);
-            ASSERT_TRUE(file.open());
-            faults.failAt(step, 1);
-            const bool written = file.write("new", 3);
-            EXPECT_FALSE(written && file.commit());
+        for (bool olderBackup : {false, true}) {
+            SCOPED_TRACE(static_cast<int>(step));
+            SCOPED_TRACE(olderBackup ? "with an older backup" : "no backup yet");
+            faults.reset();
+            ASSERT_TRUE(TempDir::writeFile(target, "old"));
+            (void)platform::native().removeFile(dir.file("R.BAK").c_str());
+            if (olderBackup) ASSERT_TRUE(TempDir::writeFile(dir.file("R.BAK"), "older"));
+            bool committed = false;
+            {
+                ReportFile file(target);
+                ASSERT_TRUE(file.open());
+                faults.failAt(step, 1);
+                committed = file.write("new", 3) && file.commit();
+            }
+            faults.reset();
+            const std::string now = contents(target);
+            if (committed) {
+                EXPECT_EQ(now, "new");
+            } else {
+                EXPECT_EQ(now, "old");
+            }
+            const std::string backup = contents(dir.file("R.BAK"));
+            if (now == "new") {
+                EXPECT_EQ(backup, "old");
+            } else {
+                EXPECT_EQ(backup, olderBackup ? "older" : "(missing)");
+            }
+            EXPECT_EQ(leftovers(), 0);
         }
-        faults.reset();
-        const std::string now = contents(target);
-        EXPECT_TRUE(now == "old" || (step == Service::RenameFile && now == "(missing)")) << now;
-        EXPECT_EQ(contents(target + ".~0"), "(missing)");
-        if (now != "old") ASSERT_TRUE(TempDir::writeFile(target, "old"));
     }
     {
+        ASSERT_TRUE(TempDir::writeFile(target, "old"));
         ReportFile file(target);
         ASSERT_TRUE(file.open());
         ASSERT_TRUE(file.write("new", 3));
         ASSERT_TRUE(file.commit());
     }
     EXPECT_EQ(contents(target), "new");
-    EXPECT_EQ(contents(target + ".~0"), "(missing)");
+    EXPECT_EQ(contents(dir.file("R.BAK")), "old");
+    EXPECT_EQ(leftovers(), 0);
 }
 
 }  // namespace

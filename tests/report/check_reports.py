@@ -601,12 +601,17 @@ def suite_brief(work, repo):
             fail("html unwritable", f"{target}: status {r.returncode} {r.stderr!r}")
         if sorted(os.listdir(out_dir)) != before or os.path.exists(os.path.join(work, "missing-dir")):
             fail("html unwritable", f"{target}: left files behind")
-    # An existing report is replaced whole.
+    # An existing report is replaced whole, the old one kept as its backup.
     target = os.path.join(out_dir, "r.html")
     write(target, b"old")
     r = run_cli("--html", target, "L", "R", cwd=work)
-    if r.returncode != 1 or not read(target).startswith(b"<!DOCTYPE html>") or os.listdir(out_dir) != ["r.html"]:
+    if (r.returncode != 1 or not read(target).startswith(b"<!DOCTYPE html>")
+            or sorted(os.listdir(out_dir)) != ["r.BAK", "r.html"] or read(os.path.join(out_dir, "r.BAK")) != b"old"):
         fail("html replace", f"status {r.returncode}, files {os.listdir(out_dir)}")
+    # A report is never written over one of its inputs.
+    r = run_cli("--html", "L", "L", "R", cwd=work)
+    if r.returncode != 2 or read(os.path.join(work, "L")) != b"a\n" or b"talve-cli: " not in r.stderr:
+        fail("html over an input", f"status {r.returncode} {r.stderr!r}")
     # Bad option values.
     for args, text in ((("-u", "-q"), b"cannot be combined"), (("--unified=x",), b"--unified"),
                        (("--html",), b"needs a value"), (("--html=",), b"needs a file name")):

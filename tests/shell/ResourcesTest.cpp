@@ -81,6 +81,8 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         item(kCmdRightScroll, "&Right Scroll\t<-"),
         item(kCmdStartOfLine, "&Start of Line\tHome"),
         item(kCmdEndOfLine, "&End of Line\tEnd"),
+        "-",
+        item(kCmdMovedOtherEnd, "Other End of &Moved Block\tCtrl+M"),
         "end",
         "popup &Split",
         item(kCmdSplitScreen, "&Split screen\tF4"),
@@ -91,6 +93,7 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         "popup &Options",
         item(kCmdDirectoryOptions, "&Directory Comparison..."),
         item(kCmdFileOptions, "&File Comparison..."),
+        item(kCmdFilters, "F&ilters..."),
         item(kCmdFonts, "F&onts..."),
         "popup &Colors",
         item(kCmdNormalForeground, "&Normal Foreground..."),
@@ -104,6 +107,8 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         item(kCmdHideMatching, "&Hide matching areas\tF7"),
         item(kCmdLineNumbers, "&Line Numbers\tF8"),
         item(kCmdShowInline, "&Show Inline Differences"),
+        item(kCmdInlineWords, "Inline Differences by &Words"),
+        item(kCmdMarkMoved, "Mark &Moved Blocks"),
         "end",
         "end",
         "popup &Info",
@@ -141,7 +146,7 @@ TEST(Resources, AcceleratorTableHoldsEveryKey) {
         {FCONTROL, 'V', kCmdPaste},             {FCONTROL, 'Z', kCmdUndo},
         {FALT, VK_BACK, kCmdUndo},              {FCONTROL, 'Y', kCmdRedo},
         {FCONTROL, 'F', kCmdFind},              {FCONTROL, VK_F3, kCmdFindNext},
-        {FCONTROL, 'G', kCmdGoToLine},
+        {FCONTROL, 'G', kCmdGoToLine},          {FCONTROL, 'M', kCmdMovedOtherEnd},
     };
     ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
     for (int i = 0; i < count; ++i) {

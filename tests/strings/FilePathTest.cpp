@@ -542,3 +542,55 @@ TEST(FilePath, DriveLettersNameNothingHere) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// Where names match whatever their letters (the directory search does), a
+// path takes the name its folder gives the file it names, found by identity:
+// a spelling that is exactly an entry stays, another spelling becomes the
+// entry that is the file, never a different file of a similar name.
+TEST(FilePathNameOnDisk, TheFileKeepsTheNameItsFolderGivesIt) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("Notes.txt"), "one\r\n"));
+    platform::FileIdentity notes;
+    ASSERT_TRUE(platform::os().fileIdentity(dir.file("Notes.txt").c_str(), notes));
+    // Natively names differ by case: a second file with other letters.
+    // (Under Wine two such entries are each found by either spelling, and
+    // the system never makes them: no such case there.)
+#ifdef _WIN32
+    const bool caseSensitive = false;
+#else
+    const bool caseSensitive = TempDir::writeFile(dir.file("NOTES.TXT"), "two, longer\r\n");
+#endif
+    platform::FileIdentity upper;
+    if (caseSensitive) ASSERT_TRUE(platform::os().fileIdentity(dir.file("NOTES.TXT").c_str(), upper));
+
+    struct Case {
+        const char* description;
+        std::string path;
+        const platform::FileIdentity* file;
+        bool changed;
+        std::string after;
+        bool needsCaseSensitive;
+    } cases[] = {
+        {"the exact spelling stays", dir.file("Notes.txt"), &notes, false, dir.file("Notes.txt"), false},
+        {"another spelling takes the file's own name", dir.file("notes.TXT"), &notes, true, dir.file("Notes.txt"),
+         false},
+        {"of two similar names the one that is the file", dir.file("notes.txt"), &upper, true, dir.file("NOTES.TXT"),
+         true},
+        {"an exact spelling is kept even for another identity", dir.file("NOTES.TXT"), &notes, false,
+         dir.file("NOTES.TXT"), true},
+        {"a pattern stays", dir.file("*.txt"), &notes, false, dir.file("*.txt"), false},
+        {"a name of nothing stays", dir.file("other.txt"), &notes, false, dir.file("other.txt"), false},
+    };
+    for (const Case& c : cases) {
+        if (c.needsCaseSensitive && !caseSensitive) continue;
+        SCOPED_TRACE(c.description);
+        FilePath path(c.path.c_str());
+        EXPECT_EQ(path.takeNameOnDisk(*c.file), c.changed);
+        EXPECT_EQ(std::string(path.str()), c.after);
+    }
+}
+
+}  // namespace

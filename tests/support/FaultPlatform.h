@@ -54,6 +54,10 @@ enum class Service {
     FlushFolder,
     CopyOwnerMode,
     ReplaceFile,
+    NameKind,
+    CopyAttributes,
+    RenameReplacing,
+    StandardOutput,
     kCount
 };
 
@@ -163,6 +167,23 @@ public:
     bool replaceFile(const char* target, const char* replacement, const char* backup) override {
         if (hit(Service::ReplaceFile, target, replacement, backup)) return false;
         return sys().replaceFile(target, replacement, backup);
+    }
+    platform::NameKind nameKind(const char* path) override {
+        // A failed look finds nothing: the name seems free.
+        if (hit(Service::NameKind, path)) return platform::NameKind::Free;
+        return sys().nameKind(path);
+    }
+    bool copyExtendedAttributes(const char* from, int handle) override {
+        if (hit(Service::CopyAttributes, from)) return false;
+        return sys().copyExtendedAttributes(from, handle);
+    }
+    bool renameReplacing(const char* from, const char* to) override {
+        if (hit(Service::RenameReplacing, from, to)) return false;
+        return sys().renameReplacing(from, to);
+    }
+    int duplicateStandardOutput() override {
+        if (hit(Service::StandardOutput, nullptr)) return -1;
+        return sys().duplicateStandardOutput();
     }
     int openFile(const char* path, int mode) override {
         if (hit(Service::OpenFile, path)) return -1;

@@ -4,7 +4,9 @@
 // holding for one print, and About.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +28,33 @@ std::vector<std::string>& windowBoxes() {
     static std::vector<std::string> boxes;
     return boxes;
 }
+// Answers for the next boxes, in order; IDOK once they run out.
+std::deque<int>& boxAnswers() {
+    static std::deque<int> answers;
+    return answers;
+}
 int recordBox(HWND, const char* text, const char*, UINT) {
     windowBoxes().push_back(text ? text : "");
-    return IDOK;
+    if (boxAnswers().empty()) return IDOK;
+    const int answer = boxAnswers().front();
+    boxAnswers().pop_front();
+    return answer;
+}
+
+// The files the directory lists, letter for letter.
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        // The settings file of the test is no file of the comparison.
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && std::string(found.cFileName) != "talve.ini")
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string upper(std::string s) {
@@ -50,6 +76,7 @@ protected:
                                        GetClassInfoA(GetModuleHandleA(nullptr), kResourceName, &existing);
         ASSERT_TRUE(registered);
         windowBoxes().clear();
+        boxAnswers().clear();
         window = std::make_unique<MainWindow>(GetModuleHandleA(nullptr), SW_SHOW);
         ASSERT_NE(window->windowHandle(), nullptr);
         window->setQuitOnDestroy(false);
@@ -151,6 +178,89 @@ TEST_F(DialogCommandsTest, SelectFilesOkReplacesEveryDocumentAndRefreshes) {
     EXPECT_EQ(window->rowCount, doc.pairs.pairCount);
     EXPECT_GT(window->rowCount, 0);
     EXPECT_TRUE(windowBoxes().empty());
+}
+
+// Leaving a modified comparison through OK asks first, as a drop or Exit
+// does: Cancel keeps the comparison with its edits.
+TEST_F(DialogCommandsTest, SelectFilesOkAsksToSaveTheEditsFirst) {
+    struct Case {
+        const char* description;
+        int answer;
+        bool replaced;         // the new comparison is shown
+        std::string leftText;  // LEFT.TXT afterwards
+    } cases[] = {
+        {"Cancel keeps the comparison and its edits", IDCANCEL, false, "a\r\nb\r\n"},
+        {"No drops the edits", IDNO, true, "a\r\nb\r\n"},
+        {"Yes saves them first", IDYES, true, "b\r\n"},
+    };
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("A.TXT"), "x\r\n"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("B.TXT"), "y\r\n"));
+    const std::string a = dir.file("A.TXT");
+    const std::string b = dir.file("B.TXT");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        (void)platform::native().removeFile(dir.file("LEFT.BAK").c_str());
+        openTexts("a\r\nb\r\n", "b\r\n");
+        window->markRow(0, 1);
+        window->clearMarked();
+        ASSERT_TRUE(window->document->pairs.anyFlag(kPairLeftEdited));
+        const std::string shown = window->document->left.shownName();
+        windowBoxes().clear();
+        boxAnswers().assign({c.answer});
+        ModalDriver driver("Select Files/Directories", [&](HWND d) {
+            SetDlgItemTextA(d, kSelLeftEntry, a.c_str());
+            SetDlgItemTextA(d, kSelRightEntry, b.c_str());
+            dialogtest::finish(d, IDOK);
+        });
+        EXPECT_EQ(selectFilesCommand(*window), c.replaced);
+        pump();
+        ASSERT_FALSE(windowBoxes().empty());
+        EXPECT_EQ(windowBoxes()[0], shown + "\n\nSave Modifications?");
+        EXPECT_EQ(upper(window->document->left.path.str()), upper(c.replaced ? a : dir.file("LEFT.TXT")));
+        EXPECT_EQ(window->document->pairs.anyFlag(kPairLeftEdited), !c.replaced) << "the edits stay while shown";
+        EXPECT_EQ(testsupport::TempDir::readAll(dir.file("LEFT.TXT")), c.leftText);
+    }
+}
+
+// Under Wine names are those of a case-sensitive file system: a file chosen
+// in the dialog and saved stays the file it was, under its own name, with
+// its backup beside it, and no other spelling of it appears.
+TEST_F(DialogCommandsTest, ASaveAfterSelectFilesWritesTheFilesChosenUnderTheirOwnNames) {
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("Notes.txt"), "a\r\nb\r\n"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("Other.txt"), "b\r\n"));
+    window->setPaths(dir.file("Notes.txt").c_str(), dir.file("Other.txt").c_str());
+    ASSERT_EQ(window->refresh(), 0);
+    ModalDriver driver("Select Files/Directories", [&](HWND d) { dialogtest::finish(d, IDOK); });
+    EXPECT_TRUE(selectFilesCommand(*window));
+    pump();
+    EXPECT_EQ(std::string(window->document->left.path.str()), dir.file("Notes.txt"));
+    EXPECT_EQ(std::string(window->document->right.path.str()), dir.file("Other.txt"));
+    window->markRow(0, 1);
+    window->clearMarked();
+    boxAnswers().assign({IDYES});
+    EXPECT_EQ(window->askToSave(), kSaved);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Notes.BAK", "Notes.txt", "Other.txt"}));
+    EXPECT_EQ(testsupport::TempDir::readAll(dir.file("Notes.txt")), "b\r\n");
+    EXPECT_EQ(testsupport::TempDir::readAll(dir.file("Notes.BAK")), "a\r\nb\r\n");
+}
+
+// A name typed in other letters than the file's own still finds the file
+// where names match whatever their case; the save goes to the file read
+// (by identity), under its own name, never to a new file of the typed name.
+TEST_F(DialogCommandsTest, ASaveGoesToTheFileReadUnderItsOwnNameWhateverTheLettersTyped) {
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("Notes.txt"), "a\r\nb\r\n"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("Other.txt"), "b\r\n"));
+    window->setPaths(dir.file("notes.TXT").c_str(), dir.file("OTHER.txt").c_str());
+    if (window->refresh() != 0) GTEST_SKIP() << "names here match only in their own letters";
+    window->markRow(0, 1);
+    window->clearMarked();
+    boxAnswers().assign({IDYES});
+    EXPECT_EQ(window->askToSave(), kSaved);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Notes.BAK", "Notes.txt", "Other.txt"}));
+    EXPECT_EQ(testsupport::TempDir::readAll(dir.file("Notes.txt")), "b\r\n");
+    EXPECT_EQ(testsupport::TempDir::readAll(dir.file("Notes.BAK")), "a\r\nb\r\n");
+    EXPECT_EQ(std::string(window->document->left.shownName()).find("notes.TXT") != std::string::npos, true)
+        << "the name shown is the one given";
 }
 
 TEST_F(DialogCommandsTest, SelectFilesCancelKeepsTheComparison) {

@@ -405,6 +405,32 @@ TEST_F(SavingTest, YesWritesTheSideWithABackupAndNoLeavesTheOther) {
     EXPECT_EQ(readFile(dir.file("RIGHT.BAK")), "(missing)");
 }
 
+// A read-only old backup is asked about: Yes replaces it, No keeps it and
+// the old text takes the next name, which the window names.
+class ReadOnlyBackupTest : public SavingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReadOnlyBackupTest, IsAskedAbout) {
+    const int answer = GetParam();
+    const std::string bak = dir.file("LEFT.BAK");
+    ASSERT_TRUE(testsupport::TempDir::writeFile(bak, "older\r\n"));
+    ASSERT_TRUE(SetFileAttributesA(bak.c_str(), FILE_ATTRIBUTE_READONLY));
+    openEdited();
+    Prompts::answers() = {IDYES, IDNO, answer, IDOK};
+    send(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(hwnd()));
+    bool asked = false;
+    for (const Prompts::Box& b : Prompts::boxes())
+        asked |= b.text == bak + "\n\nThis old backup is read-only. Replace it?" &&
+                 (b.type & 0x0F) == static_cast<UINT>(MB_YESNO);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(readFile(dir.file("LEFT.TXT")), "a\r\nc\r\n");
+    EXPECT_EQ(readFile(bak), answer == IDYES ? "a\r\nb\r\nc\r\n" : "older\r\n");
+    EXPECT_EQ(readFile(dir.file("LEFT.$RK")), answer == IDYES ? "(missing)" : "a\r\nb\r\nc\r\n");
+    SetFileAttributesA(bak.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReadOnlyBackupTest, ::testing::Values(IDYES, IDNO));
+
 TEST_F(SavingTest, SaveModificationsRefreshesFromTheWrittenFiles) {
     MainWindow& w = openEdited();
     Prompts::answers() = {IDYES, IDYES};
@@ -424,10 +450,8 @@ TEST_F(SavingTest, AFailedSaveSaysSoAndKeepsTheDocument) {
         testsupport::Service service;
         std::vector<std::string> matches;
     } cases[] = {
-        // Every numbered name a save tries.
-        {"the new file cannot be made", testsupport::Service::OpenFile,
-         {"LEFT.000", "LEFT.100", "LEFT.200", "LEFT.300", "LEFT.400", "LEFT.500", "LEFT.600", "LEFT.700",
-          "LEFT.800", "LEFT.900"}},
+        // Every temporary name a save tries.
+        {"the new file cannot be made", testsupport::Service::OpenFile, {"LEFT.TXT.~talve-"}},
         {"the backup cannot be made", testsupport::Service::ReplaceFile, {"LEFT.BAK"}},
     };
     for (const Case& c : cases) {
@@ -447,7 +471,7 @@ TEST_F(SavingTest, AFailedSaveSaysSoAndKeepsTheDocument) {
         EXPECT_EQ(readFile(dir.file("LEFT.TXT")), "a\r\nb\r\nc\r\n");
         EXPECT_TRUE(doc().pairs.anyFlag(kPairLeftEdited));
         closeWindow();
-        std::remove(dir.file("LEFT.000").c_str());
+        std::remove(dir.file("LEFT.TXT.~talve-000").c_str());
     }
 }
 
@@ -1021,7 +1045,7 @@ TEST_F(UnicodeCommandsTest, AnAnsiFileAsksBeforeSavingCharactersItCannotHold) {
         EXPECT_EQ(Prompts::boxes()[1].type & 0x0F, static_cast<UINT>(MB_YESNO));
         EXPECT_EQ(readFile(dir.file("LEFT.TXT")), c.saved);
         if (c.answer == IDNO) {
-            EXPECT_EQ(readFile(dir.file("LEFT.000")), "(missing)");
+            EXPECT_EQ(readFile(dir.file("LEFT.TXT.~talve-000")), "(missing)");
             EXPECT_TRUE(doc().pairs.anyFlag(kPairLeftEdited)) << "the edit stays for another try";
         }
     }

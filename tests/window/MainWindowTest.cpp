@@ -219,20 +219,28 @@ TEST_F(WindowTest, MenuChecksFollowTheViewOptions) {
     makeWindow();
     HMENU bar = GetMenu(hwnd());
     ASSERT_NE(bar, nullptr) << "the test program carries the menu resource";
-    HMENU view = GetSubMenu(GetSubMenu(bar, 4), 4);
+    // Options > View, behind Directory Comparison, File Comparison, Filters,
+    // Fonts and Colors.
+    HMENU view = GetSubMenu(GetSubMenu(bar, 4), 5);
     ASSERT_NE(view, nullptr);
     auto checked = [&](int id) { return (GetMenuState(view, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
     EXPECT_FALSE(checked(kCmdHideMatching));
     EXPECT_FALSE(checked(kCmdLineNumbers));
     EXPECT_FALSE(checked(kCmdShowInline));
+    EXPECT_FALSE(checked(kCmdInlineWords));
+    EXPECT_TRUE(checked(kCmdMarkMoved));
     openTexts("a\r\n", "b\r\n");
     command(kCmdHideMatching);
     command(kCmdLineNumbers);
     command(kCmdShowInline);
+    command(kCmdInlineWords);
+    command(kCmdMarkMoved);
     EXPECT_TRUE(checked(kCmdHideMatching));
     EXPECT_TRUE(checked(kCmdLineNumbers));
     EXPECT_TRUE(checked(kCmdShowInline));
-    EXPECT_EQ(record->Options, kOptInlineDiffs);
+    EXPECT_TRUE(checked(kCmdInlineWords));
+    EXPECT_FALSE(checked(kCmdMarkMoved));
+    EXPECT_EQ(record->Options, kOptInlineDiffs | kOptInlineWords | kOptNoMovedBlocks);
 }
 
 TEST_F(WindowTest, MovingTheWindowRemembersItsPlace) {

@@ -4,11 +4,15 @@
 // and saving with the backup, the questions before it and on closing.
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "resources/CommandIds.h"
 #include "tests/window/WindowTestSupport.h"
 #include "window/MergeWindow.h"
 
@@ -81,9 +85,18 @@ protected:
         state[VK_CONTROL] = ctrl ? 0x80 : 0;
         SetKeyboardState(state);
     }
+    // A key as the program's message loop hands it on: through the merge
+    // window's accelerator table first.
     void key(int vk, bool shift = false, bool ctrl = false) const {
         setModifiers(shift, ctrl);
-        SendMessageA(window->windowHandle(), WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+        static const HACCEL table = LoadAcceleratorsA(GetModuleHandleA(nullptr), kMergeAccelerators);
+        MSG msg{};
+        msg.hwnd = window->windowHandle();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = static_cast<WPARAM>(vk);
+        msg.lParam = 1;
+        if (table == nullptr || !TranslateAcceleratorA(msg.hwnd, table, &msg))
+            SendMessageA(window->windowHandle(), WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
         SendMessageA(window->windowHandle(), WM_KEYUP, static_cast<WPARAM>(vk), 1);
         setModifiers(false, false);
     }
@@ -120,6 +133,79 @@ protected:
 const std::string kUnresolved =
     "one\n<<<<<<< ours\nTWO-L\n=======\nTWO-R\nTWO-R2\n>>>>>>> theirs\nthree\nfour\nfive\nSIX\nseven\neight\nnine\n"
     "<<<<<<< ours\nTEN-L\n=======\nTEN-R\n>>>>>>> theirs\neleven\n";
+
+// One route for keys: every key of the merge window's table is a command of
+// its menu (but those that move the view), and the key each menu item shows
+// is the table's key for it.
+TEST_F(MergeWindowTest, TheMenuAndTheKeyTableNameTheSameCommands) {
+    MergeWindow& w = open();
+    const HACCEL table = LoadAcceleratorsA(GetModuleHandleA(nullptr), kMergeAccelerators);
+    ASSERT_NE(table, nullptr);
+    std::vector<ACCEL> keys(static_cast<size_t>(CopyAcceleratorTableA(table, nullptr, 0)));
+    ASSERT_FALSE(keys.empty());
+    CopyAcceleratorTableA(table, keys.data(), static_cast<int>(keys.size()));
+    HMENU menu = GetMenu(w.windowHandle());
+    ASSERT_NE(menu, nullptr);
+    for (const ACCEL& k : keys) {
+        // Moving the view has no menu item, in either window.
+        if (k.cmd == kCmdTop || k.cmd == kCmdBottom || k.cmd == kCmdStartOfLine) continue;
+        SCOPED_TRACE("key " + std::to_string(k.key) + " command " + std::to_string(k.cmd));
+        EXPECT_NE(GetMenuState(menu, k.cmd, MF_BYCOMMAND), static_cast<UINT>(-1)) << "not on the menu";
+    }
+    const std::map<std::string, WORD> named = {{"Tab", VK_TAB}, {"Del", VK_DELETE}, {"F6", VK_F6}};
+    int shown = 0;
+    for (int top = 0; top < GetMenuItemCount(menu); ++top) {
+        HMENU popup = GetSubMenu(menu, top);
+        for (int i = 0; popup != nullptr && i < GetMenuItemCount(popup); ++i) {
+            char caption[128] = {};
+            GetMenuStringA(popup, static_cast<UINT>(i), caption, sizeof caption, MF_BYPOSITION);
+            const std::string text = caption;
+            const size_t tab = text.find('\t');
+            if (tab == std::string::npos) continue;
+            const UINT id = GetMenuItemID(popup, i);
+            // "Ctrl+Shift+B" as modifiers and a key.
+            BYTE flags = FVIRTKEY;
+            std::string rest = text.substr(tab + 1);
+            for (const auto& [prefix, bit] : {std::pair<std::string, BYTE>{"Ctrl+", FCONTROL}, {"Shift+", FSHIFT},
+                                               {"Alt+", FALT}}) {
+                if (rest.compare(0, prefix.size(), prefix) == 0) {
+                    flags |= bit;
+                    rest.erase(0, prefix.size());
+                }
+            }
+            const auto found = named.find(rest);
+            const WORD vk = found != named.end() ? found->second : static_cast<WORD>(rest[0]);
+            SCOPED_TRACE(text);
+            bool inTable = false;
+            for (const ACCEL& k : keys) inTable |= k.key == vk && k.fVirt == flags && k.cmd == id;
+            EXPECT_TRUE(inTable);
+            ++shown;
+        }
+    }
+    EXPECT_GE(shown, 14);
+}
+
+// Keys of the main window's table that the merge window has no command for
+// reach it as nothing: F7 (Hide Matching there) changes nothing here, and
+// Delete is Clear of the marked merged rows, as the menu says.
+TEST_F(MergeWindowTest, OnlyTheMergeWindowsOwnKeysAct) {
+    MergeWindow& w = open();
+    const std::string before = merged();
+    char title[256] = {};
+    GetWindowTextA(w.windowHandle(), title, sizeof title);
+    key(VK_F7);
+    key(VK_F8);
+    key('F', false, true);
+    EXPECT_EQ(merged(), before);
+    char after[256] = {};
+    GetWindowTextA(w.windowHandle(), after, sizeof after);
+    EXPECT_STREQ(after, title);
+    EXPECT_TRUE(Prompts::boxes().empty());
+    click(1, 0);
+    key(VK_DELETE);
+    EXPECT_NE(merged(), before) << "Delete cleared the marked row";
+    EXPECT_EQ(merged().find("one\n"), std::string::npos);
+}
 
 TEST_F(MergeWindowTest, OpensOnTheFirstConflictInItsColour) {
     MergeWindow& w = open();
@@ -271,7 +357,7 @@ TEST_F(MergeWindowTest, SavingAResolvedMergeKeepsABackupAndTellsGit) {
     EXPECT_EQ(TempDir::readAll(dir.file("out.txt")),
               "one\nTWO-L\nthree\nfour\nfive\nSIX\nseven\neight\nnine\nTEN-L\nTEN-R\neleven\n");
     EXPECT_EQ(TempDir::readAll(dir.file("out.BAK")), kOldOutput);
-    EXPECT_FALSE(TempDir::exists(dir.file("out.000")));
+    EXPECT_FALSE(TempDir::exists(dir.file("out.txt.~talve-000")));
     EXPECT_FALSE(w.document.modified());
     EXPECT_EQ(w.exitStatus(), MergeWindow::kExitResolved);
     // Saved again: the backup is the first save's text.

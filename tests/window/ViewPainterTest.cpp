@@ -89,6 +89,46 @@ TEST_F(ViewPainterTest, RowsTakeTheirColoursFromTheirKindAndTheMark) {
     }
 }
 
+TEST_F(ViewPainterTest, FilteredRowsAndMovedLinesTakeTheirOwnColours) {
+    record->FilteredBackground = RGB(200, 201, 202);
+    record->MovedBackground = RGB(150, 190, 250);
+    record->filters.filters.push_back({FilterKind::Ignore, true, kFilterBoth, "^\\[\\d+\\]", ""});
+    {
+        MainWindow& w = openTexts("same\r\n[01] t1\r\nend\r\n", "same\r\n[02] t2\r\nend\r\n");
+        ASSERT_EQ(w.rowCount, 3);
+        EXPECT_TRUE(doc().pairs.getPair(1)->flags & kPairFiltered);
+        EXPECT_EQ(1, doc().findings.ignoredLines / 2);
+        auto c = capture();
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(1)), RGB(200, 201, 202));
+        EXPECT_EQ(c->pixel(rightBlank(), rowMiddle(1)), RGB(200, 201, 202));
+        EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(0)), kNormBg);
+    }
+    record->filters.filters.clear();
+    const std::string block = "alpha one moved\r\nbeta two moved\r\ngamma three moved\r\n";
+    const std::string middle = "middle 1\r\nmiddle 2\r\nmiddle 3\r\nmiddle 4\r\nmiddle 5\r\n";
+    MainWindow& w = openTexts("head\r\n" + block + middle + "end\r\n", "head\r\n" + middle + block + "end\r\n");
+    ASSERT_FALSE(doc().findings.moved.empty());
+    int32_t leftRow = -1, rightRow = -1;
+    for (int32_t i = 0; i < doc().pairs.pairCount; ++i) {
+        if (doc().pairs.getPair(i)->left == 1) leftRow = i;
+        if (doc().pairs.getPair(i)->right == 6) rightRow = i;
+    }
+    ASSERT_GE(leftRow, 0);
+    ASSERT_GE(rightRow, 0);
+    ASSERT_NE(leftRow, rightRow) << "the block is deleted in one place and inserted in another";
+    auto c = capture();
+    EXPECT_EQ(c->pixel(leftBlank(), rowMiddle(leftRow)), RGB(150, 190, 250));
+    EXPECT_EQ(c->pixel(rightBlank(), rowMiddle(rightRow)), RGB(150, 190, 250));
+    EXPECT_EQ(c->pixel(w.separatorX, rowMiddle(leftRow) - 2), RGB(150, 190, 250)) << "the middle band";
+    // The jump to the other end: from the left line to its partner's row.
+    doc().markAnchor = doc().markEnd = doc().cursorRow = leftRow;
+    doc().markSides = 1;
+    command(kCmdMovedOtherEnd);
+    EXPECT_EQ(rightRow, doc().cursorRow);
+    command(kCmdMovedOtherEnd);
+    EXPECT_EQ(leftRow, doc().cursorRow) << "and back";
+}
+
 TEST_F(ViewPainterTest, AMissingLineLeavesAnInactiveBandFramedByLines) {
     record->Options &= ~kOptNoLineNumbers;
     MainWindow& w = openTexts("a\r\nc\r\n", "a\r\nb\r\nc\r\n");

@@ -96,6 +96,9 @@ protected:
         record->yTop = 0;
         record->cxWidth = 640;
         record->cyHeight = 480;
+        // The tests turn inline differences on themselves where they look at
+        // them; a first start would show them from the beginning.
+        record->Options &= ~kOptInlineDiffs;
         previous = setSettings(record.get());
         static const bool registered = MainWindow::registerClass(GetModuleHandleA(nullptr));
         ASSERT_TRUE(registered);
