@@ -14,13 +14,10 @@ using Field = SettingEdit::Field;
 using Action = SettingEdit::Action;
 
 enum class Kind {
-    Flag,        // records a setting edit with a fixed value
-    Number,      // a setting assigned from a number in [minValue, maxValue]
-    Sort,        // --sort KEY
+    Setting,     // a comparison setting of engine/SettingOptions.h (talve.exe takes it too)
     Width,       // --width N
     Open,        // --open NAME
     Ini,         // --ini FILE
-    Exclude,     // --exclude PATTERN, repeatable
     Merge,       // --merge: three paths, merged
     Output,      // -o FILE, --output FILE
     Diff3,       // --diff3
@@ -45,65 +42,32 @@ struct OptionSpec {
     uint32_t value;     // the bits of a flag
     uint32_t minValue;  // bounds of a number
     uint32_t maxValue;
+    const SettingOption* setting;  // the setting option of Kind::Setting
 };
 
 constexpr uint32_t kInt32Max = 0x7FFFFFFFu;
 
 const OptionSpec kOptions[] = {
-    {"options", 0, Kind::Number, Field::Options, Action::Assign, 0, 0, 0xFFFFFFFFu},
-    {"tabsize", 0, Kind::Number, Field::Tabsize, Action::Assign, 0, 1, 99},
-    {"ignore-case", 'i', Kind::Flag, Field::Options, Action::SetBits, kOptIgnoreCase, 0, 0},
-    {"ignore-spaces", 'w', Kind::Flag, Field::Options, Action::SetBits, kOptIgnoreBlanks, 0, 0},
-    {"trailing-blanks", 0, Kind::Flag, Field::Options, Action::SetBits, kOptIgnoreTrailing, 0, 0},
-    {"no-trailing-blanks", 0, Kind::Flag, Field::Options, Action::ClearBits, kOptIgnoreTrailing, 0, 0},
-    {"expand-tabs", 0, Kind::Flag, Field::Options, Action::SetBits, kOptExpandTabs, 0, 0},
-    {"no-expand-tabs", 0, Kind::Flag, Field::Options, Action::ClearBits, kOptExpandTabs, 0, 0},
-    {"hide-matching", 0, Kind::Flag, Field::Options, Action::ClearBits, kOptShowMatching, 0, 0},
-    {"sort", 0, Kind::Sort, Field::SortMode, Action::Assign, 0, 0, 0},
-    {"sort-right", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirSortRight, 0, 0},
-    {"dir-options", 0, Kind::Number, Field::DirOptions, Action::Assign, 0, 0, 0xFFFF},
-    {"ignore-dates", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirIgnoreDates, 0, 0},
-    {"ignore-sizes", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirIgnoreSizes, 0, 0},
-    {"ignore-single", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirIgnoreSingles, 0, 0},
-    {"ignore-subdirs", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirIgnoreSubdirs, 0, 0},
-    {"long-names", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirLongNames, 0, 0},
-    {"short-names", 0, Kind::Flag, Field::DirOptions, Action::ClearBits, kDirLongNames, 0, 0},
-    {"content", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirCompareContents, 0, 0},
-    {"recursive", 'r', Kind::Flag, Field::DirOptions, Action::SetBits, kDirWholeTree, 0, 0},
-    {"gitignore", 0, Kind::Flag, Field::DirOptions, Action::SetBits, kDirGitignore, 0, 0},
-    {"exclude", 0, Kind::Exclude, Field::ExcludePatterns, Action::Append, 0, 0, 0},
-    {"open", 0, Kind::Open, Field::Options, Action::Assign, 0, 0, 0},
-    {"ini", 0, Kind::Ini, Field::Options, Action::Assign, 0, 0, 0},
-    {"width", 0, Kind::Width, Field::Options, Action::Assign, 0, 0, kInt32Max},
-    {"merge", 0, Kind::Merge, Field::Options, Action::Assign, 0, 0, 0},
-    {"output", 'o', Kind::Output, Field::Options, Action::Assign, 0, 0, 0},
-    {"diff3", 0, Kind::Diff3, Field::Options, Action::Assign, 0, 0, 0},
-    {"label-left", 0, Kind::Label, Field::Options, Action::Assign, 0, 0, 0},
-    {"label-base", 0, Kind::Label, Field::Options, Action::Assign, 1, 0, 0},
-    {"label-right", 0, Kind::Label, Field::Options, Action::Assign, 2, 0, 0},
-    {"unified", 'u', Kind::Unified, Field::Options, Action::Assign, 0, 0, kInt32Max},
-    {"brief", 'q', Kind::Brief, Field::Options, Action::Assign, 0, 0, 0},
-    {"html", 0, Kind::Html, Field::Options, Action::Assign, 0, 0, 0},
-    {"ignore-matching-lines", 'I', Kind::Ignore, Field::Filters, Action::Append, 0, 0, 0},
-    {"substitute", 0, Kind::Substitute, Field::Filters, Action::Append, kFilterBoth, 0, 0},
-    {"substitute-left", 0, Kind::Substitute, Field::Filters, Action::Append, kFilterLeft, 0, 0},
-    {"substitute-right", 0, Kind::Substitute, Field::Filters, Action::Append, kFilterRight, 0, 0},
-    {"filters", 0, Kind::Filters, Field::Filters, Action::Append, 0, 0, 0},
-    {"moved", 0, Kind::Moved, Field::Options, Action::Assign, 0, 0, 0},
-    {"help", 'h', Kind::Help, Field::Options, Action::Assign, 0, 0, 0},
-    {"version", 0, Kind::Version, Field::Options, Action::Assign, 0, 0, 0},
-};
-
-struct SortKey {
-    const char* name;
-    int32_t mode;
-};
-
-const SortKey kSortKeys[] = {
-    {"name", kSortName},
-    {"ext", kSortExtension},
-    {"date", kSortDate},
-    {"size", kSortSize},
+    {"open", 0, Kind::Open, Field::Options, Action::Assign, 0, 0, 0, nullptr},
+    {"ini", 0, Kind::Ini, Field::Options, Action::Assign, 0, 0, 0, nullptr},
+    {"width", 0, Kind::Width, Field::Options, Action::Assign, 0, 0, kInt32Max, nullptr},
+    {"merge", 0, Kind::Merge, Field::Options, Action::Assign, 0, 0, 0, nullptr},
+    {"output", 'o', Kind::Output, Field::Options, Action::Assign, 0, 0, 0, nullptr},
+    {"diff3", 0, Kind::Diff3, Field::Options, Action::Assign, 0, 0, 0, nullptr},
+    {"label-left", 0, Kind::Label, Field::Options, Action::Assign, 0, 0, 0, nullptr},
+    {"label-base", 0, Kind::Label, Field::Options, Action::Assign, 1, 0, 0, nullptr},
+    {"label-right", 0, Kind::Label, Field::Options, Action::Assign, 2, 0, 0, nullptr},
+    {"unified", 'u', Kind::Unified, Field::Options, Action::Assign, 0, 0, kInt32Max, nullptr},
+    {"brief", 'q', Kind::Brief, Field::Options, Action::Assign, 0, 0, 0, nullptr},
+    {"html", 0, Kind::Html, Field::Options, Action::Assign, 0, 0, 0, nullptr},
+    {"ignore-matching-lines", 'I', Kind::Ignore, Field::Filters, Action::Append, 0, 0, 0, nullptr},
+    {"substitute", 0, Kind::Substitute, Field::Filters, Action::Append, kFilterBoth, 0, 0, nullptr},
+    {"substitute-left", 0, Kind::Substitute, Field::Filters, Action::Append, kFilterLeft, 0, 0, nullptr},
+    {"substitute-right", 0, Kind::Substitute, Field::Filters, Action::Append, kFilterRight, 0, 0, nullptr},
+    {"filters", 0, Kind::Filters, Field::Filters, Action::Append, 0, 0, 0, nullptr},
+    {"moved", 0, Kind::Moved, Field::Options, Action::Assign, 0, 0, 0, nullptr},
+    {"help", 'h', Kind::Help, Field::Options, Action::Assign, 0, 0, 0, nullptr},
+    {"version", 0, Kind::Version, Field::Options, Action::Assign, 0, 0, 0, nullptr},
 };
 
 // --help and --version answer at once, whatever follows.
@@ -111,9 +75,10 @@ bool endsParsing(CliOptions::Request request) {
     return request == CliOptions::Request::Help || request == CliOptions::Request::Version;
 }
 
-bool takesValue(Kind kind) {
-    return kind == Kind::Number || kind == Kind::Sort || kind == Kind::Width ||
-           kind == Kind::Open || kind == Kind::Ini || kind == Kind::Exclude || kind == Kind::Output ||
+bool takesValue(const OptionSpec& spec) {
+    if (spec.kind == Kind::Setting) return spec.setting->takesValue();
+    const Kind kind = spec.kind;
+    return kind == Kind::Width || kind == Kind::Open || kind == Kind::Ini || kind == Kind::Output ||
            kind == Kind::Label || kind == Kind::Html || kind == Kind::Ignore || kind == Kind::Substitute ||
            kind == Kind::Filters;
 }
@@ -134,8 +99,21 @@ int chooseFormat(CliOptions::Format format, CliOptions& options, std::string& er
     return kParseOk;
 }
 
+// The program's own options, then the setting options both programs take.
+const std::vector<OptionSpec>& allOptions() {
+    static const std::vector<OptionSpec> all = [] {
+        std::vector<OptionSpec> list;
+        for (const SettingOption& o : settingOptions())
+            list.push_back({o.longName, o.shortName, Kind::Setting, o.field, o.action, o.value, o.minValue,
+                            o.maxValue, &o});
+        for (const OptionSpec& spec : kOptions) list.push_back(spec);
+        return list;
+    }();
+    return all;
+}
+
 const OptionSpec* findLong(const char* name, size_t length) {
-    for (const OptionSpec& spec : kOptions) {
+    for (const OptionSpec& spec : allOptions()) {
         if (std::strlen(spec.longName) == length && std::strncmp(spec.longName, name, length) == 0) {
             return &spec;
         }
@@ -144,7 +122,7 @@ const OptionSpec* findLong(const char* name, size_t length) {
 }
 
 const OptionSpec* findShort(char letter) {
-    for (const OptionSpec& spec : kOptions) {
+    for (const OptionSpec& spec : allOptions()) {
         if (spec.shortName != 0 && spec.shortName == letter) {
             return &spec;
         }
@@ -159,10 +137,15 @@ std::string optionLabel(const OptionSpec& spec) {
 // Records one option; value is its argument (nullptr for options without).
 int apply(const OptionSpec& spec, const char* value, CliOptions& options, std::string& error) {
     switch (spec.kind) {
-    case Kind::Flag:
-        options.edits.push_back({spec.field, spec.action, static_cast<int32_t>(spec.value)});
+    case Kind::Setting: {
+        SettingEdit edit;
+        if (!settingEditOf(*spec.setting, value, edit, error)) {
+            error = "talve-cli: " + error;
+            return kParseError;
+        }
+        options.edits.push_back(std::move(edit));
         return kParseOk;
-    case Kind::Number:
+    }
     case Kind::Width: {
         uint32_t number = 0;
         if (!parseNumber(value, spec.maxValue, number) || number < spec.minValue) {
@@ -170,36 +153,16 @@ int apply(const OptionSpec& spec, const char* value, CliOptions& options, std::s
                     std::to_string(spec.minValue) + " to " + std::to_string(spec.maxValue);
             return kParseError;
         }
-        if (spec.kind == Kind::Width) {
-            options.width = static_cast<int32_t>(number);
-            options.widthGiven = true;
-        } else {
-            options.edits.push_back({spec.field, spec.action, static_cast<int32_t>(number)});
-        }
+        options.width = static_cast<int32_t>(number);
+        options.widthGiven = true;
         return kParseOk;
     }
-    case Kind::Sort:
-        for (const SortKey& key : kSortKeys) {
-            if (std::strcmp(key.name, value) == 0) {
-                options.edits.push_back({Field::SortMode, Action::Assign, key.mode});
-                return kParseOk;
-            }
-        }
-        error = std::string("talve-cli: --sort: '") + value + "' is not one of name, ext, date, size";
-        return kParseError;
     case Kind::Open:
         if (value[0] == 0) {
             error = "talve-cli: --open needs the name of a row";
             return kParseError;
         }
         options.opens.emplace_back(value);
-        return kParseOk;
-    case Kind::Exclude:
-        if (value[0] == 0 || std::strchr(value, ';')) {
-            error = "talve-cli: --exclude needs one name pattern (no ';')";
-            return kParseError;
-        }
-        options.edits.push_back({spec.field, spec.action, 0, value});
         return kParseOk;
     case Kind::Ini:
         if (value[0] == 0) {
@@ -337,37 +300,7 @@ int assignPaths(const std::vector<std::string>& paths, CliOptions& options, std:
 }  // namespace
 
 bool parseNumber(const char* text, uint32_t maxValue, uint32_t& value) {
-    if (text == nullptr) {
-        return false;
-    }
-    unsigned base = 10;
-    const char* p = text;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        base = 16;
-        p += 2;
-    }
-    if (*p == 0) {
-        return false;
-    }
-    uint64_t result = 0;
-    for (; *p != 0; ++p) {
-        unsigned digit;
-        if (*p >= '0' && *p <= '9') {
-            digit = static_cast<unsigned>(*p - '0');
-        } else if (base == 16 && *p >= 'a' && *p <= 'f') {
-            digit = static_cast<unsigned>(*p - 'a' + 10);
-        } else if (base == 16 && *p >= 'A' && *p <= 'F') {
-            digit = static_cast<unsigned>(*p - 'A' + 10);
-        } else {
-            return false;
-        }
-        result = result * base + digit;
-        if (result > maxValue) {
-            return false;
-        }
-    }
-    value = static_cast<uint32_t>(result);
-    return true;
+    return parseOptionNumber(text, maxValue, value);
 }
 
 int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std::string& error) {
@@ -397,7 +330,7 @@ int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std
                 return kParseError;
             }
             const char* value = nullptr;
-            if (takesValue(spec->kind)) {
+            if (takesValue(*spec)) {
                 if (equals != nullptr) {
                     value = equals + 1;
                 } else if (i + 1 < argc) {
@@ -425,7 +358,7 @@ int parseCommandLine(int argc, const char* const* argv, CliOptions& options, std
                     return kParseError;
                 }
                 const char* value = nullptr;
-                if (takesValue(spec->kind)) {
+                if (takesValue(*spec)) {
                     if (letter[1] != 0) {
                         value = letter + 1;
                     } else if (i + 1 < argc) {

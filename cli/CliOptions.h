@@ -7,20 +7,7 @@
 #include <string>
 #include <vector>
 
-// One change of a setting asked for on the command line.
-struct SettingEdit {
-    enum class Field { Options, Tabsize, SortMode, DirOptions, ExcludePatterns, Filters };
-    enum class Action {
-        Assign,     // the field becomes value
-        SetBits,    // the bits of value are set
-        ClearBits,  // the bits of value are cleared
-        Append,     // text is added to the list (ExcludePatterns; Filters: a filter in its text form)
-    };
-    Field field = Field::Options;
-    Action action = Action::Assign;
-    int32_t value = 0;
-    std::string text;  // the pattern of an Append
-};
+#include "engine/SettingOptions.h"
 
 // The three-way merge asked for with --merge BASE LEFT RIGHT.
 struct MergeArguments {

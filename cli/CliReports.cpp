@@ -246,13 +246,21 @@ int writeHtml(CliSession& session, const CliOptions& options, std::string& error
         error = "talve-cli: " + file.errorText();
         return kExitTrouble;
     }
-    const TextSink sink = [&file](const char* bytes, size_t count) { return file.write(bytes, count); };
+    // Every piece handed on is a moment to act on the user's interrupt: a
+    // page of two lines of hundreds of megabytes takes seconds.
+    const TextSink sink = [&file](const char* bytes, size_t count) {
+        return !interruptRequested() && file.write(bytes, count);
+    };
     HtmlReport page(session.settings(), sink);
     page.begin(leftName, rightName);
+    // A listing cut by a limit says so on the page too.
+    const std::string incomplete = session.incompleteNote();
+    if (!incomplete.empty()) page.heading(incomplete.substr(std::string("talve-cli: ").size()));
     if (isDirectoryList(top.left) && isDirectoryList(top.right)) {
         // The sections are made first, so that the table can link to them.
         std::string sections;
         const TextSink toSections = [&sections](const char* bytes, size_t count) {
+            if (interruptRequested()) return false;
             sections.append(bytes, count);
             return true;
         };
@@ -287,8 +295,11 @@ int writeHtml(CliSession& session, const CliOptions& options, std::string& error
         page.fileSection(top, leftName, left, rightName, right, std::string());
     }
     if (!page.end() || !file.commit()) {
-        error = file.errorText().empty() ? "talve-cli: cannot write '" + options.htmlFile + "'"
-                                         : "talve-cli: " + file.errorText();
+        if (interruptRequested())
+            error = "talve-cli: interrupted";
+        else
+            error = file.errorText().empty() ? "talve-cli: cannot write '" + options.htmlFile + "'"
+                                             : "talve-cli: " + file.errorText();
         return kExitTrouble;
     }
     return kExitSame;

@@ -12,6 +12,7 @@
 #include "engine/LineList.h"
 #include "engine/PairList.h"
 #include "sides/CompareSide.h"
+#include "sides/DirectoryContent.h"
 #include "strings/FilePath.h"
 
 namespace {
@@ -70,55 +71,6 @@ std::string quoted(const char* text) {
 
 }  // namespace
 
-void applyEdits(const std::vector<SettingEdit>& edits, Settings& record) {
-    using Field = SettingEdit::Field;
-    using Action = SettingEdit::Action;
-    for (const SettingEdit& edit : edits) {
-        switch (edit.field) {
-        case Field::Options:
-            if (edit.action == Action::Assign) {
-                record.Options = edit.value;
-            } else if (edit.action == Action::SetBits) {
-                record.Options |= edit.value;
-            } else {
-                record.Options &= ~edit.value;
-            }
-            break;
-        case Field::DirOptions: {
-            uint16_t bits = static_cast<uint16_t>(edit.value);
-            if (edit.action == Action::Assign) {
-                record.DirOptions = bits;
-            } else if (edit.action == Action::SetBits) {
-                record.DirOptions = static_cast<uint16_t>(record.DirOptions | bits);
-            } else {
-                record.DirOptions = static_cast<uint16_t>(record.DirOptions & ~bits);
-            }
-            break;
-        }
-        case Field::Tabsize:
-            record.Tabsize = edit.value;
-            break;
-        case Field::Filters: {
-            // Checked when the command line was read.
-            Filter f;
-            std::string message;
-            if (LineFilterSet::parse(edit.text, f, message) == LineFilterSet::kOk) record.filters.filters.push_back(f);
-            break;
-        }
-        case Field::SortMode:
-            record.SortMode = edit.value;
-            break;
-        case Field::ExcludePatterns: {
-            std::string list = record.ExcludePatterns.str() ? record.ExcludePatterns.str() : "";
-            if (!list.empty()) list += ';';
-            list += edit.text;
-            record.ExcludePatterns.assign(list.c_str());
-            break;
-        }
-        }
-    }
-}
-
 CliSession::CliSession() {
     previousSettings_ = setSettings(&settings_);
 }
@@ -133,17 +85,7 @@ CliSession::~CliSession() {
 int CliSession::trouble(const std::string& text) {
     // The engine's error texts are written for message boxes, with blank
     // lines between the name and the reason; the console gets one line.
-    std::string line;
-    bool lineEnd = false;
-    for (const char c : text) {
-        if (c == '\r' || c == '\n') {
-            lineEnd = true;
-            continue;
-        }
-        if (lineEnd && !line.empty()) line += ": ";
-        lineEnd = false;
-        line += c;
-    }
+    const std::string line = messageLine(text);
     errorLine_ = "talve-cli: " + line;
     return kExitTrouble;
 }
@@ -282,6 +224,23 @@ int CliSession::compare(const CliOptions& options, bool useMonitor) {
         status = refresh(*documents_.back(), useMonitor);
     }
     return status;
+}
+
+std::string CliSession::incompleteNote() {
+    CompareDocument* shown = top();
+    if (shown == nullptr) return std::string();
+    std::string note;
+    for (CompareSide* side : {&shown->left, &shown->right}) {
+        const auto* list = dynamic_cast<const DirectoryContent*>(side->content.get());
+        if (!list || list->cutAt == 0) continue;
+        if (!note.empty()) note += "; ";
+        note += quoted(side->shownName()) + ": " + listingCutText(*list) + ", the rest was not compared";
+    }
+    return note.empty() ? note : "talve-cli: " + note;
+}
+
+int CliSession::finalStatus(int status) {
+    return status == kExitSame && !incompleteNote().empty() ? kExitTrouble : status;
 }
 
 DynStringPtr CliSession::report(int32_t width) {

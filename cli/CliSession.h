@@ -23,9 +23,7 @@ constexpr int kExitSame = 0;      // no row differs
 constexpr int kExitDiffers = 1;   // some row differs
 constexpr int kExitTrouble = 2;   // the comparison could not be made
 
-// Applies the edits to the record in order. Options takes the value as it
-// is, DirOptions its low 16 bits; SortMode and Tabsize are assigned.
-void applyEdits(const std::vector<SettingEdit>& edits, Settings& record);
+// applyEdits (engine/SettingOptions.h) applies the command line's edits.
 
 class CliSession {
 public:
@@ -77,6 +75,14 @@ public:
     // The problem of the last failed step, one line without line end,
     // starting with "talve-cli: ".
     const std::string& errorLine() const { return errorLine_; }
+    // When a limit cut a listing of the shown comparison, the line that says
+    // so (one per such side, joined); empty otherwise. A comparison that saw
+    // only a part never answers "same": see finalStatus.
+    std::string incompleteNote();
+    // The exit status of a comparison whose report is written: status, but
+    // kExitTrouble in place of kExitSame when a listing was cut (what was
+    // not seen may differ); a difference seen stays kExitDiffers.
+    int finalStatus(int status);
     Settings& settings() { return settings_; }
     // The document on top, or none before compare.
     CompareDocument* top() { return documents_.empty() ? nullptr : documents_.back().get(); }

@@ -15,6 +15,8 @@
 #include <io.h>
 
 #include "engine/TextEncoding.h"
+#include "platform/Platform.h"
+#include "sides/TemporaryFiles.h"
 #include "platform/win32/WideText.h"
 
 // The mingw-w64 start-up code expands wildcards in the arguments unless this
@@ -31,8 +33,19 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
         return FALSE;
     }
-    // A second request ends the process the ordinary way.
-    return InterlockedExchange(&interrupted, 1) == 0 ? TRUE : FALSE;
+    if (InterlockedExchange(&interrupted, 1) == 0) return TRUE;
+    // A second request ends the process the ordinary way; this handler runs
+    // on a thread of its own, so it may first remove the temporary files
+    // recorded for this moment (a file still open elsewhere may stay).
+    const TemporaryFiles::Record& record = TemporaryFiles::record();
+    for (int i = 0; i < TemporaryFiles::Record::kSlots; ++i)
+        if (record.inUse[i]) (void)platform::os().removeFile(record.files[i]);
+    if (record.directory[0]) {
+        std::string directory = record.directory;
+        if (!directory.empty() && directory.back() == '\\') directory.pop_back();
+        (void)platform::os().removeDirectory(directory.c_str());
+    }
+    return FALSE;
 }
 
 }  // namespace

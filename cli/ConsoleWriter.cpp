@@ -19,6 +19,21 @@ constexpr size_t kLineEndLength = sizeof kLineEnd - 1;
 
 std::string escapedControls(const std::string& text) { return escapedControls(text.data(), text.size()); }
 
+std::string messageLine(const std::string& text) {
+    std::string line;
+    bool lineEnd = false;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n') {
+            lineEnd = true;
+            continue;
+        }
+        if (lineEnd && !line.empty()) line += ": ";
+        lineEnd = false;
+        line += c;
+    }
+    return line;
+}
+
 ConsoleWriter::ConsoleWriter(std::FILE* out, bool convertLineEnds, bool escapeControls)
     : out_(out), buffer_(new char[kBufferSize]), convert_(convertLineEnds), escape_(escapeControls) {}
 

@@ -62,6 +62,12 @@ private:
 // writes them (CR LF included: the text is one line).
 std::string escapedControls(const std::string& text);
 
+// A message in the console's form: one line. The engine's texts are laid out
+// for message boxes, with blank lines between a name and its reason; every
+// run of line ends inside the text becomes ": ", and line ends at either end
+// go.
+std::string messageLine(const std::string& text);
+
 // The whole text through a ConsoleWriter; false when writing failed or was
 // interrupted. The program's own texts are ASCII.
 [[nodiscard]] bool writeText(const char* text, std::FILE* out);

@@ -14,6 +14,8 @@
 class ReportFile {
 public:
     explicit ReportFile(std::string target);
+    // Forgets the temporary for the handler of an ending signal.
+    ~ReportFile();
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
 
@@ -35,4 +37,6 @@ public:
 private:
     SafeWriter writer_;
     bool failed_ = false;
+    std::string tracked_;  // the temporary recorded in TemporaryFiles, or ""
+
 };

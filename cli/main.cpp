@@ -20,8 +20,9 @@
 namespace {
 
 int fail(const std::string& line) {
-    // The line may quote names and texts from files.
-    (void)writeText((escapedControls(line) + "\n").c_str(), stderr);
+    // The line may quote names and texts from files, and the engine's
+    // messages are laid out for message boxes.
+    (void)writeText((escapedControls(messageLine(line)) + "\n").c_str(), stderr);
     return kExitTrouble;
 }
 
@@ -75,7 +76,11 @@ int run(const CliOptions& options) {
     case Format::None:
         break;
     }
-    return status;
+    // A listing cut by a limit is said in the report's header; the console
+    // says it too, and a comparison that saw only a part never answers 0.
+    const std::string note = session.incompleteNote();
+    if (!note.empty()) (void)writeText((escapedControls(note) + "\n").c_str(), stderr);
+    return session.finalStatus(status);
 }
 
 int runMerge(const CliOptions& options) {

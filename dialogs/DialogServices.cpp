@@ -7,7 +7,10 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
+#include "dialogs/HelpWindow.h"
+#include "engine/TextEncoding.h"
 #include "platform/win32/WideText.h"
 
 namespace {
@@ -187,6 +190,32 @@ std::string shellReason(INT_PTR result) {
 }
 }  // namespace
 
+namespace {
+// Under Wine (ntdll has wine_get_version), the page through the system's
+// browser: winebrowser from the system directory, with a file: URL. True
+// when it was started and has not failed within two seconds.
+bool openWithWineBrowser(const std::string& path) {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
+    char system[MAX_PATH] = {};
+    const UINT n = GetSystemDirectoryA(system, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    std::string url = "file:///";
+    for (char c : path) url += c == '\\' ? '/' : c;
+    std::string line = "\"" + std::string(system) + "\\winebrowser.exe\" \"" + url + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(process.hProcess, 2000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code == 0 || code == STILL_ACTIVE;
+}
+}  // namespace
+
 bool DialogServices::openHelpPage(HWND owner, const char* page, std::string& failure) {
     failure.clear();
     if (!page || !*page) return false;
@@ -203,10 +232,27 @@ bool DialogServices::openHelpPage(HWND owner, const char* page, std::string& fai
         failure = path + "\n\n" + systemReason(ERROR_FILE_NOT_FOUND);
         return false;
     }
-    const HINSTANCE result = ShellExecuteA(owner, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    if (reinterpret_cast<INT_PTR>(result) > 32) return true;
-    failure = path + "\n\n" + shellReason(reinterpret_cast<INT_PTR>(result));
+    // Without the shell's own box: a system with no browser for the page
+    // says "No program is associated" there, and Talve has its own answers.
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.hwnd = owner;
+    info.lpVerb = "open";
+    info.lpFile = path.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExA(&info) && reinterpret_cast<INT_PTR>(info.hInstApp) > 32) return true;
+    const INT_PTR result = reinterpret_cast<INT_PTR>(info.hInstApp);
+    if (openWithWineBrowser(path)) return true;
+    failure = path + "\n\n" + shellReason(result > 32 ? SE_ERR_NOASSOC : result);
     return false;
+}
+
+bool DialogServices::showHelpWindow(HWND owner, const char* page) {
+    if (!page || !*page) return false;
+    const std::string directory = programDirectory();
+    if (directory.empty()) return false;
+    return HelpWindow::show(owner, directory + page);
 }
 
 HDC DialogServices::createDC(const char* driver, const char* device, const char* output,
@@ -223,10 +269,26 @@ int DialogServices::abortDoc(HDC dc) { return AbortDoc(dc); }
 BOOL DialogServices::getTextMetrics(HDC dc, TEXTMETRICA* metrics) { return GetTextMetricsA(dc, metrics); }
 int DialogServices::getDeviceCaps(HDC dc, int index) { return GetDeviceCaps(dc, index); }
 BOOL DialogServices::textOut(HDC dc, int x, int y, const char* text, int length) {
-    return TextOutA(dc, x, y, text, length);
+    if (textPitch <= 0 || length <= 0) return TextOutA(dc, x, y, text, length);
+    // A font whose advances differ from its reported average (a face the
+    // printer substituted) would otherwise push the right column off the
+    // page: every character takes one column of the page layout.
+    const std::vector<int> advances(static_cast<size_t>(length), textPitch);
+    return ExtTextOutA(dc, x, y, 0, nullptr, text, static_cast<UINT>(length), advances.data());
 }
 BOOL DialogServices::textOutWide(HDC dc, int x, int y, const wchar_t* text, int n) {
-    return TextOutW(dc, x, y, text, n);
+    if (textPitch <= 0 || n <= 0) return TextOutW(dc, x, y, text, n);
+    std::vector<int> advances(static_cast<size_t>(n), textPitch);
+    for (int i = 0; i < n; ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xDC00 && c <= 0xDFFF) {
+            advances[static_cast<size_t>(i)] = 0;
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+        advances[static_cast<size_t>(i)] = displayWidth(c) * textPitch;
+    }
+    return ExtTextOutW(dc, x, y, 0, nullptr, text, static_cast<UINT>(n), advances.data());
 }
 HFONT DialogServices::createFont(const LOGFONTA* font) { return CreateFontIndirectA(font); }
 HGDIOBJ DialogServices::selectObject(HDC dc, HGDIOBJ object) { return SelectObject(dc, object); }

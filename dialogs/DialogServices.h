@@ -30,7 +30,12 @@ public:
     // Opens the help page beside the program with the user's browser; true
     // when the system took the request. Otherwise failure says why: the
     // page's full path, a blank line and the system's reason.
+    // The user's browser (ShellExecuteEx without the shell's own error box),
+    // else, under Wine, the system's browser through winebrowser.
     virtual bool openHelpPage(HWND owner, const char* page, std::string& failure);
+    // The page in Talve's own help window (HelpWindow); false when it cannot
+    // be read or shown.
+    virtual bool showHelpWindow(HWND owner, const char* page);
 
     // --- the printer ---
     virtual HDC createDC(const char* driver, const char* device, const char* output,
@@ -44,9 +49,15 @@ public:
     virtual int abortDoc(HDC dc);
     virtual BOOL getTextMetrics(HDC dc, TEXTMETRICA* metrics);
     virtual int getDeviceCaps(HDC dc, int index);
+    // With textPitch above 0 the characters are placed at that pitch (wide
+    // ones at two), so the printed columns are those of the text whatever
+    // the font's own advances; 0 draws at the font's advances.
     virtual BOOL textOut(HDC dc, int x, int y, const char* text, int length);
     // TextOutW of n UTF-16 units.
     virtual BOOL textOutWide(HDC dc, int x, int y, const wchar_t* text, int n);
+    // The pitch of textOut and textOutWide; the print job sets it to its
+    // column width while it prints and clears it when it ends.
+    int textPitch = 0;
     virtual HFONT createFont(const LOGFONTA* font);
     virtual HGDIOBJ selectObject(HDC dc, HGDIOBJ object);
     virtual BOOL deleteObject(HGDIOBJ object);

@@ -33,6 +33,8 @@ int HelpClient::showPage() {
     DialogServices& services = dialogServices();
     std::string failure;
     if (services.openHelpPage(ownerHandle(), kHelpPage, failure)) return 1;
+    // No browser took it: the page's text in a window of Talve's own.
+    if (services.showHelpWindow(ownerHandle(), kHelpPage)) return 1;
     const std::string text = "The help page cannot be opened:\n\n" + failure;
     services.messageBox(ownerHandle(), text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
     return 0;

@@ -91,6 +91,7 @@ PrintJob::PrintJob(Window* parent, PRINTDLGA* printRecord) : ProgressDialog(pare
 
 PrintJob::~PrintJob() {
     if (theJob == this) theJob = nullptr;
+    dialogServices().textPitch = 0;
     if (printer) {
         DialogServices& services = dialogServices();
         if (documentOpen) (void)services.abortDoc(printer);
@@ -196,7 +197,9 @@ PageLayout PrintJob::useFontFor(const char* face, int32_t columns) {
         chosen.pointSize = points;
         if (chosen.valid() && chosen.charsPerLine >= columns) break;
     }
-    return chosen.valid() ? chosen : layout();
+    const PageLayout result = chosen.valid() ? chosen : layout();
+    services.textPitch = result.valid() ? result.charWidth : 0;
+    return result;
 }
 
 namespace {

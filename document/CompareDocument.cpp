@@ -4,6 +4,8 @@
 // compare the sides are with the sides.
 #include "document/CompareDocument.h"
 
+#include "engine/PairCursor.h"
+
 #include <utility>
 
 #include "engine/LineList.h"
@@ -154,6 +156,23 @@ int32_t CompareDocument::nextOfKind(int32_t start, int32_t count, int mode) {
         }
     }
     return count == 0 ? -1 : result;
+}
+
+CompareDocument::DifferencePlace CompareDocument::differencePlace(int32_t pair) {
+    DifferencePlace place;
+    PairCursor cursor;
+    if (cursor.init(&pairs, 0) != 0) return place;
+    bool previousSought = false;
+    while (const AlignedPair* row = cursor.next()) {
+        const int32_t i = cursor.index - 1;
+        const bool sought = isSought(*row, 1);
+        if (sought && !previousSought) {
+            ++place.count;
+            if (i <= pair) place.number = place.count;
+        }
+        previousSought = sought;
+    }
+    return place;
 }
 
 int32_t CompareDocument::previousOfKind(int32_t start, int32_t count, int mode) {

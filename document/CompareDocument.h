@@ -24,6 +24,7 @@ class Settings;
 struct ColumnSpec;
 
 // Receives a text piece by piece, in order; returning false stops the text.
+// A piece of no bytes asks only whether to go on.
 using TextSink = std::function<bool(const char* bytes, size_t count)>;
 
 class CompareDocument {
@@ -128,6 +129,16 @@ public:
     // stretch of the sought kind. 0 for start 0; the last row found (start
     // when none) when the walk reaches row 0.
     int32_t previousOfKind(int32_t start, int32_t count, int mode);
+    // The differences as Next and Previous Difference step through them:
+    // stretches of differing rows (mode 1). count: how many there are;
+    // number: 1 + how many start before or at pair (the one that holds pair,
+    // or the last one before it; 0 before the first). A single walk of the
+    // rows.
+    struct DifferencePlace {
+        int32_t number = 0;
+        int32_t count = 0;
+    };
+    DifferencePlace differencePlace(int32_t pair);
     // The number of rows not of the passed-over kind between from and to,
     // counting to and not from, negative upwards; 0 when there is no row from.
     int32_t distanceOfKind(int32_t from, int32_t to, int mode);

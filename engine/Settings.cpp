@@ -90,6 +90,9 @@ void Settings::load() {
     yTop = readInt("yTop", yTop);
     cxWidth = readInt("cxWidth", cxWidth);
     cyHeight = readInt("cyHeight", cyHeight);
+    Maximized = readInt("Maximized", Maximized) != 0 ? 1 : 0;
+    Theme = readInt("Theme", Theme);
+    if (Theme < 0 || Theme > 2) Theme = 0;
     readString("LeftPath", LeftPath);
     readString("LeftFile", LeftFile);
     readString("RightPath", RightPath);
@@ -101,6 +104,7 @@ void Settings::load() {
     readColour("DiffBackground", DiffBackground);
     readColour("InlineForeground", InlineForeground);
     readColour("InlineBackground", InlineBackground);
+    readColour("EditedBackground", EditedBackground);
     readColour("FilteredForeground", FilteredForeground);
     readColour("FilteredBackground", FilteredBackground);
     readColour("MovedForeground", MovedForeground);
@@ -142,11 +146,24 @@ void Settings::save(const char* leftBase, const char* rightBase, const char* lef
                     const char* rightFile) {
     platform::Platform& sys = platform::os();
     const char* file = iniFile.str();
-    writeInt("Options", Options);
-    writeInt("Tabsize", Tabsize);
-    writeInt("SortMode", SortMode);
-    writeInt("DirOptions", DirOptions);
-    (void)sys.writeProfileString(kSection, "ExcludePatterns", ExcludePatterns.str() ? ExcludePatterns.str() : "", file);
+    SessionValues w = sessionValues();
+    if (sessionHeld_) {
+        // A bit the run's edits changed and that still has the run's value
+        // goes back to the stored one.
+        const int32_t options = (stored_.Options ^ session_.Options) & ~(w.Options ^ session_.Options);
+        w.Options = (w.Options & ~options) | (stored_.Options & options);
+        const uint16_t dirs = static_cast<uint16_t>((stored_.DirOptions ^ session_.DirOptions) &
+                                                    ~(w.DirOptions ^ session_.DirOptions));
+        w.DirOptions = static_cast<uint16_t>((w.DirOptions & ~dirs) | (stored_.DirOptions & dirs));
+        if (w.Tabsize == session_.Tabsize) w.Tabsize = stored_.Tabsize;
+        if (w.SortMode == session_.SortMode) w.SortMode = stored_.SortMode;
+        if (w.ExcludePatterns == session_.ExcludePatterns) w.ExcludePatterns = stored_.ExcludePatterns;
+    }
+    writeInt("Options", w.Options);
+    writeInt("Tabsize", w.Tabsize);
+    writeInt("SortMode", w.SortMode);
+    writeInt("DirOptions", w.DirOptions);
+    (void)sys.writeProfileString(kSection, "ExcludePatterns", w.ExcludePatterns.c_str(), file);
     // An empty text is written rather than none, which would delete the key.
     (void)sys.writeProfileString(kSection, "LeftPath", leftBase ? leftBase : "", file);
     (void)sys.writeProfileString(kSection, "RightPath", rightBase ? rightBase : "", file);
@@ -156,12 +173,15 @@ void Settings::save(const char* leftBase, const char* rightBase, const char* lef
     writeInt("yTop", yTop);
     writeInt("cxWidth", cxWidth);
     writeInt("cyHeight", cyHeight);
+    writeInt("Maximized", Maximized);
+    writeInt("Theme", Theme);
     writeColour("NormForeground", NormForeground);
     writeColour("NormBackground", NormBackground);
     writeColour("DiffForeground", DiffForeground);
     writeColour("DiffBackground", DiffBackground);
     writeColour("InlineForeground", InlineForeground);
     writeColour("InlineBackground", InlineBackground);
+    writeColour("EditedBackground", EditedBackground);
     writeColour("FilteredForeground", FilteredForeground);
     writeColour("FilteredBackground", FilteredBackground);
     writeColour("MovedForeground", MovedForeground);
@@ -212,6 +232,22 @@ void Settings::writeFilters() {
         std::snprintf(key, sizeof key, "Filter%d", static_cast<int>(k));
         (void)sys.writeProfileString(kSection, key, nullptr, iniFile.str());
     }
+}
+
+Settings::SessionValues Settings::sessionValues() const {
+    SessionValues v;
+    v.Options = Options;
+    v.Tabsize = Tabsize;
+    v.SortMode = SortMode;
+    v.DirOptions = DirOptions;
+    v.ExcludePatterns = ExcludePatterns.str() ? ExcludePatterns.str() : "";
+    return v;
+}
+
+void Settings::holdForSession(const SessionValues& stored) {
+    sessionHeld_ = true;
+    stored_ = stored;
+    session_ = sessionValues();
 }
 
 int Settings::setSortMode(int32_t value) {

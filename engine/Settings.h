@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <memory>
 #include <mutex>
 
@@ -108,6 +109,22 @@ public:
     void save(const char* leftBase, const char* rightBase, const char* leftFile,
               const char* rightFile);
 
+    // The comparison settings a command line can change for one run.
+    struct SessionValues {
+        int32_t Options = 0;
+        int32_t Tabsize = 0;
+        int32_t SortMode = 0;
+        uint16_t DirOptions = 0;
+        std::string ExcludePatterns;
+    };
+    SessionValues sessionValues() const;
+    // Makes the current comparison settings hold for this run only, with
+    // `stored` the values before the run's edits: save() then writes a
+    // setting that still has its run's value as stored holds it (bit by bit
+    // for Options and DirOptions), and one changed since (the options
+    // dialogs, F7) as it is now.
+    void holdForSession(const SessionValues& stored);
+
     // 1 when the value changed, else 0.
     int setSortMode(int32_t value);
     int setDirOption(uint16_t bit, bool on);
@@ -139,6 +156,12 @@ public:
     uint32_t DiffBackground = 0x00FFFF;
     uint32_t InlineForeground = 0x0000FF;
     uint32_t InlineBackground = 0x00FFFF;
+    // Background of a side's lines changed by an edit (copied, pasted,
+    // cleared) until they are saved: INI key "EditedBackground".
+    uint32_t EditedBackground = 0xFFE0C0;  // a light blue
+    // The colour scheme (INI key "Theme"): 0 follows the system's app theme,
+    // 1 light (the colours above), 2 dark.
+    int32_t Theme = 0;
     // Rows of differences that line filters took out (grey on light grey),
     // and lines of moved blocks (on light blue).
     uint32_t FilteredForeground = 0x808080;
@@ -150,6 +173,9 @@ public:
     int32_t cyHeight = 480;
     int32_t xLeft = 0;
     int32_t yTop = 0;
+    // The window was maximised when it closed (INI key "Maximized"); the
+    // four values above are then its place and size before maximising.
+    int32_t Maximized = 0;
     DynString iniFile;   // the file every read and write uses
     DynString LeftPath;  // remembered left base path
     DynString LeftFile;  // left side path
@@ -172,6 +198,9 @@ private:
     mutable std::mutex filterLock_;
 
     char textBuffer_[513] = {};  // work buffer for strings read from the file
+    bool sessionHeld_ = false;
+    SessionValues stored_;       // what the INI file had before the run's edits
+    SessionValues session_;      // the values the edits gave
 };
 
 // The process-wide record, or nullptr before the application installed one.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/DialogControl.h"
+#include "framework/Handle.h"
 #include "framework/Window.h"
 #include "platform/win32/WideText.h"
 
@@ -101,9 +102,37 @@ INT_PTR Dialog::handleMessage(UINT message, WPARAM wParam) {
         }
         return command(id, code);
     }
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+        const DialogColours& colours = dialogColours();
+        if (!colours.on) return 0;
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+        SetTextColor(dc, colours.text);
+        SetBkColor(dc, field ? colours.field : colours.face);
+        static BrushHandle faceBrush, fieldBrush;
+        static COLORREF faceMade = CLR_INVALID, fieldMade = CLR_INVALID;
+        if (faceMade != colours.face) {
+            faceBrush.reset(CreateSolidBrush(colours.face));
+            faceMade = colours.face;
+        }
+        if (fieldMade != colours.field) {
+            fieldBrush.reset(CreateSolidBrush(colours.field));
+            fieldMade = colours.field;
+        }
+        return reinterpret_cast<INT_PTR>(field ? fieldBrush.get() : faceBrush.get());
+    }
     default:
         return 0;
     }
+}
+
+DialogColours& dialogColours() {
+    static DialogColours colours;
+    return colours;
 }
 
 INT_PTR Dialog::command(int, int) { return 0; }

@@ -91,4 +91,13 @@ Dialog* currentDialog();
 // The dialog procedure of every dialog: 0 when there is no current dialog;
 // otherwise stores hwnd as the current dialog's window handle and returns
 // its handleMessage(message, wParam).
+
+// Colours every dialog paints its face, labels and fields with when `on`
+// (a dark colour scheme); off, the system's. Process-wide: the window that
+// chooses the scheme sets them.
+struct DialogColours {
+    bool on = false;
+    COLORREF face = 0, text = 0, field = 0;
+};
+DialogColours& dialogColours();
 INT_PTR CALLBACK dialogProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

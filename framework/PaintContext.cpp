@@ -1,6 +1,8 @@
 // Device-context handling and drawing helpers of PaintContext.
 #include "framework/PaintContext.h"
 
+#include "framework/FontFallback.h"
+
 #include <cstring>
 
 #include "framework/Window.h"
@@ -121,9 +123,7 @@ void PaintContext::textOut(int x, int y, const RECT& rect, const char* text, int
 }
 
 void PaintContext::textOutWide(int x, int y, const RECT& rect, const wchar_t* text, int n, const int* advances) {
-    if (!text || n < 0) n = 0;
-    ExtTextOutW(dc_, x, y, ETO_CLIPPED | ETO_OPAQUE, &rect, n > 0 ? text : L"", static_cast<UINT>(n),
-                n > 0 ? advances : nullptr);
+    FontFallback::instance().textOut(dc_, x, y, rect, text, n, advances);
 }
 
 int PaintContext::textWidthWide(const wchar_t* text, int n) const {

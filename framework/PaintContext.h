@@ -75,7 +75,9 @@ public:
     void textOut(int x, int y, const RECT& rect, const char* text, int length);
     // The same for n UTF-16 units through ExtTextOutW: with advances (one
     // per unit, 0 for the second unit of a surrogate pair or a combining
-    // mark) at those pitches, without them proportionally.
+    // mark) at those pitches, without them proportionally. With advances,
+    // characters the selected font lacks are drawn in a fallback face that
+    // has them, in their own cells (FontFallback).
     void textOutWide(int x, int y, const RECT& rect, const wchar_t* text, int n, const int* advances);
     // Width of n UTF-16 units in the selected font; 0 on failure.
     int textWidthWide(const wchar_t* text, int n) const;

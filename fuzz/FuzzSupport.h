@@ -86,8 +86,10 @@ public:
     }
     int openFile(const char* path, int mode) override {
         auto it = files_.find(path);
+        // Creating a new file fails when anything has the name.
+        if (mode == platform::kOpenCreateNew && it != files_.end()) return -1;
         if (it == files_.end()) {
-            if (mode != platform::kOpenReadWrite) return -1;
+            if (mode != platform::kOpenReadWrite && mode != platform::kOpenCreateNew) return -1;
             it = files_.emplace(path, std::vector<uint8_t>()).first;
         }
         int handle = nextHandle_++;

@@ -151,6 +151,13 @@ int64_t Platform::seekFile64(int handle, int64_t offset, int origin) {
     return r < 0 ? -1 : r;
 }
 
+int Platform::openStream(const char* path) { return openFile(path, kOpenRead); }
+
+int Platform::readStream(int handle, void* buffer, unsigned count, int milliseconds) {
+    (void)milliseconds;
+    return readFile(handle, buffer, count);
+}
+
 std::string Platform::nameFromUtf8(const char* utf8, size_t n) { return std::string(utf8, n); }
 
 std::string Platform::utf8ToAnsi(const char* text, size_t n, bool& ok) {

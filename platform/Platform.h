@@ -43,6 +43,14 @@ struct FoundItem {
     char systemName[800] = {};
     bool isDirectory = false;
     bool isLink = false;       // a symbolic link (POSIX) or reparse point (Win32)
+    // Listed, but opening it would fail: a link whose target cannot be
+    // reached (it dangles, or it loops; the item then describes the link
+    // itself), or an item the system lists but cannot open.
+    bool unreachable = false;
+    // Not a file of data: a FIFO, a socket or a device, which a directory
+    // comparison lists but never opens (opening a FIFO waits for a writer).
+    enum class Special : unsigned char { None, Fifo, Socket, Device };
+    Special special = Special::None;
     bool hasLastWrite = false; // false when the last-write time is zero
     LocalTime lastWrite;
     LocalTime creation;
@@ -208,6 +216,19 @@ public:
     // its long.
     virtual int64_t seekFile64(int handle, int64_t offset, int origin);
     virtual int closeFile(int handle) = 0;
+
+    // A read-once input (a FIFO, a pipe, a device) read without waits that
+    // only a signal could end: openStream opens it for reading at once, also
+    // a FIFO that has no writer yet (a handle > 0, or negative on failure);
+    // readStream waits at most milliseconds for data and returns the byte
+    // count (0 at the input's end), -1 on an error, kStreamWaiting when
+    // nothing came in that time, or kStreamInterrupted when a signal ended
+    // the wait, so that the caller can look at its cancel between waits.
+    // Base: openFile and a readFile that waits as long as the system does.
+    static constexpr int kStreamWaiting = -2;
+    static constexpr int kStreamInterrupted = -3;
+    virtual int openStream(const char* path);
+    virtual int readStream(int handle, void* buffer, unsigned count, int milliseconds);
 
     // Private-profile INI access with the semantics of the Windows profile
     // functions: sections and keys match case-insensitively, writing keeps

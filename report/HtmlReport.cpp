@@ -146,6 +146,7 @@ void appendHtmlEscaped(std::string& out, const char* bytes, size_t length) {
 HtmlReport::HtmlReport(const Settings& settings, const TextSink& sink) : settings_(settings), sink_(sink) {}
 
 void HtmlReport::add(const std::string& text) {
+    if (!ok_) return;  // the sink refused (or the user stopped): nothing more is made
     buffer_ += text;
     if (buffer_.size() >= 65536) {
         if (ok_) ok_ = sink_(buffer_.data(), buffer_.size());
@@ -154,9 +155,24 @@ void HtmlReport::add(const std::string& text) {
 }
 
 void HtmlReport::addEscaped(const char* bytes, size_t length) {
+    // A line of hundreds of megabytes goes out in pieces, so that the sink
+    // is asked (and may stop the page) as it goes; a piece never ends
+    // inside a UTF-8 sequence, which would change how its bytes read.
+    constexpr size_t kPiece = size_t(1) << 20;
     std::string text;
-    appendHtmlEscaped(text, bytes, length);
-    add(text);
+    while (length > 0 && ok_) {
+        size_t piece = length;
+        if (piece > kPiece) {
+            piece = kPiece;
+            for (int back = 0; back < 3 && (static_cast<unsigned char>(bytes[piece]) & 0xC0) == 0x80; ++back)
+                --piece;
+        }
+        text.clear();
+        appendHtmlEscaped(text, bytes, piece);
+        add(text);
+        bytes += piece;
+        length -= piece;
+    }
 }
 
 void HtmlReport::begin(const std::string& leftName, const std::string& rightName) {
@@ -282,7 +298,7 @@ void HtmlReport::fileSection(CompareDocument& document, const std::string& leftN
     const bool inlineOn = true;
     const std::vector<bool> shown = shownRows(document);
     int32_t hidden = 0;
-    for (int32_t i = 0; i < document.pairs.pairCount; ++i) {
+    for (int32_t i = 0; i < document.pairs.pairCount && ok_; ++i) {
         if (!shown[static_cast<size_t>(i)]) {
             ++hidden;
             continue;
@@ -302,12 +318,15 @@ void HtmlReport::fileSection(CompareDocument& document, const std::string& leftN
         }
         std::vector<bool> lm, rm;
         bool marks = false;
+        if (!goOn()) break;  // the sink is asked before the costly steps of each row
         if (differs && inlineOn && pair.left != -1 && pair.right != -1) {
             const CompareOptions compare = settings_.compareOptions();
             TokenList lt(settings_, compare, l.text.c_str(), 0, unicodeRow);
+            if (!goOn()) break;
             TokenList rt(settings_, compare, r.text.c_str(), 0, unicodeRow);
+            if (!goOn()) break;
             PairList chars;
-            if (compareTokens(lt, rt, chars, 3) == 0) {
+            if (compareTokens(lt, rt, chars, 3) == 0 && goOn()) {
                 lm.assign(unicodeRow ? characterStarts(l.text).size() - 1 : l.text.size(), false);
                 rm.assign(unicodeRow ? characterStarts(r.text).size() - 1 : r.text.size(), false);
                 for (int32_t k = 0; k < chars.pairCount; ++k) {
@@ -372,6 +391,11 @@ void HtmlReport::directoryTable(CompareDocument& document, const std::string& le
 bool HtmlReport::end() {
     add("</body>\n</html>\n");
     return flush();
+}
+
+bool HtmlReport::goOn() {
+    if (ok_) ok_ = sink_(buffer_.data(), 0);
+    return ok_;
 }
 
 bool HtmlReport::flush() {

@@ -47,6 +47,9 @@ public:
     static constexpr int32_t kContextRows = 3;
 
 private:
+    // Asks the sink, with no bytes, whether to go on (a sink that stops on
+    // the user's interrupt answers false); false once it refused.
+    bool goOn();
     void add(const std::string& text);
     void addEscaped(const char* bytes, size_t length);
     void sidesTable(const std::string& leftName, const SideText& left, const std::string& rightName,

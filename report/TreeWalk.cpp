@@ -4,6 +4,20 @@
 #include "engine/LineList.h"
 #include "engine/PairList.h"
 #include "engine/ProgressMonitor.h"
+#include "sides/DirectoryContent.h"
+
+namespace {
+
+// Whether the row's entry on a side, when it has one, is a file whose bytes
+// can be read: FIFOs, sockets and devices are never opened (a FIFO would
+// wait for a writer), and a link that leads nowhere cannot be.
+bool readableOrAbsent(CompareDocument& directory, int32_t row, int side) {
+    auto* list = dynamic_cast<DirectoryContent*>((side == 0 ? directory.left : directory.right).content.get());
+    const DirEntry* entry = list ? list->entryAt(directory.pairs.pairSide(row, side)) : nullptr;
+    return !entry || (entry->attributes & (kAttrSpecial | kAttrUnreadable)) == 0;
+}
+
+}  // namespace
 
 std::string itemPathPart(const std::string& item) {
     std::string part = item;
@@ -27,6 +41,9 @@ int walkFilePairs(CompareDocument& directory, const std::function<bool(TreeEntry
         if (entry.leftItem.empty() && entry.rightItem.empty()) continue;
         const std::string& either = entry.leftItem.empty() ? entry.rightItem : entry.leftItem;
         if (either.back() == '\\') continue;  // a subdirectory
+        // A row that is no pair of files is in the listing (and its exit
+        // status) but has no text to report.
+        if (!readableOrAbsent(directory, row, 0) || !readableOrAbsent(directory, row, 1)) continue;
 
         directory.markSides = 3;
         directory.markAnchor = directory.markEnd = directory.cursorRow = row;

@@ -22,7 +22,8 @@ struct TreeEntry {
 };
 
 // Calls visit for every row of directory whose items are files (rows of
-// subdirectories are left out), in row order. Returns 0 when every row was
+// subdirectories, and rows holding a FIFO, socket, device or an entry that
+// cannot be read, are left out: they are never opened), in row order. Returns 0 when every row was
 // visited, -1 when a row could not be opened or read (message in error), or
 // 1 when visit returned false.
 [[nodiscard]] int walkFilePairs(CompareDocument& directory, const std::function<bool(TreeEntry&)>& visit,

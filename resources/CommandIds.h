@@ -29,6 +29,10 @@ enum CommandId : int {
     kCmdFindNext = 125,
     kCmdGoToLine = 126,
     kCmdFilters = 127,               // Options > Filters...
+    // The right-click menu's own commands (no menu bar item).
+    kCmdCopyToRight = 157,           // the marked left rows over the right ones
+    kCmdCopyToLeft = 158,            // the marked right rows over the left ones
+    kCmdOpenRow = 159,               // a directory row's pair, as Enter opens it
     kCmdNormalForeground = 131,
     kCmdNormalBackground = 132,
     kCmdDifferenceForeground = 133,
@@ -55,6 +59,7 @@ enum CommandId : int {
     kCmdShowInline = 167,
     kCmdInlineWords = 168,           // Options > View > Inline Differences by Words
     kCmdMarkMoved = 169,             // Options > View > Mark Moved Blocks
+    kCmdDarkTheme = 177,             // the dark colour scheme on or off
     // The merge window's own commands; it shares the ones above that both
     // windows have (save, undo, redo, copy, paste, clear, top, bottom, start
     // of line, exit).

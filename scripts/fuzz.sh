@@ -54,7 +54,7 @@ mkdir -p "$work/obj"
 sources=$(cd "$root" && ls zip/*.cpp archive/*.cpp engine/*.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp merge/*.cpp \
     sides/ListingReader.cpp sides/VersionInfoContent.cpp sides/DirectoryContent.cpp sides/DirectoryMatch.cpp \
     sides/CompareSide.cpp sides/TemporaryFiles.cpp sides/BinaryContent.cpp sides/InputSpool.cpp \
-    sides/TreeWalk.cpp sides/IgnoreRules.cpp sides/ContentCompare.cpp sides/ContentKind.cpp \
+    sides/TreeWalk.cpp sides/IgnoreRules.cpp sides/GlobPattern.cpp sides/ContentCompare.cpp sides/ContentKind.cpp \
     sides/MemberFilter.cpp sides/TreeFolders.cpp)
 headers=("$root/zip" "$root/archive" "$root/engine" "$root/sides" "$root/strings" "$root/platform" "$root/merge" "$root/tests/support")
 objects=()

@@ -10,6 +10,7 @@ packages=(cmake g++ make python3 googletest libgtest-dev
           xvfb xdotool imagemagick x11-utils zip unzip p7zip-full clang libclang-rt-14-dev g++-multilib
           cups printer-driver-cups-pdf libcups2:i386 poppler-utils unicode-data
           chromium git patch diffutils file fonts-dejavu-core
+          fonts-noto-cjk fonts-symbola
           libpcre2-dev dpkg-dev)
 
 missing=()

@@ -40,7 +40,20 @@ int Application::initInstance() {
     setSettings(settingsRecord.get());
 
     const MergeCommandLine mergeLine = mergeCommandLine(commandLine);
-    if (mergeLine.isMerge) return startMerge(mergeLine);
+    if (mergeLine.isMerge) {
+        takeSessionEdits(mergeLine.edits);
+        return startMerge(mergeLine);
+    }
+
+    const CommandLinePaths paths = commandLinePaths(commandLine);
+    if (!paths.error.empty()) {
+        MessageBoxA(nullptr, ("talve: " + paths.error + "\n\nUsage: talve [OPTIONS] [LEFT [RIGHT]]\n\n" +
+                              "The comparison options are those of talve-cli (talve-cli --help).").c_str(),
+                    "Talve", MB_OK | MB_ICONEXCLAMATION);
+        startupFailure = kExitBadCommandLine;
+        return 0;
+    }
+    takeSessionEdits(paths.edits);
 
     // Help knows its contents topic from the main window's construction on.
     setContentsTopic(kContentsTopic);
@@ -48,7 +61,6 @@ int Application::initInstance() {
     if (!window->windowHandle()) return 0;
     setAccelerators(LoadAcceleratorsA(instance, kResourceName), window->windowHandle());
 
-    const CommandLinePaths paths = commandLinePaths(commandLine);
     const char* left = paths.left ? paths.left->str() : nullptr;
     const char* right = paths.right ? paths.right->str() : nullptr;
     if (left != nullptr && (paths.leftLabel || paths.rightLabel)) {
@@ -61,6 +73,14 @@ int Application::initInstance() {
         window->start(left, right, !settingsRecord->stored());
     }
     return 1;
+}
+
+void Application::takeSessionEdits(const std::vector<SettingEdit>& edits) {
+    if (edits.empty()) return;
+    const Settings::SessionValues stored = settingsRecord->sessionValues();
+    applyEdits(edits, *settingsRecord);
+    // The options hold for this run; the INI file keeps its own.
+    settingsRecord->holdForSession(stored);
 }
 
 int Application::startMerge(const MergeCommandLine& line) {

@@ -31,7 +31,11 @@ public:
     // right path (none: nothing set, one: only the left); the first refresh.
     // A merge command line (--merge BASE LEFT RIGHT -o OUTPUT) opens the
     // merge window instead; a faulty one or a merge that cannot be opened is
-    // shown in a message box and ends the process with status 2.
+    // shown in a message box and ends the process with status 2. The
+    // comparison options of talve-cli on either line (-i, -r, --tabsize N,
+    // ...) change the settings for this run only; such an option without its
+    // value or with a bad one is shown in a message box and ends the process
+    // with status 2.
     // Returns 1.
     int initInstance() override;
     // Deletes the main window object, then the settings record (not saved
@@ -44,8 +48,13 @@ public:
     // was saved without conflicts (0), not (1), or could not be made (2).
     int run() override;
 
+    // Exit status of a command line with an unknown or incomplete option.
+    static constexpr int kExitBadCommandLine = 2;
+
 private:
     int startMerge(const MergeCommandLine& line);
+    // Applies the command line's setting edits for this run only.
+    void takeSessionEdits(const std::vector<SettingEdit>& edits);
 
     std::unique_ptr<Settings> settingsRecord;
     std::unique_ptr<MainWindow> window;

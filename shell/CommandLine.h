@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SettingOptions.h"
 #include "strings/DynString.h"
 
 class CompareDocument;
@@ -27,11 +28,21 @@ std::vector<DynString> splitCommandLine(const char* line);
 // the name the side shows instead of its path (a program such as git
 // compares temporary files under names the user knows). A label without a
 // NAME behind it is nullptr, as is a label not given.
+//
+// The comparison options of talve-cli (engine/SettingOptions.h: -i, -w,
+// --tabsize N, -r, --recursive, --exclude PATTERN, ...) are taken the same
+// way, anywhere on the line: "--name VALUE" or "--name=VALUE", one-letter
+// flags grouped ("-iw"); "--" ends the options. Any other token is a path,
+// as it always was (a file may be named "-x"). A table option without its
+// value or with a bad one sets error to one line naming it; edits then holds
+// what was read before it.
 struct CommandLinePaths {
     DynStringPtr left;
     DynStringPtr right;
     DynStringPtr leftLabel;
     DynStringPtr rightLabel;
+    std::vector<SettingEdit> edits;  // in command-line order
+    std::string error;               // empty when the line was understood
 };
 CommandLinePaths commandLinePaths(const char* line);
 
@@ -43,13 +54,15 @@ void applyLabels(CompareDocument& document, const CommandLinePaths& paths);
 // A merge command line: "--merge BASE LEFT RIGHT -o OUTPUT" with, anywhere
 // after --merge, "--label-base NAME", "--label-left NAME" and
 // "--label-right NAME" (the names the panes and conflict markers show) and
-// "--output OUTPUT" for "-o OUTPUT". isMerge is false when the first token
+// "--output OUTPUT" for "-o OUTPUT", and the comparison options as above
+// (edits). isMerge is false when the first token
 // is not --merge (the line then names the two paths of a comparison); error
 // is set when it is a merge line that lacks something or has too much.
 struct MergeCommandLine {
     bool isMerge = false;
     std::string base, left, right, output;
     std::string labelBase, labelLeft, labelRight;
+    std::vector<SettingEdit> edits;
     std::string error;
 };
 MergeCommandLine mergeCommandLine(const char* line);

@@ -384,8 +384,11 @@ int CompareSide::extractToTemporary(const char* memberName, CompareSide& target,
     if (!extracted) {
         // What a failed extraction wrote is nobody's file. The extractor is
         // gone by now, so the file is closed and can be deleted everywhere.
-        if (FilePath::isExistingFile(temporary.str()) && temporary.removeFile() == 0)
-            TemporaryFiles::fileRemoved(temporary);
+        // The process's directory goes too when nothing else is in it, also
+        // when the extractor refused before it wrote anything (a damaged
+        // member, a name the system will not take).
+        if (FilePath::isExistingFile(temporary.str())) (void)temporary.removeFile();
+        TemporaryFiles::fileRemoved(temporary);
         return kFailed;
     }
 
@@ -433,8 +436,18 @@ std::string CompareSide::titleName() const {
     if (const auto* list = dynamic_cast<const DirectoryContent*>(content.get())) {
         if (pairsTopFolder) name += "  (one top folder)";
         if (list->filteredCount > 0) name += "  (" + std::to_string(list->filteredCount) + " filtered)";
+        if (list->cutAt > 0) name += "  (" + listingCutText(*list) + ")";
     }
     return name;
+}
+
+std::string listingCutText(const DirectoryContent& list) {
+    return "only the first " + std::to_string(list.cutAt) + " members listed";
+}
+
+bool CompareSide::listingCut() const {
+    const auto* list = dynamic_cast<const DirectoryContent*>(content.get());
+    return list && list->cutAt > 0;
 }
 
 int CompareSide::reopen() { return content ? content->reopen() : 0; }

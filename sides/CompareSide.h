@@ -94,9 +94,12 @@ public:
     // displayName when it is not empty, else the path's text. Never none.
     const char* shownName() const;
     // shownName for a title or a report's header: a directory list that left
-    // entries out says how many ("  (3 filtered)"), so that nothing
-    // disappears silently.
+    // entries out says how many ("  (3 filtered)"), and one that a limit
+    // cut says so ("  (only the first 4194304 members listed)"), so that
+    // nothing disappears silently.
     std::string titleName() const;
+    // A limit cut the side's listing: a comparison of it saw only a part.
+    bool listingCut() const;
 
     // Forwarded to the content; the value after the arrow is the answer
     // without content.
@@ -172,3 +175,7 @@ private:
 // 0 nothing, -1 cancelled or a side could not be opened.
 [[nodiscard]] int subtreesDiffer(CompareSide& left, CompareSide& right, int32_t leftLine, int32_t rightLine,
                                  const Settings& settings, ProgressMonitor* monitor);
+
+class DirectoryContent;
+// The words for a listing that a limit cut: "only the first N members listed".
+std::string listingCutText(const DirectoryContent& list);

@@ -26,6 +26,7 @@
 #include "archive/TarArchive.h"
 #include "engine/FileStream.h"
 #include "zip/MemberNames.h"
+#include "zip/CentralDirectory.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipExtractor.h"
 
@@ -58,6 +59,15 @@ private:
 
 bool isDotEntry(const char* name) {
     return (name[0] == '.' && name[1] == 0) || (name[0] == '.' && name[1] == '.' && name[2] == 0);
+}
+
+// The Size cell of an entry that is no file of data.
+const char* kindText(uint16_t attributes) {
+    if (attributes & kAttrLink) return "<LINK>";
+    if (attributes & kAttrFifo) return "<FIFO>";
+    if (attributes & kAttrSocket) return "<SOCKET>";
+    if (attributes & kAttrDevice) return "<DEVICE>";
+    return nullptr;
 }
 
 bool cancelled(ProgressMonitor* monitor) { return monitor && monitor->step(1, 1) != 0; }
@@ -108,6 +118,7 @@ int DirectoryContent::scan(CompareSide& side, const ScanOptions& options, Progre
     filteredCount = 0;
     scanError.clear();
     unlistedFolders.clear();
+    cutAt = 0;
     int result = 0;
     if (path.namesPattern()) {
         // A whole tree starts from a directory's every entry; a narrower
@@ -286,6 +297,7 @@ int DirectoryContent::scanArchive(const CompareSide& side, const ScanOptions& op
             m.crc = entry->crc;
             members.push_back(std::move(m));
         }
+        if (archive.listingCut()) cutAt = CentralDirectory::memberLimit();
         if (options.gitignore) {
             for (const ArchiveMember& m : members)
                 if (!(m.attributes & kAttrDirectory) && isGitignore(m.name))
@@ -429,7 +441,7 @@ DynStringPtr DirectoryContent::cellText(int32_t i, int column) {
         return std::make_unique<DynString>(entry->ext);
     case 2:
         if (entry->attributes & kAttrDirectory) return std::make_unique<DynString>("<DIR>");
-        if (entry->attributes & kAttrLink) return std::make_unique<DynString>("<LINK>");
+        if (const char* kind = kindText(entry->attributes)) return std::make_unique<DynString>(kind);
         if (entry->attributes & kAttrUnreadable) return std::make_unique<DynString>("");
         std::snprintf(buffer, sizeof buffer, "%lu", static_cast<unsigned long>(entry->size));
         return std::make_unique<DynString>(buffer);

@@ -115,6 +115,9 @@ public:
     // Whole tree: empty folders that are no rows because the other side has
     // them too (foldTreeFolders); they still count as this side's folders.
     std::vector<std::string> unlistedFolders;
+    // Nonzero when a limit cut the listing: the number of members listed
+    // before the archive's listing stopped; the rest was never seen.
+    uint32_t cutAt = 0;
 
 private:
     // Owns the entries; the chain links them in the same order.

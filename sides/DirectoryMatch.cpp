@@ -61,7 +61,11 @@ bool differsInSecondsOnly(const DirEntry& a, const DirEntry& b) {
     return a.date == b.date && a.time != b.time && (a.time & 0xFFFF0000u) == (b.time & 0xFFFF0000u);
 }
 
-bool isFile(const DirEntry& e) { return (e.attributes & (kAttrDirectory | kAttrUnreadable)) == 0; }
+// A file of data: its bytes can be read. FIFOs, sockets and devices are
+// listed but never opened (a FIFO would wait for a writer).
+bool isFile(const DirEntry& e) {
+    return (e.attributes & (kAttrDirectory | kAttrUnreadable | kAttrSpecial)) == 0;
+}
 
 // Compares two same-named files by content: the bytes of two files, the
 // stored CRC-32 of two archive members, or a file against a member's CRC.
@@ -478,6 +482,10 @@ int compareDirectories(DirectoryContent& left, DirectoryContent& right, PairList
             if (sameName(*a, b)) {
                 if ((a->attributes | b->attributes) & kAttrUnreadable) {
                     rows.rowKind = 1;
+                } else if ((a->attributes ^ b->attributes) & kAttrSpecial) {
+                    rows.rowKind = 1;  // a FIFO against a file, a socket against a device
+                } else if (byContent && (a->attributes & kAttrSpecial)) {
+                    rows.rowKind = 0;  // two of a kind, with no bytes to compare
                 } else if (byContent && isFile(*a) && isFile(*b)) {
                     int kind = compareByContent(P, *a, S, *b, *comparer, monitor);
                     if (kind < 0) return -1;

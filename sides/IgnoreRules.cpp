@@ -6,7 +6,8 @@
 // name of the path only. Within one file the last matching rule decides;
 // between files the deepest one with a matching rule decides. A directory
 // that is left out is never walked, so nothing inside it can be included
-// again, which is also git's rule.
+// again, which is also git's rule. Every pattern is compiled once, when its
+// list or file is read (GlobPattern).
 #include "sides/IgnoreRules.h"
 
 #include <cstring>
@@ -15,148 +16,6 @@
 
 namespace {
 
-// One character class "[...]" at p (just past '['); sets end to the
-// character after ']' and returns whether c is in it. A class without ']'
-// is no class: end is then nullptr.
-bool classMatches(const char* p, char c, const char*& end) {
-    bool negate = false;
-    if (*p == '!' || *p == '^') {
-        negate = true;
-        ++p;
-    }
-    bool found = false;
-    bool first = true;
-    while (*p && (first || *p != ']')) {
-        first = false;
-        char low = *p;
-        if (low == '\\' && p[1]) low = *++p;
-        char high = low;
-        if (p[1] == '-' && p[2] && p[2] != ']') {
-            high = p[2];
-            if (high == '\\' && p[3]) {
-                high = p[3];
-                ++p;
-            }
-            p += 2;
-        }
-        if (static_cast<unsigned char>(c) >= static_cast<unsigned char>(low) &&
-            static_cast<unsigned char>(c) <= static_cast<unsigned char>(high))
-            found = true;
-        ++p;
-    }
-    if (*p != ']') {
-        end = nullptr;
-        return false;
-    }
-    end = p + 1;
-    return found != negate;
-}
-
-// The matcher proper: whether pattern[p..] matches text[t..]. A star takes
-// one step at a time (it matches nothing more, or one more character), and
-// what is decided at a star is remembered for each text position, so that
-// stars and "**" cost at most the number of stars times the text's length
-// times the pattern's, however they combine.
-class Matcher {
-public:
-    Matcher(const char* pattern, const char* text)
-        : pattern_(pattern), text_(text), patternLength_(std::strlen(pattern)), textLength_(std::strlen(text)) {}
-
-    bool matches() {
-        // Each star of the pattern gets a row of the memory.
-        starRow_.assign(patternLength_ + 1, -1);
-        int32_t stars = 0;
-        for (size_t i = 0; i < patternLength_; ++i)
-            if (pattern_[i] == '*') starRow_[i] = stars++;
-        if (stars > 0) {
-            memo_.assign(size_t(stars) * (textLength_ + 1), kUnknown);
-            dirsMemo_.assign(memo_.size(), kUnknown);
-        }
-        return from(0, 0);
-    }
-
-private:
-    static constexpr unsigned char kUnknown = 2;
-
-    bool from(size_t pi, size_t ti) {
-        const int32_t row = starRow_[pi];
-        if (row < 0) return decide(pi, ti);
-        unsigned char& known = memo_[size_t(row) * (textLength_ + 1) + ti];
-        if (known == kUnknown) known = decide(pi, ti) ? 1 : 0;
-        return known == 1;
-    }
-
-    // For the "**/" at pi (rest: the pattern behind it): whether the rest
-    // matches at some position from ti on that follows a '/'.
-    bool laterDirectory(size_t pi, size_t rest, size_t ti) {
-        unsigned char& known = dirsMemo_[size_t(starRow_[pi]) * (textLength_ + 1) + ti];
-        if (known == kUnknown) {
-            const bool here = ti > 0 && text_[ti - 1] == '/' && from(rest, ti);
-            known = here || (text_[ti] && laterDirectory(pi, rest, ti + 1)) ? 1 : 0;
-        }
-        return known == 1;
-    }
-
-    bool decide(size_t pi, size_t ti) {
-        const char* p = pattern_ + pi;
-        const char* t = text_ + ti;
-        while (*p) {
-            switch (*p) {
-            case '*': {
-                const size_t at = size_t(p - pattern_), here = size_t(t - text_);
-                if (p[1] == '*' && (p[2] == '/' || p[2] == 0) && (p == pattern_ || p[-1] == '/')) {
-                    // "**": any number of whole directories, or everything at the end.
-                    if (p[2] == 0) return true;
-                    const size_t rest = at + 3;
-                    return from(rest, here) || (*t && laterDirectory(at, rest, here + 1));
-                }
-                // A run of stars is one star: it matches nothing more here,
-                // or one more character of the name.
-                size_t after = at;
-                while (pattern_[after] == '*') ++after;
-                return from(after, here) || (*t && *t != '/' && from(at, here + 1));
-            }
-            case '?':
-                if (!*t || *t == '/') return false;
-                ++p;
-                ++t;
-                break;
-            case '[': {
-                if (!*t || *t == '/') return false;
-                const char* end = nullptr;
-                const bool in = classMatches(p + 1, *t, end);
-                if (end) {
-                    if (!in) return false;
-                    p = end;
-                    ++t;
-                    break;
-                }
-                // An unclosed '[' is an ordinary character.
-                if (*t != '[') return false;
-                ++p;
-                ++t;
-                break;
-            }
-            case '\\':
-                if (p[1]) ++p;
-                // fall through: the escaped character is literal
-            default:
-                if (*t != *p) return false;
-                ++p;
-                ++t;
-            }
-        }
-        return *t == 0;
-    }
-
-    const char* pattern_;
-    const char* text_;
-    size_t patternLength_, textLength_;
-    std::vector<int32_t> starRow_;         // by pattern position: the star's row, or -1
-    std::vector<unsigned char> memo_;      // (star, text position) -> 0, 1 or kUnknown
-    std::vector<unsigned char> dirsMemo_;  // the same for laterDirectory
-};
-
 std::string lastName(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -164,7 +23,9 @@ std::string lastName(const std::string& path) {
 
 }  // namespace
 
-bool globMatch(const char* pattern, const char* text) { return Matcher(pattern, text).matches(); }
+bool globMatch(const char* pattern, const char* text) {
+    return GlobPattern(pattern ? pattern : "").matches(text ? std::string(text) : std::string());
+}
 
 NamePatterns::NamePatterns(const char* list) {
     if (!list) return;
@@ -176,18 +37,22 @@ NamePatterns::NamePatterns(const char* list) {
         const char* b = end;
         while (a < b && (*a == ' ' || *a == '\t')) ++a;
         while (b > a && (b[-1] == ' ' || b[-1] == '\t')) --b;
-        if (b > a) patterns_.emplace_back(a, b);
+        if (b > a) {
+            // A pattern with '/' is matched against the relative path, a
+            // leading '/' only anchoring it there.
+            const std::string text(a, b);
+            const bool usesPath = text.find('/') != std::string::npos;
+            patterns_.push_back(Pattern{GlobPattern(text[0] == '/' ? text.substr(1) : text), usesPath});
+        }
         p = *end ? end + 1 : end;
     }
 }
 
 bool NamePatterns::excludes(const char* name, const char* relativePath) const {
-    for (const std::string& pattern : patterns_) {
-        const char* text = pattern.find('/') == std::string::npos ? name : relativePath;
-        const char* pat = pattern.c_str();
-        if (*pat == '/') ++pat;
-        if (globMatch(pat, text)) return true;
-    }
+    const std::string nameText = name ? name : "";
+    const std::string pathText = relativePath ? relativePath : "";
+    for (const Pattern& pattern : patterns_)
+        if (pattern.glob.matches(pattern.usesPath ? pathText : nameText)) return true;
     return false;
 }
 
@@ -224,6 +89,7 @@ void GitIgnoreFile::parse(const std::string& text) {
         if (line[0] == '/') line.erase(0, 1);
         if (line.empty()) continue;
         rule.pattern = line;
+        rule.glob = GlobPattern(line);
         rules_.push_back(std::move(rule));
     }
 }
@@ -233,7 +99,7 @@ int GitIgnoreFile::match(const std::string& path, bool isDirectory) const {
     for (auto rule = rules_.rbegin(); rule != rules_.rend(); ++rule) {
         if (rule->directoryOnly && !isDirectory) continue;
         const std::string& text = rule->anchored ? path : name;
-        if (globMatch(rule->pattern.c_str(), text.c_str())) return rule->negated ? kIncluded : kExcluded;
+        if (rule->glob.matches(text)) return rule->negated ? kIncluded : kExcluded;
     }
     return kNoMatch;
 }

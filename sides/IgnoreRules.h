@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "sides/GlobPattern.h"
+
 // Glob matching as .gitignore patterns use it: '*' any run of characters
 // and '?' any one character, neither crossing a '/'; "[...]" a class (ranges,
 // '!' or '^' negates); '\' takes the next character literally; "**" between
-// slashes (or at either end) matches any number of whole directories. Each
-// pair of pattern and text positions is decided once, so the cost is bounded
-// by the product of the two lengths times the length of the text.
+// slashes (or at either end) matches any number of whole directories (see
+// GlobPattern, which this compiles for the one text: a list of patterns
+// keeps its compiled forms).
 bool globMatch(const char* pattern, const char* text);
 
 // The user's exclusion list. A pattern without '/' is matched against the
@@ -32,7 +34,11 @@ public:
     bool excludes(const char* name, const char* relativePath) const;
 
 private:
-    std::vector<std::string> patterns_;
+    struct Pattern {
+        GlobPattern glob;
+        bool usesPath = false;  // matched against the relative path, not the name
+    };
+    std::vector<Pattern> patterns_;
 };
 
 // The rules of one .gitignore file.
@@ -58,6 +64,7 @@ public:
 private:
     struct Rule {
         std::string pattern;  // without '!', the trailing '/' and a leading '/'
+        GlobPattern glob;     // pattern, compiled
         bool negated = false;
         bool directoryOnly = false;
         bool anchored = false;  // matched against the whole relative path

@@ -22,15 +22,23 @@ int InputSpool::spool(const char* path, FilePath& spooled, std::string& error,
         error = "cannot create temp file";
         return kFailed;
     }
-    const int in = os.openFile(path, platform::kOpenRead);
+    // The input is opened and read without a wait that only a signal could
+    // end: the loads of two sides run on threads of their own, and the
+    // signal reaches only one thread. Each wait lasts at most kWait, then
+    // the monitor is asked.
+    const int in = os.openStream(path);
     if (in <= 0) {
         error = "cannot be read";
+        (void)os.removeFile(target.str());    // the name taken for the copy
+        TemporaryFiles::fileRemoved(target);  // and the directory, made for nothing
         return kFailed;
     }
     const int out = os.openFile(target.str(), platform::kOpenReadWrite);
     if (out <= 0) {
         os.closeFile(in);
         error = "cannot create temp file";
+        (void)os.removeFile(target.str());
+        TemporaryFiles::fileRemoved(target);
         return kFailed;
     }
     constexpr unsigned kChunk = 65536;
@@ -38,11 +46,16 @@ int InputSpool::spool(const char* path, FilePath& spooled, std::string& error,
     int status = buffer ? kOk : kFailed;
     if (!buffer) error = "cannot be read";
     int64_t total = 0;
+    constexpr int kWait = 50;  // milliseconds
     while (status == kOk) {
-        const int n = os.readFile(in, buffer.get(), kChunk);
+        const int n = os.readStream(in, buffer.get(), kChunk, kWait);
+        if (n == platform::Platform::kStreamWaiting) {
+            if (monitor && monitor->pollCancel()) status = kCancelled;
+            continue;
+        }
         if (n < 0) {
-            // A signal ends the wait for data; the monitor tells a cancel
-            // from a broken read.
+            // A signal ends the wait for data (as does a broken read); the
+            // monitor tells a cancel from a failure.
             status = monitor && monitor->pollCancel() ? kCancelled : kFailed;
             error = "cannot be read";
             break;
@@ -65,7 +78,8 @@ int InputSpool::spool(const char* path, FilePath& spooled, std::string& error,
     os.closeFile(in);
     os.closeFile(out);
     if (status != kOk) {
-        if (os.removeFile(target.str())) TemporaryFiles::fileRemoved(target);
+        (void)os.removeFile(target.str());
+        TemporaryFiles::fileRemoved(target);
         return status;
     }
     spooled.parse(target.str());

@@ -5,6 +5,8 @@
 // else, with the first free numbered extension (.000, .100, ...).
 #pragma once
 
+#include <csignal>
+#include <cstddef>
 #include <string>
 
 #include "strings/FilePath.h"
@@ -15,8 +17,9 @@ public:
     static constexpr int kNoFreeName = -1;   // all 1000 numbered names exist
     static constexpr int kNoDirectory = -2;  // the temporary directory cannot be made
 
-    // A path for a new temporary file for the member: kOk with path set, or
-    // one of the failures above.
+    // A path for a new temporary file for the member: kOk with path set (the
+    // file is made, empty, so that no other caller takes the name), or one
+    // of the failures above. Safe to call from several threads.
     [[nodiscard]] static int pathFor(const char* memberName, FilePath& path);
 
     // The file name a member is written under before its numbered
@@ -39,4 +42,22 @@ public:
     // The process's directory (ending in a backslash), made on first use and
     // again when it has gone; empty when it cannot be made.
     static std::string directory();
+
+    // The temporary files of the moment, as a handler of a signal that ends
+    // the process may read them: fixed texts (DOS form) written before their
+    // flag is set and cleared after it is. pathFor records the path it
+    // hands out, fileRemoved and removeAll forget it; a path that finds no
+    // free slot is not recorded (the ordinary clean-up still removes it).
+    struct Record {
+        static constexpr int kSlots = 64;
+        static constexpr size_t kPathSize = 1024;
+        char directory[kPathSize];  // the process's directory, "" when none
+        char files[kSlots][kPathSize];
+        volatile std::sig_atomic_t inUse[kSlots];
+    };
+    static const Record& record();
+    // Records a partial file made elsewhere (a report being written), so
+    // that a handler of an ending signal removes it too; untrack forgets it.
+    static void track(const std::string& path);
+    static void untrack(const std::string& path);
 };

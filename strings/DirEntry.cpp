@@ -40,6 +40,15 @@ DirEntry::DirEntry(const platform::FoundItem& item, const char* name_)
     : attributes(item.isDirectory ? kAttrDirectory : 0),
       size(static_cast<uint32_t>(item.size & 0xFFFFFFFFu)),
       name(name_) {
+    using Special = platform::FoundItem::Special;
+    switch (item.special) {
+    case Special::Fifo: attributes |= kAttrFifo; break;
+    case Special::Socket: attributes |= kAttrSocket; break;
+    case Special::Device: attributes |= kAttrDevice; break;
+    case Special::None: break;
+    }
+    if (item.unreachable) attributes = uint16_t(kAttrUnreadable | (item.isLink ? kAttrLink : 0));
+    if (attributes & (kAttrSpecial | kAttrUnreadable)) size = 0;
     const platform::LocalTime& t = item.hasLastWrite ? item.lastWrite : item.creation;
     time = packTime(t.hour, t.minute, t.second);
     date = packDate(t.year, t.month, t.day);

@@ -21,7 +21,14 @@ constexpr uint16_t kAttrDirectory = 0x10;  // the entry is a directory
 constexpr uint16_t kAttrNoPartner = 0x40;  // no same-named entry in the other list
 constexpr uint16_t kAttrUnreadable = 0x80;  // the entry (a directory, a file) cannot be read
 constexpr uint16_t kAttrShowSeconds = 0x100;  // its partner differs from it only in the seconds
-constexpr uint16_t kAttrLink = 0x200;  // an archive's symbolic link: shown as a link, never followed
+// Entries that are no file of data, listed as what they are and never opened.
+constexpr uint16_t kAttrFifo = 0x200;
+constexpr uint16_t kAttrSocket = 0x400;
+constexpr uint16_t kAttrDevice = 0x800;
+constexpr uint16_t kAttrSpecial = kAttrFifo | kAttrSocket | kAttrDevice;
+// A symbolic link: one whose target cannot be reached (with kAttrUnreadable),
+// or an archive's link member (shown as a link, never followed).
+constexpr uint16_t kAttrLink = 0x1000;
 
 struct DirEntry {
     // Packed values, stored unchanged.
@@ -30,7 +37,10 @@ struct DirEntry {
     // hours = (time >> 11) & 0x1F, day = date & 0x1F, month = (date >> 5) & 0x0F,
     // year byte = (date >> 9) + 60.
     DirEntry(uint16_t attributes, DosStamp stamp, uint32_t size, const char* name);
-    // From a file-system search result: 0x10 for a directory, else 0; the
+    // From a file-system search result: 0x10 for a directory, else 0, with
+    // kAttrFifo, kAttrSocket or kAttrDevice for such an item, and
+    // kAttrUnreadable (with kAttrLink for a link) for one that cannot be
+    // opened, whose size is then 0 like a special item's; the
     // last-write time, or the creation time when the last-write time is zero;
     // the low 32 bits of the size; the given name (the caller chooses long or
     // short).
@@ -55,7 +65,7 @@ struct DirEntry {
     // Next entry of a directory content's chain, in scan order. Not owning:
     // the content that builds the chain owns its entries.
     DirEntry* nextEntry = nullptr;
-    uint16_t attributes = 0;  // kAttrDirectory, kAttrNoPartner
+    uint16_t attributes = 0;  // the kAttr bits above
     uint32_t time = 0;        // see packTime
     uint32_t date = 0;        // see packDate
     uint32_t size = 0;        // bytes; 0 for directories in most sources

@@ -2,9 +2,12 @@
 // and the pressed header cell.
 #include "window/CaptureModes.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 #include "document/CompareDocument.h"
+#include "window/ContextMenu.h"
 
 ColumnScrollMode::ColumnScrollMode(MainWindow& window, int pressX)
     : CaptureMode(window, kCursorSizeWE), referenceX(pressX) {}
@@ -21,11 +24,20 @@ int ColumnScrollMode::onMouseMove() {
 RowScrollMode::RowScrollMode(MainWindow& window, int pressY)
     : CaptureMode(window, kCursorSizeNS), referenceY(pressY + window.rowHeight / 2) {}
 
+int RowScrollMode::filter(UINT message) {
+    if (message != WM_RBUTTONUP) return CaptureMode::filter(message);
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    const int result = CaptureMode::filter(message);
+    if (!scrolled) showRowMenu(window, x, y);
+    return result;
+}
+
 int RowScrollMode::onMouseMove() {
     const int n = (pointerY - referenceY) / (rowHeight > 0 ? rowHeight : 1);
     const int d = n - rowsMoved;
     if (d == 0) return 1;
     rowsMoved = n;
+    scrolled = true;
     const int32_t top = window.document->topRow;
     if ((d > 0 && top <= 0) || (d < 0 && top >= window.maxTopRow)) return 1;
     window.scrollRows(-d, 0);

@@ -22,10 +22,14 @@ class RowScrollMode : public CaptureMode {
 public:
     RowScrollMode(MainWindow& window, int pressY);
     int onMouseMove() override;
+    // A release that scrolled nothing is a right click: the row's menu
+    // opens where the button went up (window/ContextMenu.h).
+    int filter(UINT message) override;
 
 private:
     int referenceY;
     int rowsMoved = 0;
+    bool scrolled = false;
 };
 
 // Left button near the separator: the separator follows the pointer on the

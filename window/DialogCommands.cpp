@@ -227,6 +227,30 @@ void aboutCommand(MainWindow& window) {
 }
 
 namespace {
+// Moves a dialog that covers the row shown at pair off it: below the row
+// when the dialog fits there on the monitor, else above it; its x stays.
+void keepDialogOffRow(MainWindow& window, HWND dialog, int32_t pair) {
+    if (dialog == nullptr) return;
+    CompareDocument& document = *window.document;
+    const int row = document.distanceOfKind(document.topRow, pair, CompareDocument::hiddenMode());
+    if (row < 0 || row > window.visibleRows) return;
+    RECT band{0, window.rowsTop + row * window.rowHeight, window.clientWidth,
+              window.rowsTop + (row + 1) * window.rowHeight};
+    MapWindowPoints(window.windowHandle(), nullptr, reinterpret_cast<POINT*>(&band), 2);
+    RECT box{};
+    GetWindowRect(dialog, &box);
+    if (box.bottom <= band.top || box.top >= band.bottom) return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (GetMonitorInfoA(MonitorFromRect(&band, MONITOR_DEFAULTTONEAREST), &monitor)) work = monitor.rcWork;
+    const int height = box.bottom - box.top;
+    int top = band.bottom + 8;
+    if (top + height > work.bottom) top = band.top - 8 - height;
+    if (top < work.top) top = band.bottom + 8;  // no room either way: below, partly off the work area
+    SetWindowPos(dialog, nullptr, box.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool findFromCurrentRow(MainWindow& window, const FindRecord& record) {
     CompareDocument* document = window.document;
     if (!document || window.rowCount <= 0) return false;
@@ -239,6 +263,9 @@ bool findFromCurrentRow(MainWindow& window, const FindRecord& record) {
     const CompareDocument::SearchHit hit = document->findText(request, from);
     if (hit.row < 0) return false;
     window.showPair(hit.row, hit.side);
+    // The Find dialog stays open for the next search: it must not hide the
+    // row it found.
+    if (Dialog* dialog = currentDialog()) keepDialogOffRow(window, dialog->windowHandle(), hit.row);
     return true;
 }
 }  // namespace

@@ -13,6 +13,9 @@
 #include "engine/Settings.h"
 #include "framework/PaintContext.h"
 #include "framework/ScalableFont.h"
+#include "framework/Dialog.h"
+#include "framework/ViewFont.h"
+#include "window/ColourScheme.h"
 #include "resources/CommandIds.h"
 #include "sides/CompareSide.h"
 #include "sides/DirectoryContent.h"
@@ -76,13 +79,15 @@ MainWindow::MainWindow(HINSTANCE instance, int showCommand)
     setContentsTopic(kContentsTopic);
 
     Settings& s = config();
+    // The size messages of the creation record the placement anew.
+    const bool closedMaximized = s.Maximized != 0;
     CreateWindowExA(0, kResourceName, title.str(), WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
                     s.xLeft, s.yTop, s.cxWidth, s.cyHeight, nullptr, nullptr, instance, this);
     if (hwnd == nullptr) return;
 
     rowCount = -1;
     columnRange = 0;
-    updateMenuChecks();
+    applyColourScheme();
     {
         WindowDC dc(hwnd);
         createFonts(dc.get());
@@ -97,6 +102,10 @@ MainWindow::MainWindow(HINSTANCE instance, int showCommand)
     printSetup.nCopies = 1;
 
     DragAcceptFiles(hwnd, TRUE);
+    // A window closed maximised opens maximised, unless the start asked for
+    // something else than the usual show (minimised, hidden).
+    if (closedMaximized && (showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWDEFAULT || showCommand == SW_SHOW))
+        showCommand = SW_SHOWMAXIMIZED;
     ShowWindow(hwnd, showCommand);
     UpdateWindow(hwnd);
 }
@@ -165,6 +174,7 @@ void MainWindow::createFonts(HDC dc) {
 void MainWindow::takeViewFontMetrics(HDC dc) {
     LOGFONTA lf;
     std::memcpy(&lf, &config().font, sizeof lf);
+    lf = viewFontRequest(dc, lf);
     viewFont.reset(CreateFontIndirectA(&lf));
     ScopedSelect select(dc, viewFont.get());
     TEXTMETRICA tm{};
@@ -312,9 +322,30 @@ void MainWindow::resetView() {
     updateLabelDigits();
     modes.clear();
     modes.push(std::make_unique<BrowseMode>(*this));
+    noteDifference(-1, 0);
     updateRanges();
     invalidateAll();
     paintNow();
+}
+
+void MainWindow::noteDifference(int32_t pair, int stepEnd) {
+    if (rowCount < 0 || document == nullptr) {
+        bandNote.clear();
+        return;
+    }
+    const CompareDocument::DifferencePlace place = document->differencePlace(pair);
+    const std::string of = std::to_string(place.number) + " of " + std::to_string(place.count);
+    if (place.count == 0)
+        bandNote = "no differences";
+    else if (stepEnd > 0)
+        bandNote = "no more differences (" + of + ")";
+    else if (stepEnd < 0)
+        bandNote = "no earlier difference (" + of + ")";
+    else if (pair < 0 || place.number == 0)
+        bandNote = place.count == 1 ? "1 difference" : std::to_string(place.count) + " differences";
+    else
+        bandNote = "difference " + of;
+    if (hwnd != nullptr && rowsTop > 0) invalidate(0, 0, clientWidth, rowsTop);
 }
 
 void MainWindow::updateLabelDigits() {
@@ -410,6 +441,21 @@ void MainWindow::updateMenuChecks() {
     setMenuCheck(kCmdShowInline, (options & kOptInlineDiffs) != 0);
     setMenuCheck(kCmdInlineWords, (options & kOptInlineWords) != 0);
     setMenuCheck(kCmdMarkMoved, (options & kOptNoMovedBlocks) == 0);
+    setMenuCheck(kCmdDarkTheme, ColourScheme::isDark(config()));
+}
+
+void MainWindow::applyColourScheme() {
+    updateMenuChecks();
+    const ColourScheme scheme = ColourScheme::of(config());
+    DialogColours& dialogs = dialogColours();
+    dialogs.on = scheme.dark;
+    dialogs.face = scheme.sys(COLOR_BTNFACE);
+    dialogs.text = scheme.sys(COLOR_BTNTEXT);
+    dialogs.field = scheme.normalBackground;
+    if (hwnd == nullptr) return;
+    ColourScheme::applyToFrame(hwnd, ColourScheme::isDark(config()));
+    invalidateAll();
+    paintNow();
 }
 
 void MainWindow::paintNow() {

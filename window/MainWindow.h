@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/RowLayout.h"
@@ -70,6 +71,9 @@ struct WindowPrompts {
     void (*beep)(UINT type) = nullptr;
     BOOL (*chooseColor)(CHOOSECOLORA* record) = nullptr;
     BOOL (*chooseFont)(CHOOSEFONTA* record) = nullptr;
+    // The right-click menu: the command chosen, 0 for none; none given:
+    // TrackPopupMenu.
+    UINT (*contextMenu)(HWND owner, HMENU menu, POINT screen) = nullptr;
 };
 
 class MainWindow : public Window, public DocumentOwner, public SaveQuestions {
@@ -167,6 +171,9 @@ public:
     // Updates the check marks of kCmdHideMatching, kCmdLineNumbers and
     // kCmdShowInline from Options.
     void updateMenuChecks();
+    // After the colour scheme changed (the Dark Theme command, the system's
+    // app theme): the menu check, the frame and a repaint.
+    void applyColourScheme();
 
     // --- messages and commands ---
 
@@ -281,6 +288,13 @@ public:
     HelpClient help{this};            // the help this window started, ended with it
     PRINTDLGA printSetup{};           // reused by Print and Print Setup
     FindRecord findRecord;            // the last Find request, for Find Next
+    // What the title band says at its right end: how many differences there
+    // are, which one the last step showed, or that the steps reached an end.
+    std::string bandNote;
+    // bandNote after a reset: "12 differences", "1 difference" or "no
+    // differences"; a step: "difference 3 of 12"; past the last or the first:
+    // "no more differences (12 of 12)", "no earlier difference (1 of 12)".
+    void noteDifference(int32_t pair, int stepEnd);
 
 private:
     friend class ViewPainter;
@@ -289,6 +303,9 @@ private:
     void takeViewFontMetrics(HDC dc);
     void onSize();
     void onMove();
+    // Records the window's place and size (its window rectangle, unless it
+    // is maximised or minimised) and whether it is maximised in Settings.
+    void rememberPlacement();
     void onFocusCheck();
     // Why the last refresh failed, as its message says it.
     DynString loadFailureText();

@@ -4,7 +4,9 @@
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
 #include "window/DialogCommands.h"
+#include "window/ColourScheme.h"
 #include "window/MainWindow.h"
+#include "window/MarkMode.h"
 
 int MainWindow::handleCommand() {
     onCommand(LOWORD(wParam));
@@ -45,6 +47,24 @@ void MainWindow::onCommand(int command) {
             break;
         case kCmdCopy:
             copyMarked();
+            break;
+        case kCmdCopyToRight:
+        case kCmdCopyToLeft: {
+            const int origin = command == kCmdCopyToRight ? 1 : 2;
+            if (rowCount > 0 && document->markAnchor >= 0 && document->markSides == origin &&
+                !isDirectoryComparison()) {
+                DragCopyMode::copyMarkedRows(*this, origin, 3 - origin);
+                document->removeMark();
+                invalidateAll();
+                paintNow();
+            }
+            break;
+        }
+        case kCmdOpenRow:
+            if (rowCount > 0 && document->markAnchor >= 0 && isDirectoryComparison()) {
+                const int row = rowMap.rowOfPair(document->cursorRow);
+                if (row >= 0) (void)openPairAt(row);
+            }
             break;
         case kCmdPaste:
             pasteMarked();
@@ -109,6 +129,12 @@ void MainWindow::onCommand(int command) {
             updateMenuChecks();
             invalidateAll();
             paintNow();
+            break;
+        case kCmdDarkTheme:
+            // An explicit choice: from now on the system's theme no longer
+            // decides.
+            s.Theme = ColourScheme::isDark(s) ? kThemeLight : kThemeDark;
+            applyColourScheme();
             break;
         case kCmdShowInline:
             s.Options ^= kOptInlineDiffs;

@@ -7,6 +7,8 @@
 #include "engine/Settings.h"
 #include "resources/CommandIds.h"
 #include "window/MainWindow.h"
+#include "window/ColourScheme.h"
+#include "window/ContextMenu.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ int MainWindow::handleMessage(UINT message) {
 
     switch (message) {
         case WM_DESTROY: {
+            rememberPlacement();
             CompareDocument* bottom = bottomDocument();
             if (bottom != nullptr && settings() != nullptr)
                 settings()->save(bottom->leftBase.str(), bottom->rightBase.str(), bottom->left.path.str(),
@@ -85,6 +88,17 @@ int MainWindow::handleMessage(UINT message) {
             onWheel(sideways, message == WM_MOUSEHWHEEL ? -delta : delta);
             return 0;
         }
+        case WM_SETTINGCHANGE:
+            // The system's app theme changed ("ImmersiveColorSet").
+            if (lParam != 0 && lstrcmpiA(reinterpret_cast<const char*>(lParam), "ImmersiveColorSet") == 0 &&
+                settings() != nullptr && settings()->Theme == kThemeFollowSystem)
+                applyColourScheme();
+            return 1;
+        case WM_CONTEXTMENU:
+            // The mouse's menu opens on the right button's release; this
+            // one comes from the keyboard (the menu key, Shift+F10).
+            if (lParam == -1) showRowMenuAtCursor(*this);
+            return 0;
         case WM_DROPFILES:
             onDropFiles(reinterpret_cast<HDROP>(wParam));
             return 0;
@@ -93,12 +107,23 @@ int MainWindow::handleMessage(UINT message) {
     }
 }
 
-void MainWindow::onMove() {
-    if (IsZoomed(hwnd) || IsIconic(hwnd)) return;
-    Settings& s = *settings();
-    s.xLeft = static_cast<int32_t>(LOWORD(lParam)) - GetSystemMetrics(SM_CXFRAME);
-    s.yTop = static_cast<int32_t>(HIWORD(lParam)) -
-             (GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYCAPTION));
+void MainWindow::onMove() { rememberPlacement(); }
+
+void MainWindow::rememberPlacement() {
+    Settings* s = settings();
+    if (s == nullptr || hwnd == nullptr || IsIconic(hwnd)) return;
+    // A maximised window keeps the place and size it had before, which is
+    // what it returns to; only the flag records the maximised state.
+    s->Maximized = IsZoomed(hwnd) ? 1 : 0;
+    if (s->Maximized) return;
+    RECT r{};
+    if (!GetWindowRect(hwnd, &r)) return;
+    // The window rectangle is what CreateWindowEx takes, so the window comes
+    // back exactly as it was, scroll bars or not.
+    s->xLeft = r.left;
+    s->yTop = r.top;
+    s->cxWidth = r.right - r.left;
+    s->cyHeight = r.bottom - r.top;
 }
 
 void MainWindow::onSize() {
@@ -108,14 +133,7 @@ void MainWindow::onSize() {
     clientHeight = HIWORD(lParam);
     usableHeight = (clientHeight / fontHeight) * fontHeight;
     fullRows = (usableHeight - rowsTop) / rowHeight;
-    if (wParam != SIZE_MAXIMIZED && !IsZoomed(hwnd)) {
-        Settings& s = *settings();
-        s.cxWidth = 2 * GetSystemMetrics(SM_CXFRAME) + clientWidth - 1;
-        if (rowCount > 0 && rowCount > fullRows) s.cxWidth += GetSystemMetrics(SM_CXVSCROLL);
-        s.cyHeight = 2 * GetSystemMetrics(SM_CYFRAME) + clientHeight + GetSystemMetrics(SM_CYMENU) +
-                     GetSystemMetrics(SM_CYCAPTION) - 1;
-        if (rowCount > 0) s.cyHeight += GetSystemMetrics(SM_CYHSCROLL);
-    }
+    rememberPlacement();
     updateRanges();
 }
 

@@ -112,8 +112,9 @@ void MainWindow::onVerticalScroll(int code, int thumb) {
             const bool next = code == kCmdNextDifference;
             const int32_t target = next ? d.nextOfKind(from, -1, 1) : d.previousOfKind(from, -1, 1);
             if (next ? target <= from : target >= from) {
-                if (next) beep(0);
+                beep(0);
                 differenceRow_ = std::max(d.distanceOfKind(d.topRow, from, h), 0);
+                noteDifference(from, next ? 1 : -1);
                 break;
             }
             // The difference goes a few rows below the top, so that what
@@ -123,6 +124,7 @@ void MainWindow::onVerticalScroll(int code, int thumb) {
             scrollRows(delta, force);
             const int row = d.distanceOfKind(d.topRow, target, h);
             differenceRow_ = row >= 0 && row < std::max(visibleRows, 1) ? row : 0;
+            noteDifference(target, 0);
             paintNow();
             return;
         }

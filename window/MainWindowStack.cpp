@@ -1,6 +1,8 @@
 // The main window's stack of documents: opening a pair of a directory
 // comparison on top, closing the shown one, going back to the parent, the
 // next and previous differing pair, and files dropped from the shell.
+#include <shlobj.h>
+
 #include <string>
 
 #include "document/CompareDocument.h"
@@ -105,7 +107,46 @@ void MainWindow::openNeighbourPair(bool forward) {
 
 // --- dropped files ---
 
+namespace {
+
+// Whether a WM_DROPFILES handle is a drop block that names at least one
+// file: a memory block holding a DROPFILES whose list lies inside the block,
+// starts with a name and ends in two NULs. The shell's functions trust the
+// block (an empty list is miscounted, a bad offset read beyond it), so a
+// handle posted by another program is checked here first.
+bool dropNamesFiles(HDROP drop) {
+    if (drop == nullptr) return false;
+    const SIZE_T size = GlobalSize(drop);
+    if (size < sizeof(DROPFILES)) return false;
+    const auto* block = static_cast<const unsigned char*>(GlobalLock(drop));
+    if (block == nullptr) return false;
+    const auto* header = reinterpret_cast<const DROPFILES*>(block);
+    bool named = false;
+    if (header->pFiles >= sizeof(DROPFILES) && header->pFiles < size) {
+        const size_t unit = header->fWide ? 2 : 1;
+        const size_t units = (size - header->pFiles) / unit;
+        auto at = [&](size_t k) {
+            const unsigned char* p = block + header->pFiles + k * unit;
+            return unit == 2 ? static_cast<unsigned>(p[0] | (p[1] << 8)) : static_cast<unsigned>(p[0]);
+        };
+        if (units >= 2 && at(0) != 0) {
+            for (size_t k = 1; k < units && !named; ++k) named = at(k) == 0 && at(k - 1) == 0;
+        }
+    }
+    GlobalUnlock(drop);
+    return named;
+}
+
+}  // namespace
+
 void MainWindow::onDropFiles(HDROP drop) {
+    // Any process can post WM_DROPFILES with any handle: only a handle that
+    // names files is read further (DragQueryPoint trusts the block it is
+    // given) and given back, and one that is no drop block is left alone.
+    if (!dropNamesFiles(drop)) {
+        if (drop != nullptr && GlobalSize(drop) >= sizeof(DROPFILES)) DragFinish(drop);
+        return;
+    }
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
     POINT at{};
     const bool inClient = DragQueryPoint(drop, &at) != FALSE;
@@ -119,7 +160,7 @@ void MainWindow::onDropFiles(HDROP drop) {
     DynString first = count > 0 ? nameOf(0) : DynString();
     DynString second = count > 1 ? nameOf(1) : DynString();
     DragFinish(drop);
-    if (count == 0 || document == nullptr) return;
+    if (document == nullptr) return;
     if (askToSave() == kSaveCancelled) return;
     if (count >= 2) {
         replaceDocuments(first.str(), second.str(), nullptr, nullptr);

@@ -47,6 +47,15 @@ void MarkMode::end() {
 int MarkMode::filter(UINT message) {
     if (keyboardSides == kNoSide) {
         if (message == WM_LBUTTONUP) {
+            if (copying) {
+                DragCopyMode::copyMarkedRows(window, originSides, 3 - originSides);
+                window.document->removeMark();
+                window.setCursorShape(kCursorArrow);
+                ReleaseCapture();
+                window.invalidateAll();
+                window.paintNow();
+                return -1;
+            }
             end();
             return -1;
         }
@@ -77,6 +86,18 @@ int MarkMode::onMouseMove() {
     if (window.rowMap.pairAt(row) < 0) row = window.rowMap.nearestFilledRow(row);
     const int32_t p = window.rowMap.pairAt(row);
     if (p < 0) return 0;
+    if (p != doc.markAnchor) grown = true;
+    const bool quickDrag = !grown && !window.isDirectoryComparison() && doc.splitMode == 0 &&
+                           (originSides == 1 || originSides == 2) && side != originSides;
+    if (quickDrag != copying) {
+        copying = quickDrag;
+        window.setCursorShape(copying ? kCursorDragCopy : kCursorIBeam);
+        doc.markSides = static_cast<int16_t>(copying ? 3 : originSides);
+        window.invalidateAll();
+        window.paintNow();
+        return 1;
+    }
+    if (copying) return 1;
     if (doc.markEnd == p && !sidesChange) return 0;
     const int32_t oldEnd = doc.markEnd;
     const int oldRow = window.rowMap.rowOfPair(oldEnd);
@@ -249,21 +270,25 @@ int DragCopyMode::onMouseMove() {
     return 1;
 }
 
+void DragCopyMode::copyMarkedRows(MainWindow& window, int originSide, int dropSide) {
+    CompareDocument& doc = *window.document;
+    if (doc.markAnchor < 0) return;
+    const int32_t first = doc.markLow();
+    int32_t count = 0;
+    for (int32_t p = first; p < doc.pairs.pairCount && doc.isMarked(p); ++p) ++count;
+    doc.markSides = static_cast<int16_t>(originSide);
+    DynStringPtr text = doc.textOfRows(0);
+    doc.markSides = static_cast<int16_t>(dropSide);
+    const int32_t before = doc.pairs.pairCount;
+    if (text) (void)doc.paste(dropSide, first, count, std::move(text), doc.textIsUtf8());
+    if (doc.pairs.pairCount != before) window.takeOverPairCount();
+}
+
 int DragCopyMode::filter(UINT message) {
     if (message != WM_LBUTTONUP) return InteractionMode::filter(message);
     CompareDocument& doc = *window.document;
     const int drop = window.sideAt(pointerX);
-    if (window.cursorShape == kCursorDragCopy && drop != originSide && doc.markAnchor >= 0) {
-        const int32_t first = doc.markLow();
-        int32_t count = 0;
-        for (int32_t p = first; p < doc.pairs.pairCount && doc.isMarked(p); ++p) ++count;
-        doc.markSides = static_cast<int16_t>(originSide);
-        DynStringPtr text = doc.textOfRows(0);
-        doc.markSides = static_cast<int16_t>(drop);
-        const int32_t before = doc.pairs.pairCount;
-        if (text) (void)doc.paste(drop, first, count, std::move(text), doc.textIsUtf8());
-        if (doc.pairs.pairCount != before) window.takeOverPairCount();
-    }
+    if (window.cursorShape == kCursorDragCopy && drop != originSide) copyMarkedRows(window, originSide, drop);
     doc.removeMark();
     ReleaseCapture();
     window.invalidateAll();

@@ -22,6 +22,11 @@ public:
     int originSides = kNoSide;
     int keyboardSides = kNoSide;  // none while marking with the mouse
     int movingRow = 0;      // visible row of the moving end
+    // A quick drag: the press went straight across to the other pane on its
+    // own row (the mark never grew), so the release there copies the row as
+    // a drag of a marked row does, instead of marking both sides.
+    bool copying = false;
+    bool grown = false;     // the mark reached another pair
 
 private:
     explicit MarkMode(MainWindow& window) : InteractionMode(window) {}
@@ -32,6 +37,11 @@ private:
 // DragCopyMode: a press on a marked row of a marked side drags the mark to
 // the other pane; releasing it over marked rows there pastes the lines.
 class DragCopyMode : public InteractionMode {
+public:
+    // Pastes the marked rows of originSide over the same rows of the drop
+    // side, as Paste does, and updates the window.
+    static void copyMarkedRows(MainWindow& window, int originSide, int dropSide);
+
 public:
     DragCopyMode(MainWindow& window, int pressX);
     int filter(UINT message) override;

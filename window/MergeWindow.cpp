@@ -14,8 +14,11 @@
 #include "engine/TextEncoding.h"
 #include "platform/win32/WideText.h"
 #include "framework/PaintContext.h"
+#include "framework/FontFallback.h"
 #include "framework/ScalableFont.h"
+#include "framework/ViewFont.h"
 #include "resources/CommandIds.h"
+#include "window/ColourScheme.h"
 #include "window/WideLine.h"
 
 namespace {
@@ -34,8 +37,8 @@ int defaultMessageBox(HWND owner, const char* text, const char* caption, UINT ty
 void drawUtf8(HDC dc, int x, int y, const RECT& clip, const std::string& utf8, int pitch) {
     const WideLine line(utf8.c_str(), pitch);
     const UINT n = static_cast<UINT>(std::min<size_t>(line.units.size(), 1024));
-    ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &clip, line.units.c_str(), n,
-                n > 0 ? line.advances.data() : nullptr);
+    FontFallback::instance().textOut(dc, x, y, clip, line.units.c_str(), static_cast<int>(n),
+                                     n > 0 ? line.advances.data() : nullptr);
 }
 
 bool keyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
@@ -120,6 +123,7 @@ void MergeWindow::createFonts() {
         std::memcpy(&lf, &s->font, sizeof lf);
     else
         std::strcpy(lf.lfFaceName, "Fixedsys");
+    lf = viewFontRequest(dc, lf);
     viewFont_.reset(CreateFontIndirectA(&lf));
     TEXTMETRICA tm{};
     {
@@ -583,7 +587,7 @@ void MergeWindow::paint(PaintContext& context) {
         if (current >= 0) {
             int index = 0;
             for (int b = document.nextConflict(-1); b >= 0 && b <= current; b = document.nextConflict(b)) ++index;
-            band += " - conflict " + std::to_string(index) +
+            band += " - conflict " + std::to_string(index) + " of " + std::to_string(document.conflictCount()) +
                     (document.blocks()[static_cast<size_t>(current)].open ? "" : " (resolved)");
         }
         if (document.markerLines() > 0)
@@ -624,10 +628,11 @@ void MergeWindow::paintRow(HDC dc, int row, int y) {
     const int block = document.blockOfRow(row);
     const MergeDocument::Block& b = document.blocks()[static_cast<size_t>(block)];
     const Settings* s = settings();
-    const COLORREF normFore = s ? s->NormForeground : RGB(0, 0, 0);
-    const COLORREF normBack = s ? s->NormBackground : RGB(255, 255, 255);
-    const COLORREF diffFore = s ? s->DiffForeground : RGB(0, 0, 0);
-    const COLORREF diffBack = s ? s->DiffBackground : RGB(255, 255, 0);
+    const ColourScheme scheme = s ? ColourScheme::of(*s) : ColourScheme{};
+    const COLORREF normFore = s ? scheme.normalForeground : RGB(0, 0, 0);
+    const COLORREF normBack = s ? scheme.normalBackground : RGB(255, 255, 255);
+    const COLORREF diffFore = s ? scheme.differenceForeground : RGB(0, 0, 0);
+    const COLORREF diffBack = s ? scheme.differenceBackground : RGB(255, 255, 0);
     const int low = std::min(markAnchor, markCursor);
     const int high = std::max(markAnchor, markCursor);
     std::string text;

@@ -56,6 +56,7 @@ ViewPainter::ViewPainter(MainWindow& window, PaintContext& context, const RECT& 
       dc_(context.dc()),
       update_(update),
       settings_(*settings()),
+      scheme_(ColourScheme::of(*settings())),
       W_(window.clientWidth),
       S_(window.separatorX),
       L_(window.labelHeight),
@@ -73,7 +74,7 @@ void ViewPainter::fill(int left, int top, int right, int bottom, COLORREF colour
 void ViewPainter::usePen(Pen pen) {
     static const int kColours[] = {COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_WINDOWTEXT, COLOR_BTNFACE};
     PenHandle& slot = pc_.pen(pen);
-    if (slot.get() == nullptr) slot.setPen(PS_SOLID, GetSysColor(kColours[pen]));
+    if (slot.get() == nullptr) slot.setPen(PS_SOLID, scheme_.sys(kColours[pen]));
     if (slot.get() != nullptr) pc_.selectObject(slot.get());
 }
 
@@ -92,7 +93,7 @@ void ViewPainter::paint() {
         // Nothing shown: one fill of the normal background, bands included.
         int right = W_ > update_.right ? W_ : update_.right;
         int bottom = w_.clientHeight > update_.bottom ? w_.clientHeight : update_.bottom;
-        fill(0, 0, right, bottom, settings_.NormBackground);
+        fill(0, 0, right, bottom, scheme_.normalBackground);
         // A window with nothing chosen (not two empty files) says what to do.
         if (w_.document == nullptr || (!w_.document->left.content && !w_.document->right.content)) paintHint();
         return;
@@ -109,7 +110,7 @@ void ViewPainter::paintHint() {
     static const char kHint[] = "Press F3 to choose what to compare";
     ScopedSelect font(dc_, w_.labelFont.get());
     SetBkMode(dc_, TRANSPARENT);
-    SetTextColor(dc_, settings_.NormForeground);
+    SetTextColor(dc_, scheme_.normalForeground);
     RECT area{0, 0, w_.clientWidth, w_.clientHeight};
     DrawTextA(dc_, kHint, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
@@ -118,8 +119,8 @@ void ViewPainter::paintHint() {
 
 void ViewPainter::paintBands() {
     CompareDocument& doc = *w_.document;
-    SetTextColor(dc_, GetSysColor(COLOR_BTNTEXT));
-    SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+    SetTextColor(dc_, scheme_.sys(COLOR_BTNTEXT));
+    SetBkColor(dc_, scheme_.sys(COLOR_BTNFACE));
     SetTextAlign(dc_, TA_LEFT | TA_TOP);
 
     hline(kShadowPen, 0, 0, W_);
@@ -147,6 +148,7 @@ void ViewPainter::paintBands() {
     if (M_ != kLeftOnly)
         paintPathBox(M_ == kSplitScreen ? S_ + 1 : 2, W_ - 3, (bandName(doc.right) + noted).c_str(),
                      contentOf(doc, kRightSide));
+    paintBandNote(M_ == kLeftOnly ? 2 : (M_ == kSplitScreen ? S_ + 1 : 2), W_ - 3);
 
     if (w_.isDirectoryComparison()) {
         const int T = L_ + 14;
@@ -185,11 +187,25 @@ void ViewPainter::paintPathBox(int left, int right, const char* name, const Line
     vline(kShadowPen, left, top, bottom);
     hline(kHighlightPen, left, bottom, right + 1);
     vline(kHighlightPen, right, top, bottom + 1);
-    SetTextColor(dc_, GetSysColor(COLOR_BTNTEXT));
-    SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+    SetTextColor(dc_, scheme_.sys(COLOR_BTNTEXT));
+    SetBkColor(dc_, scheme_.sys(COLOR_BTNFACE));
     RECT clip{left + 1, 5, right, bottom};
     const std::wstring shown = bandName(name, content);
     pc_.textOutWide(left + 4, 7, clip, shown.data(), static_cast<int>(shown.size()), nullptr);
+}
+
+// The window's note (the difference counter, the end of the steps) at the
+// right end of the last path box, over the name when the box is narrow.
+void ViewPainter::paintBandNote(int left, int right) {
+    const std::string& note = w_.bandNote;
+    if (note.empty() || w_.rowCount < 0) return;
+    const int width = pc_.textWidth(note.c_str());
+    const int x = std::max(left + 4, right - 4 - width);
+    RECT clip{x - 6, 5, right, L_ + 9};
+    if (clip.left >= clip.right) return;
+    SetTextColor(dc_, scheme_.sys(COLOR_BTNTEXT));
+    SetBkColor(dc_, scheme_.sys(COLOR_BTNFACE));
+    pc_.textOut(x, 7, clip, note.c_str(), PaintContext::kWholeText);
 }
 
 // The header cells of one side between left and right (edges included):
@@ -241,8 +257,8 @@ void ViewPainter::paintHeaderCell(int left, int top, int right, int bottom, cons
         inner.top += 1;
     }
     SelectObject(dc_, w_.labelFont.get());
-    SetTextColor(dc_, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc_, GetSysColor((flags & kColumnHighlighted) ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
+    SetTextColor(dc_, scheme_.sys(COLOR_WINDOWTEXT));
+    SetBkColor(dc_, scheme_.sys((flags & kColumnHighlighted) ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
     const char* text = caption != nullptr ? caption : "";
     int x = inner.left + 2;
     if (flags & kColumnRightAligned) x = inner.right - 3 - pc_.textWidth(text);
@@ -436,9 +452,9 @@ int ViewPainter::paintRows() {
                                           : (M_ == kRightOnly || (M_ == kSplitScreen && S_ + 3 <= update_.right));
                 if (!shown) continue;
                 const bool marked = doc.markAnchor >= 0 && doc.isMarked(i) && (doc.markSides & k) != 0;
-                Colours normal{settings_.NormForeground, settings_.NormBackground};
-                Colours diff{settings_.DiffForeground, settings_.DiffBackground};
-                Colours inl{settings_.InlineForeground, settings_.InlineBackground};
+                Colours normal{scheme_.normalForeground, scheme_.normalBackground};
+                Colours diff{scheme_.differenceForeground, scheme_.differenceBackground};
+                Colours inl{scheme_.inlineForeground, scheme_.inlineBackground};
                 if (flags & kPairFiltered) normal = Colours{settings_.FilteredForeground, settings_.FilteredBackground};
                 if (moved[k]) diff = Colours{settings_.MovedForeground, settings_.MovedBackground};
                 // The segments drawn on this side: the row's own inline
@@ -450,7 +466,12 @@ int ViewPainter::paintRows() {
                     std::swap(diff.foreground, diff.background);
                     std::swap(inl.foreground, inl.background);
                 } else if (empty[k]) {
-                    normal.background = diff.background = inl.background = GetSysColor(COLOR_INACTIVECAPTION);
+                    normal.background = diff.background = inl.background = scheme_.sys(COLOR_INACTIVECAPTION);
+                } else if (flags & editFlagOfSide(k)) {
+                    // A line changed by an edit shows so until it is saved,
+                    // whether the row still differs or not.
+                    normal = diff = Colours{scheme_.normalForeground, scheme_.editedBackground};
+                    inl.background = scheme_.editedBackground;
                 }
                 const int P = (k == kLeftSide || M_ == kRightOnly) ? 1 : S_ + 3;
                 const int Q = (k == kRightSide || M_ != kSplitScreen) ? W_ : S_ - 2;
@@ -459,8 +480,8 @@ int ViewPainter::paintRows() {
 
                 if (N_ != 0 && !empty[k]) {
                     pc_.selectObject(w_.labelFont.get());
-                    SetTextColor(dc_, GetSysColor(COLOR_WINDOWTEXT));
-                    SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+                    SetTextColor(dc_, scheme_.sys(COLOR_WINDOWTEXT));
+                    SetBkColor(dc_, scheme_.sys(COLOR_BTNFACE));
                     const char* labelText = label[k] ? label[k]->str() : "";
                     if (!marked) {
                         vline(kShadowPen, P + N_ - 2, y, y + rh);
@@ -555,6 +576,6 @@ int ViewPainter::paintRows() {
 }
 
 void ViewPainter::paintBelowRows(int y) {
-    if (y < w_.clientHeight) fill(0, y, W_, w_.clientHeight, GetSysColor(COLOR_INACTIVECAPTION));
+    if (y < w_.clientHeight) fill(0, y, W_, w_.clientHeight, scheme_.sys(COLOR_INACTIVECAPTION));
     hline(kBlackPen, 0, y, W_);
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "window/ColourScheme.h"
+
 class MainWindow;
 class PaintContext;
 class Settings;
@@ -51,6 +53,7 @@ private:
     void paintHint();
     // The name, with the encoding of the side's file when it is not ANSI.
     void paintPathBox(int left, int right, const char* name, const LineList* content);
+    void paintBandNote(int left, int right);
     void paintColumnHeaders(int side, int left, int top, int right, int bottom);
     void paintHeaderCell(int left, int top, int right, int bottom, const char* caption,
                          uint16_t flags);
@@ -63,6 +66,7 @@ private:
     HDC dc_;
     RECT update_;
     Settings& settings_;
+    ColourScheme scheme_;  // the colours of this paint
     int W_, S_, L_, M_, N_;   // client width, separator, label height, split mode, label cell width
     bool directory_;          // a directory comparison (layout and behaviour)
 };

@@ -103,6 +103,7 @@ bool CentralDirectory::load(FileStream& archive) {
 bool CentralDirectory::parse(FileStream& archive, int64_t fileSize, int64_t endOffset, const uint8_t* e,
                              const uint8_t* tail, int64_t tailStart) {
     members_.clear();
+    cut_ = false;
     uint64_t count = le16(e + 10);
     uint64_t dirSize = le32(e + 12);
     uint64_t dirOffset = le32(e + 16);
@@ -149,7 +150,10 @@ bool CentralDirectory::parse(FileStream& archive, int64_t fileSize, int64_t endO
     int64_t at = 0;
     const int64_t total = static_cast<int64_t>(dirSize);
     while (at < total) {
-        if (members_.size() >= kMaxMembers) break;
+        if (members_.size() >= memberLimit()) {
+            cut_ = true;
+            break;
+        }
         const uint8_t* r = reader.at(at, kRecordSize);
         if (!r || le32(r) != kRecordSignature) return false;
         const int32_t n = le16(r + 28), m = le16(r + 30), k = le16(r + 32);
@@ -182,9 +186,17 @@ bool CentralDirectory::parse(FileStream& archive, int64_t fileSize, int64_t endO
         members_.push_back(std::move(member));
     }
     const uint64_t parsed = members_.size();
-    if (parsed < kMaxMembers && parsed != count && (zip64 || (parsed & 0xFFFF) != count)) return false;
+    if (!cut_ && parsed != count && (zip64 || (parsed & 0xFFFF) != count)) return false;
     return true;
 }
+
+namespace {
+uint32_t testLimit = 0;
+}
+
+uint32_t CentralDirectory::memberLimit() { return testLimit != 0 ? testLimit : kMaxMembers; }
+
+void CentralDirectory::setMemberLimitForTests(uint32_t limit) { testLimit = limit < kMaxMembers ? limit : 0; }
 
 const ZipMember* CentralDirectory::find(const char* name) const {
     for (const ZipMember& m : members_)

@@ -31,8 +31,13 @@ struct ZipMember {
 class CentralDirectory {
 public:
     // More members than this are not listed (the memory of the index stays
-    // bounded whatever an end record claims).
+    // bounded whatever an end record claims); a listing cut so says so
+    // (cut()). memberLimit() is kMaxMembers unless a test lowered it.
     static constexpr uint32_t kMaxMembers = 1u << 22;
+    static uint32_t memberLimit();
+    // Tests: a lower limit, so that a cut listing needs no archive of
+    // millions of members; 0 restores kMaxMembers.
+    static void setMemberLimitForTests(uint32_t limit);
     // The directory is read in pieces of this size (one read when it fits).
     static constexpr int32_t kReadPiece = 1 << 20;
 
@@ -48,6 +53,9 @@ public:
     bool load(FileStream& archive);
 
     bool usable() const { return usable_; }
+    // The directory holds more members than memberLimit(): only the first
+    // ones are listed.
+    bool cut() const { return cut_; }
     const std::vector<ZipMember>& members() const { return members_; }
     // The first member of that shown name in stored order, or nullptr.
     const ZipMember* find(const char* name) const;
@@ -63,6 +71,7 @@ private:
 
     bool tried_ = false;
     bool usable_ = false;
+    bool cut_ = false;
     std::vector<ZipMember> members_;
     int64_t start_ = 0;
     int64_t shift_ = 0;

@@ -43,9 +43,24 @@ void DecoderIo::beginMember(uint64_t compressedSize, uint64_t uncompressedSize) 
     segmentWritten_ = 0;
     segmentCrc_ = 0;
     segments_ = false;
+    buffersSinceCheck_ = 0;
+    stopped_ = false;
+}
+
+void DecoderIo::checkStop() {
+    if (stopped_ || ++buffersSinceCheck_ < kStopInterval) return;
+    buffersSinceCheck_ = 0;
+    if (!stopRequested()) return;
+    stopped_ = true;
+    outputFailed_ = true;
+    toDeliver_ = 0;
+    toRead_ = 0;
+    available_ = 0;
 }
 
 bool DecoderIo::refill() {
+    checkStop();
+    if (stopped_) return false;
     int32_t want = toRead_ < kBufferSize ? static_cast<int32_t>(toRead_) : kBufferSize;
     int32_t got = want > 0 ? readInput(input_.get(), want) : 0;
     toRead_ -= want;
@@ -107,6 +122,7 @@ void DecoderIo::flushOutput() {
     }
     writePointer_ = output_.get();
     outputCount_ = 0;
+    checkStop();
 }
 
 bool DecoderIo::copyThrough() {

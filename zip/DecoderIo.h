@@ -143,6 +143,10 @@ public:
     uint64_t segmentCount() const { return segmentWritten_; }
     uint32_t segmentCrc() const { return segmentCrc_; }
 
+    // The extraction was stopped (stopRequested answered true): the input
+    // then ends and the output counts as failed, which stops every decoder.
+    bool stopped() const { return stopped_; }
+
     // Moves the member's compressed bytes unchanged to the output (a
     // stored member). True when all of them came and were written.
     [[nodiscard]] bool copyThrough();
@@ -156,8 +160,17 @@ protected:
     virtual int32_t readInput(uint8_t* buffer, int32_t count) = 0;
     // Writes count bytes of output. Returns true when all were written.
     virtual bool writeOutput(const uint8_t* data, int32_t count) = 0;
+    // Asked every kStopInterval buffers read or written: true stops the
+    // extraction. Base: never.
+    virtual bool stopRequested() { return false; }
+    static constexpr int kStopInterval = 16;  // about 256 KB
 
 private:
+    // Counts a buffer read or written and asks stopRequested now and then.
+    void checkStop();
+    int buffersSinceCheck_ = 0;
+    bool stopped_ = false;
+
     static const uint32_t kMask[17];  // kMask[k] has the low k bits set
 
     bool refill();

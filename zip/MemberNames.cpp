@@ -176,9 +176,17 @@ std::string displayName(const char* stored, size_t n, uint16_t flags, const Extr
         name.assign(stored, n);
     else
         name = cp437ToUtf8(stored, n);
-    for (char& c : name)
-        if (c == '/') c = '\\';
-    return name;
+    // A NUL would end the name wherever it travels as text (the member
+    // "a<NUL>b.txt" would be listed as "a" and hide a folder "a"): it is
+    // shown as the symbol for NUL, U+2400.
+    std::string shown;
+    shown.reserve(name.size());
+    for (const char c : name) {
+        if (c == '/') shown += '\\';
+        else if (c == '\0') shown += kNulSymbol;
+        else shown += c;
+    }
+    return shown;
 }
 
 DosStamp dosStampOf(int64_t unixTime, DosStamp fallback) {

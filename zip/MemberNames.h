@@ -47,9 +47,12 @@ struct ExtraFields {
 ExtraFields readExtraFields(const uint8_t* extra, size_t n, const char* storedName, size_t nameLength,
                             bool wantUncompressed, bool wantCompressed, bool wantOffset);
 
+// How a NUL byte of a stored name is shown: U+2400, the symbol for NUL.
+constexpr const char* kNulSymbol = "\xE2\x90\x80";
+
 // The name to show: the Unicode path field, else the stored bytes as
 // UTF-8 (bit 11 with well-formed UTF-8) or converted from code page 437;
-// every '/' made a backslash.
+// every '/' made a backslash and every NUL kNulSymbol.
 std::string displayName(const char* stored, size_t n, uint16_t flags, const ExtraFields& extra);
 
 // The DOS stamp (local time) of a Unix time; the given stamp when the time

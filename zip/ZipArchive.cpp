@@ -63,6 +63,8 @@ ZipArchive::~ZipArchive() = default;
 int ZipArchive::openRead() {
     walkOffset = 0;
     nextMember_ = 0;
+    walked_ = 0;
+    walkCut_ = false;
     return openFile(kOpenReadOnly) == 0 ? 0 : 1;
 }
 
@@ -93,8 +95,10 @@ int ZipArchive::readLocalHeader(int64_t offset, DynString& name, int64_t& dataSt
             if (f.hasCompressedSize) compressedSize64 = f.compressedSize;
         }
     }
-    for (char* p = text; *p; ++p)
-        if (*p == '/') *p = '\\';
+    // Every byte of the name: a NUL inside it is a byte like another here
+    // (displayName shows it), not its end.
+    for (int32_t i = 0; i < n; ++i)
+        if (text[i] == '/') text[i] = '\\';
 
     const int64_t data = offset + LocalFileHeader::kSize + n + header.extraLength;
     dataStart = data <= kMaxOffset ? data : -1;
@@ -129,8 +133,13 @@ std::unique_ptr<DirEntry> ZipArchive::readNextMember() {
     while (walkOffset >= 0) {
         int64_t dataStart = 0, nextOffset = 0;
         if (readLocalHeader(walkOffset, name, dataStart, nextOffset) != 0) break;
+        if (walked_ >= CentralDirectory::memberLimit()) {
+            walkCut_ = true;  // another member, past what a listing holds
+            break;
+        }
+        ++walked_;
         walkOffset = nextOffset;
-        const std::string shown = membernames::displayName(name.str(), std::strlen(name.str()), header.flags,
+        const std::string shown = membernames::displayName(name.str(), size_t(header.nameLength), header.flags,
                                                            membernames::ExtraFields());
         if (!shown.empty()) return whole(shown, DosStamp{header.time, header.date}, uncompressedSize64, header.crc32);
     }
@@ -160,11 +169,17 @@ std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix, bool who
     while (walkOffset >= 0) {
         int64_t dataStart = 0, nextOffset = 0;
         if (readLocalHeader(walkOffset, name, dataStart, nextOffset) != 0) break;
+        if (walked_ >= CentralDirectory::memberLimit()) {
+            // Another member, past what a listing holds.
+            walkCut_ = true;
+            break;
+        }
+        ++walked_;
         walkOffset = nextOffset;
         // Names of the walk are the stored bytes converted as the central
         // directory's would be (a local header has no Unicode path field
         // read here).
-        const std::string shown = membernames::displayName(name.str(), std::strlen(name.str()), header.flags,
+        const std::string shown = membernames::displayName(name.str(), size_t(header.nameLength), header.flags,
                                                            membernames::ExtraFields());
         if (auto entry = entryFor(shown, prefix, prefixLength, DosStamp{header.time, header.date},
                                   uncompressedSize64, header.crc32, wholeTree))

@@ -61,6 +61,11 @@ public:
     // The last local header read.
     LocalFileHeader header;
 
+    // The listing stopped at CentralDirectory::memberLimit() members with
+    // more in the archive (the central directory's, or the walk's): what
+    // follows was never seen.
+    bool listingCut() const { return centralDirectory_.cut() || walkCut_; }
+
     // The central directory, loaded on the first listing or extraction.
     // usable() is false for an archive that is walked.
     const CentralDirectory& centralDirectory() const { return centralDirectory_; }
@@ -69,6 +74,8 @@ protected:
     // Loads the central directory of the open archive once; true when it is
     // the index.
     bool useCentralDirectory() { return centralDirectory_.load(*this); }
+    uint64_t walked_ = 0;   // local headers the walk has read
+    bool walkCut_ = false;  // the walk stopped at the member limit
 
     // Reads the local header at offset (into header) and the member's name
     // that follows it into name, with every '/' made a backslash (the walk

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/ProgressMonitor.h"
 #include "zip/BZip2Decoder.h"
 #include "zip/DecoderIo.h"
 #include "zip/Explode.h"
@@ -46,6 +47,7 @@ constexpr uint16_t kFlagEncrypted = 0x0001;  // general purpose bit 0
 class ZipExtractor::MemberIo : public DecoderIo {
 public:
     MemberIo(FileStream& archive, FileStream& output) : archive_(archive), output_(output) {}
+    void setMonitor(ProgressMonitor* monitor) { monitor_ = monitor; }
 
 protected:
     int32_t readInput(uint8_t* buffer, int32_t count) override {
@@ -54,10 +56,14 @@ protected:
     bool writeOutput(const uint8_t* data, int32_t count) override {
         return output_.writeBytes(data, count) == 0;
     }
+    // A member of hundreds of megabytes takes seconds: the user's cancel is
+    // asked every few hundred kilobytes.
+    bool stopRequested() override { return monitor_ && monitor_->pollCancel() != 0; }
 
 private:
     FileStream& archive_;
     FileStream& output_;
+    ProgressMonitor* monitor_ = nullptr;
 };
 
 ZipExtractor::ZipExtractor(const char* archivePath) : ZipArchive(archivePath) {}
@@ -78,6 +84,7 @@ int ZipExtractor::extractMember(ProgressMonitor* monitor, const char* memberName
         errorText.assign("out of memory");
         return 1;
     }
+    io_->setMonitor(monitor);
 
     if (handle > 0) {
         if (rewind() != 0) return 1;
@@ -108,7 +115,7 @@ int ZipExtractor::extractMember(ProgressMonitor* monitor, const char* memberName
         for (;;) {
             int64_t nextOffset = 0;
             if (readLocalHeader(offset, name, dataStart_, nextOffset) != 0) return 1;
-            if (membernames::displayName(name.str(), std::strlen(name.str()), header.flags,
+            if (membernames::displayName(name.str(), size_t(header.nameLength), header.flags,
                                          membernames::ExtraFields()) == wanted)
                 break;
             if (nextOffset < 0) return 1;
@@ -183,6 +190,10 @@ int ZipExtractor::decodeMember() {
         return 1;
     }
     io_->flushOutput();
+    if (io_->stopped()) {
+        errorText.assign("cancelled");
+        return 1;
+    }
     if (io_->limitReached() && io_->outputCount() >= sizeLimit_) {
         errorText.assignJoin(member_.name.c_str(), " is too large to extract", nullptr);
         return 1;

@@ -26,8 +26,9 @@ public:
     // Extracts the member named memberName to destinationPath. memberName is
     // the full name as ZipArchive lists it: UTF-8, backslashes for slashes,
     // stored case, folder and entry name (e.g. "SRC\MAIN.C"); the first
-    // member of that name in stored order is taken. monitor may be null; it
-    // is remembered but never polled, so an extraction cannot be cancelled.
+    // member of that name in stored order is taken. monitor may be null;
+    // its pollCancel is asked every few hundred kilobytes of input or
+    // output, and a cancel stops the extraction with "cancelled".
     //
     // Returns 0 on success. On failure returns 1 with errorText holding:
     //   "out of memory"                  the buffers could not be allocated
@@ -45,6 +46,7 @@ public:
     //                                    directory, or the output differs from the member's
     //                                    uncompressed size or CRC-32
     //   "<name> is too large to extract" the output reached sizeLimit()
+    //   "cancelled"                      the monitor answered a cancel
     // <name> is memberName. Damaged shrunk, reduced or imploded data is
     // caught by the size and CRC check. A streamed member (bit 3) found by
     // the walk has no known size or CRC and is not checked. A failed
@@ -75,7 +77,7 @@ protected:
 private:
     class MemberIo;
 
-    ProgressMonitor* monitor_ = nullptr;  // not owned, not consulted
+    ProgressMonitor* monitor_ = nullptr;  // not owned; asked through io_
     FileStream output_;                   // the destination file
     std::unique_ptr<MemberIo> io_;        // buffers, byte reader, bit fill, output buffer
     int64_t dataStart_ = 0;               // offset of the found member's data

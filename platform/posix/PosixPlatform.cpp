@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -80,7 +81,11 @@ void fillItem(const std::string& name, const struct stat& st, FoundItem& item) {
     item.lastWrite = localTimeOf(st.st_mtime);
     // POSIX keeps no creation time; the status-change time is the nearest.
     item.creation = localTimeOf(st.st_ctime);
-    item.size = item.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+    if (S_ISFIFO(st.st_mode)) item.special = FoundItem::Special::Fifo;
+    else if (S_ISSOCK(st.st_mode)) item.special = FoundItem::Special::Socket;
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) item.special = FoundItem::Special::Device;
+    const bool data = S_ISREG(st.st_mode);
+    item.size = data ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 void fillIdentity(const struct stat& st, FileIdentity& identity) {
@@ -168,12 +173,15 @@ bool PosixPlatform::nextMatch(Search& search, FoundItem& item) {
         struct stat st;
         if (fstatat(at, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
         const bool linked = S_ISLNK(st.st_mode);
+        bool broken = false;
         if (linked) {
             struct stat target;
             if (fstatat(at, d->d_name, &target, 0) == 0) st = target;
+            else broken = true;  // dangling, or a loop of links
         }
         fillItem(d->d_name, st, item);
         item.isLink = linked;
+        item.unreachable = broken;
         if (needsEscape(d->d_name)) {
             const std::string escaped = escapeName(d->d_name);
             if (escaped.size() >= sizeof item.systemName) continue;
@@ -559,5 +567,40 @@ int64_t PosixPlatform::seekFile64(int handle, int64_t offset, int origin) {
 }
 
 int PosixPlatform::closeFile(int handle) { return close(handle) == 0 ? 0 : -1; }
+
+int PosixPlatform::openStream(const char* path) {
+    std::string sys;
+    if (!systemPath(path, sys) || sys.empty()) return -1;
+    // Without O_NONBLOCK the open of a FIFO waits for a writer, and only a
+    // signal delivered to this very thread would end that wait.
+    int fd = open(sys.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    if (fd == 0) {
+        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+        close(fd);
+        fd = moved;
+    }
+    return fd;
+}
+
+int PosixPlatform::readStream(int handle, void* buffer, unsigned count, int milliseconds) {
+    // A FIFO opened before its writer reports no hang-up until a writer has
+    // come and gone, so the wait covers "no writer yet" as well.
+    struct pollfd wanted = {};
+    wanted.fd = handle;
+    wanted.events = POLLIN;
+    const int ready = poll(&wanted, 1, milliseconds);
+    if (ready == 0) return kStreamWaiting;
+    if (ready < 0) return errno == EINTR ? kStreamInterrupted : -1;
+    const ssize_t n = read(handle, buffer, count);
+    if (n < 0 && errno == EINTR) return kStreamInterrupted;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? kStreamWaiting : -1;
+    return static_cast<int>(n);
+}
 
 }  // namespace platform

@@ -47,6 +47,8 @@ public:
     long seekFile(int handle, long offset, int origin) override;
     int64_t seekFile64(int handle, int64_t offset, int origin) override;
     int closeFile(int handle) override;
+    int openStream(const char* path) override;
+    int readStream(int handle, void* buffer, unsigned count, int milliseconds) override;
     unsigned profileInt(const char* section, const char* key, int defaultValue,
                         const char* file) override;
     unsigned long profileString(const char* section, const char* key, const char* defaultValue,

@@ -78,6 +78,29 @@ DWORD openedType(const std::wstring& path) {
     return type;
 }
 
+// What a listed item that the system does not treat as a disk file is. Wine
+// lists a FIFO, a socket or a device of the file system beneath it as an
+// empty file that has no attributes of its own; a link (reparse point) may
+// dangle. Only such items are looked at: a FIFO opens as a pipe, a device as
+// a character device, and what cannot be opened at all cannot be read.
+void classifyItem(const std::wstring& folder, const WIN32_FIND_DATAW& data, FoundItem& item) {
+    if (item.isDirectory || (item.size != 0 && !item.isLink)) return;
+    const std::wstring path = folder + data.cFileName;
+    if (!item.isLink && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    switch (openedType(path)) {
+    case FILE_TYPE_PIPE: item.special = FoundItem::Special::Fifo; break;
+    case FILE_TYPE_CHAR: item.special = FoundItem::Special::Device; break;
+    case FILE_TYPE_UNKNOWN: item.unreachable = true; break;
+    default: break;
+    }
+}
+
+// The folder part of a search pattern, with its separator.
+std::wstring searchFolderOf(const std::wstring& pattern) {
+    const size_t cut = pattern.find_last_of(L"\\/:");
+    return cut == std::wstring::npos ? std::wstring() : pattern.substr(0, cut + 1);
+}
+
 bool identityOf(HANDLE h, FileIdentity& identity) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h, &info)) return false;
@@ -242,21 +265,27 @@ long Win32Platform::findFirst(const char* pattern, FoundItem& item) {
     const std::lock_guard<std::mutex> lock(searchLock_);
     if (!pattern || !*pattern) return -1;
     WIN32_FIND_DATAW data;
-    HANDLE h = FindFirstFileW(wideText(pattern).c_str(), &data);
+    const std::wstring wide = wideText(pattern);
+    HANDLE h = FindFirstFileW(wide.c_str(), &data);
     if (h == INVALID_HANDLE_VALUE) return -1;
+    const std::wstring folder = searchFolderOf(wide);
     fillItem(data, item);
+    classifyItem(folder, data, item);
     // Search handles are kept in slots so that the value handed out is a
     // small non-negative number whatever the handle's bits are.
     failed_.resize(searches_.size());
+    folders_.resize(searches_.size());
     for (size_t i = 0; i < searches_.size(); ++i) {
         if (!searches_[i]) {
             searches_[i] = h;
             failed_[i] = false;
+            folders_[i] = folder;
             return static_cast<long>(i);
         }
     }
     searches_.push_back(h);
     failed_.push_back(false);
+    folders_.push_back(folder);
     return static_cast<long>(searches_.size() - 1);
 }
 
@@ -270,6 +299,7 @@ bool Win32Platform::findNext(long search, FoundItem& item) {
         return false;
     }
     fillItem(data, item);
+    classifyItem(folders_[static_cast<size_t>(search)], data, item);
     return true;
 }
 

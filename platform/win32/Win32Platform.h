@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -61,6 +62,7 @@ public:
 private:
     std::vector<void*> searches_;  // search handles by slot; nullptr = free slot
     std::vector<bool> failed_;     // by slot: the last findNext broke off on an error
+    std::vector<std::wstring> folders_;  // by slot: the searched folder, ending in a separator
     // The two sides of a comparison load on threads of their own, and each
     // takes a snapshot of its file through a search.
     std::mutex searchLock_;

@@ -1081,3 +1081,27 @@ TEST_F(CliHostileInput, LargeFilesOfNulsAreComparedAsBytes) {
 }
 
 }  // namespace
+
+// Members that cannot be extracted (a damaged one) and members whose names
+// the system would take as a device ("CON .txt", "CONIN$", "con..x"): the
+// damaged one fails with its reason, the others are extracted under a name
+// of their own, and no file or folder is left in the temporary directory.
+TEST_F(CliHostileInput, MembersThatFailOrNameDevicesLeaveNoFolder) {
+    std::string damaged = clitest::makeStoredZip({{"BAD.TXT", "bad\n"}, {"OK.TXT", "ok\n"}});
+    damaged[0] = 'X';  // the first local header no longer is one
+    write("DAMAGED.ZIP", damaged);
+    write("DEVICES.ZIP", clitest::makeStoredZip({{"CON .txt", "console\n"}, {"CONIN$", "input\n"}, {"con..x", "x\n"}}));
+    write("A.TXT", "console\n");
+
+    ProgramResult result = run({"--open", "BAD.TXT", "DAMAGED.ZIP", "DAMAGED.ZIP"});
+    EXPECT_EQ(2, result.exitCode) << result.out;
+    EXPECT_NE(std::string::npos, result.err.find("damaged")) << result.err;
+    expectNoTemporaryFiles();
+
+    for (const char* member : {"CON .txt", "CONIN$", "con..x"}) {
+        result = run({"--open", member, "DEVICES.ZIP", "DEVICES.ZIP"});
+        EXPECT_EQ(0, result.exitCode) << member << ": " << result.err << result.out;
+        EXPECT_EQ("", result.err) << member;
+        expectNoTemporaryFiles();
+    }
+}

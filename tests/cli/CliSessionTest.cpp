@@ -16,6 +16,8 @@
 #include "engine/TextContent.h"
 #include "tests/support/FaultPlatform.h"
 #include "tests/support/TempDir.h"
+#include "tests/zip/ZipTestSupport.h"
+#include "zip/CentralDirectory.h"
 
 namespace {
 
@@ -325,4 +327,50 @@ TEST(CliSession, FailedSideGivesTheReason) {
     EXPECT_EQ("talve-cli: cannot open '" + dir.file("R.TXT") +
                   "': The file has more than 16,777,216 lines and cannot be compared",
               session.errorLine());
+}
+
+// Two archives alike in every member listed, but with more members than a
+// listing holds: the comparison saw a part, says so in the header and on
+// the console, and never answers "same" (2); a difference among the listed
+// members is a sure answer (1). The member limit is lowered for the test.
+TEST(CliSession, AComparisonOfACutListingNeverAnswersSame) {
+    struct LimitGuard {
+        ~LimitGuard() { CentralDirectory::setMemberLimitForTests(0); }
+    } guard;
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    auto archive = [&](const std::string& name, int members, int changed) {
+        ziptest::ArchiveBuilder builder;
+        for (int i = 0; i < members; ++i)
+            builder.add(ziptest::stored("m" + std::to_string(i), i == changed ? "changed" : "x"));
+        const ziptest::Bytes bytes = builder.build();
+        EXPECT_TRUE(TempDir::writeFile(dir.file(name), std::string(bytes.begin(), bytes.end())));
+        return dir.file(name);
+    };
+    const std::string left = archive("L.ZIP", 5, -1);
+    const std::string lateChange = archive("LATE.ZIP", 5, 4);
+    const std::string earlyChange = archive("EARLY.ZIP", 5, 1);
+
+    CentralDirectory::setMemberLimitForTests(3);
+    {
+        CliSession session;
+        const int status = session.compare(pairOf(left, lateChange), false);
+        EXPECT_EQ(kExitSame, status) << "the members listed are alike";
+        EXPECT_EQ(kExitTrouble, session.finalStatus(status));
+        EXPECT_NE(std::string::npos, session.incompleteNote().find("only the first 3 members listed"))
+            << session.incompleteNote();
+        DynStringPtr report = session.report(0);
+        ASSERT_TRUE(report);
+        EXPECT_NE(nullptr, std::strstr(report->str(), "(only the first 3 members listed)")) << report->str();
+    }
+    {
+        CliSession session;
+        const int status = session.compare(pairOf(left, earlyChange), false);
+        EXPECT_EQ(kExitDiffers, session.finalStatus(status));
+    }
+    CentralDirectory::setMemberLimitForTests(0);
+    CliSession session;
+    const int status = session.compare(pairOf(left, lateChange), false);
+    EXPECT_EQ(kExitDiffers, session.finalStatus(status)) << "within the limit the change is seen";
+    EXPECT_EQ("", session.incompleteNote());
 }

@@ -5,14 +5,20 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "dialogs/GaugeWindow.h"
 #include "resources/CommandIds.h"
 
 namespace {
 
 HINSTANCE module() { return GetModuleHandleA(nullptr); }
+
+// The progress dialog's template names the gauge class.
+void registerGaugeClass() { GaugeWindow::registerClass(module()); }
 
 INT_PTR CALLBACK quietProcedure(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
@@ -110,32 +116,32 @@ const std::vector<Template>& templates() {
              {kDefault, IDOK, "Ok", {10, 95, 40, 14}, false},
              {kButton, IDCANCEL, "Cancel", {85, 95, 40, 14}, false},
          }},
-        {kDirOptionsDialog, "Directory Comparison Options", {17, 31, 218, 160}, true,
+        {kDirOptionsDialog, "Directory Comparison Options", {17, 31, 262, 170}, true,
          {
-             {kCheck, kDirOptIgnoreDate, "&Date", {11, 18, 62, 10}, false},
-             {kCheck, kDirOptIgnoreSize, "&Size", {11, 30, 62, 10}, false},
-             {kCheck, kDirOptIgnoreSingles, "S&ingle files", {11, 42, 62, 10}, false},
-             {kCheck, kDirOptIgnoreSubdirs, "S&ubdirectories", {11, 54, 62, 10}, false},
-             {kRadio, kDirOptSortDate, "D&ate", {87, 18, 31, 12}, false},
-             {kRadio, kDirOptSortSize, "Si&ze", {87, 30, 31, 12}, false},
-             {kRadio, kDirOptSortName, "&Name", {87, 42, 31, 12}, false},
-             {kRadio, kDirOptSortExt, "&Ext", {87, 54, 31, 12}, false},
-             {kGroup, kDirOptSortGroup, "Sort by:", {82, 5, 41, 74}, false},
-             {kGroup, kDirOptIgnoreSingles, "Ignore:", {5, 5, 71, 74}, false},
-             {kRadio, kDirOptSortLeft, "Sort &Left Side", {134, 14, 62, 12}, false},
-             {kRadio, kDirOptSortRight, "Sort &Right Side", {134, 26, 63, 12}, false},
-             {kGroup, 0, "Sort Mode:", {129, 5, 83, 36}, false},
-             {kRadio, kDirOptShortNames, "&DOS (8.3) Filenames", {134, 52, 76, 12}, false},
-             {kRadio, kDirOptLongNames, "&Long Filenames", {134, 64, 76, 12}, false},
-             {kGroup, 0, "Filenames:", {129, 43, 83, 36}, false},
-             {kCheck, kDirOptContents, "Compare &contents", {11, 94, 200, 10}, false},
-             {kCheck, kDirOptWholeTree, "Include subdirectories (whole tree)", {11, 106, 200, 10}, false},
-             {kCheck, kDirOptGitignore, "Leave out what .&gitignore excludes", {11, 118, 200, 10}, false},
-             {kStatic, kDirOptExcludeLabel, "E&xclude:", {11, 132, 32, 8}, false},
-             {kEdit, kDirOptExclude, "", {45, 130, 167, 12}, false},
-             {kGroup, 0, "Contents and trees:", {5, 82, 207, 64}, false},
-             {kDefault, IDOK, "&Ok", {5, 148, 40, 14}, false},
-             {kButton, IDCANCEL, "&Cancel", {83, 148, 40, 14}, false},
+             {kCheck, kDirOptIgnoreDate, "&Date", {11, 18, 66, 10}, false},
+             {kCheck, kDirOptIgnoreSize, "&Size", {11, 30, 66, 10}, false},
+             {kCheck, kDirOptIgnoreSingles, "S&ingle files", {11, 42, 66, 10}, false},
+             {kCheck, kDirOptIgnoreSubdirs, "S&ubdirectories", {11, 54, 66, 10}, false},
+             {kRadio, kDirOptSortDate, "D&ate", {92, 18, 42, 12}, false},
+             {kRadio, kDirOptSortSize, "Si&ze", {92, 30, 42, 12}, false},
+             {kRadio, kDirOptSortName, "&Name", {92, 42, 42, 12}, false},
+             {kRadio, kDirOptSortExt, "&Ext", {92, 54, 42, 12}, false},
+             {kGroup, kDirOptSortGroup, "Sort by:", {86, 5, 52, 74}, false},
+             {kGroup, kDirOptIgnoreSingles, "Ignore:", {5, 5, 76, 74}, false},
+             {kRadio, kDirOptSortLeft, "Sort &Left Side", {150, 14, 100, 12}, false},
+             {kRadio, kDirOptSortRight, "Sort &Right Side", {150, 26, 100, 12}, false},
+             {kGroup, 0, "Sort Mode:", {144, 5, 113, 36}, false},
+             {kRadio, kDirOptShortNames, "&DOS (8.3) Filenames", {150, 52, 100, 12}, false},
+             {kRadio, kDirOptLongNames, "&Long Filenames", {150, 64, 100, 12}, false},
+             {kGroup, 0, "Filenames:", {144, 43, 113, 36}, false},
+             {kCheck, kDirOptContents, "Compare &contents", {11, 94, 240, 10}, false},
+             {kCheck, kDirOptWholeTree, "Include subdirectories (whole tree)", {11, 106, 240, 10}, false},
+             {kCheck, kDirOptGitignore, "Leave out what .&gitignore excludes", {11, 118, 240, 10}, false},
+             {kStatic, kDirOptExcludeLabel, "E&xclude:", {11, 132, 40, 8}, false},
+             {kEdit, kDirOptExclude, "", {53, 130, 198, 12}, false},
+             {kGroup, 0, "Contents and trees:", {5, 82, 252, 64}, false},
+             {kDefault, IDOK, "&Ok", {5, 151, 50, 14}, false},
+             {kButton, IDCANCEL, "&Cancel", {61, 151, 50, 14}, false},
          }},
     };
     return all;
@@ -202,15 +208,29 @@ TEST(DialogResources, SharedIdFindsTheSingleFilesBox) {
     DestroyWindow(dialog);
 }
 
-TEST(DialogResources, SelectDialogUsesTheSystemFont) {
-    // The template's font decides the dialog units: 10 point "System".
-    HRSRC resource = FindResourceA(module(), MAKEINTRESOURCEA(kSelectFilesDialog), MAKEINTRESOURCEA(5));
-    ASSERT_NE(resource, nullptr);
+// The face and point size a template asks for, read from its DLGTEMPLATEEX
+// (the templates are extended ones, so that DS_SHELLFONT applies).
+struct TemplateFont {
+    bool extended = false;
+    int points = 0;
+    std::string face;
+    DWORD style = 0;
+};
+
+TemplateFont templateFont(int id) {
+    TemplateFont font;
+    HRSRC resource = FindResourceA(module(), MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5));
+    if (resource == nullptr) return font;
     const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module(), resource)));
-    ASSERT_NE(bytes, nullptr);
-    // DLGTEMPLATE (18 bytes), then the menu, class and caption as 16-bit
-    // strings (or 0), then the point size and the face name.
-    const auto* words = reinterpret_cast<const uint16_t*>(bytes + 18);
+    if (bytes == nullptr) return font;
+    const auto* head = reinterpret_cast<const uint16_t*>(bytes);
+    font.extended = head[0] == 1 && head[1] == 0xFFFF;
+    if (!font.extended) return font;
+    std::memcpy(&font.style, bytes + 12, sizeof font.style);
+    // dlgVer, signature, helpID, exStyle, style, cDlgItems, x, y, cx, cy
+    // (26 bytes); then the menu, class and caption as 16-bit strings (or
+    // ordinals); then point size, weight, italic, charset and the face.
+    const auto* words = reinterpret_cast<const uint16_t*>(bytes + 26);
     for (int field = 0; field < 3; ++field) {
         if (*words == 0xFFFF) {
             words += 2;
@@ -219,11 +239,104 @@ TEST(DialogResources, SelectDialogUsesTheSystemFont) {
             ++words;
         }
     }
-    EXPECT_EQ(*words, 10);
-    ++words;
-    std::string face;
-    while (*words) face += static_cast<char>(*words++);
-    EXPECT_EQ(face, "System");
+    font.points = *words;
+    words += 3;  // point size, weight, italic and charset
+    while (*words) font.face += static_cast<char>(*words++);
+    return font;
+}
+
+const int kAllDialogs[] = {kSelectFilesDialog, kAboutDialog, kFileOptionsDialog, kDirOptionsDialog,
+                           kFindDialog,        kGoToLineDialog, kProgressDialog,  kFiltersDialog};
+
+TEST(DialogResources, EveryDialogUsesTheShellFont) {
+    for (int id : kAllDialogs) {
+        SCOPED_TRACE(id);
+        const TemplateFont font = templateFont(id);
+        ASSERT_TRUE(font.extended) << "a DIALOGEX template";
+        EXPECT_EQ(font.style & DS_SHELLFONT, static_cast<DWORD>(DS_SHELLFONT));
+        EXPECT_EQ(font.points, 8);
+        EXPECT_EQ(font.face, "MS Shell Dlg 2");
+    }
+}
+
+// The text of a control without its mnemonic marks.
+std::string shownText(HWND control) {
+    char text[256] = {};
+    GetWindowTextA(control, text, sizeof text);
+    std::string shown;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '&' && p[1] != '&') continue;
+        shown += *p;
+    }
+    return shown;
+}
+
+// Nothing is cut: every control lies inside its dialog, and every caption
+// fits its control in the dialog's font at this resolution (the test runs
+// again at 144 and 192 DPI: tests/dialogs/dialogs-at-dpi.sh).
+TEST(DialogResources, EveryControlAndCaptionFitsItsDialog) {
+    SetProcessDPIAware();
+    registerGaugeClass();
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    std::printf("logical DPI %d\n", dpi);
+    const int check = MulDiv(13, dpi, 96) + MulDiv(5, dpi, 96);  // the box and its gap
+    for (int id : kAllDialogs) {
+        SCOPED_TRACE(id);
+        HWND dialog = CreateDialogParamA(module(), MAKEINTRESOURCEA(id), nullptr, quietProcedure, 0);
+        ASSERT_NE(dialog, nullptr);
+        RECT client{};
+        GetClientRect(dialog, &client);
+        HFONT font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+        HDC dc = GetDC(dialog);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+            const LONG style = GetWindowLongA(control, GWL_STYLE);
+            if ((style & WS_VISIBLE) == 0) continue;
+            const std::string text = shownText(control);
+            SCOPED_TRACE(text);
+            RECT r{};
+            GetWindowRect(control, &r);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_GE(r.left, 0);
+            EXPECT_GE(r.top, 0);
+            EXPECT_LE(r.right, client.right) << "inside the dialog";
+            EXPECT_LE(r.bottom, client.bottom) << "inside the dialog";
+            char cls[32] = {};
+            GetClassNameA(control, cls, sizeof cls);
+            if (text.empty() || text == "...") continue;
+            SIZE extent{};
+            GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+            const int width = r.right - r.left, height = r.bottom - r.top;
+            if (lstrcmpiA(cls, "Button") == 0) {
+                const LONG kind = style & 0x0F;
+                if (kind == BS_GROUPBOX) {
+                    EXPECT_LE(extent.cx + MulDiv(12, dpi, 96), width) << "group caption";
+                } else if (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON || kind == BS_CHECKBOX ||
+                           kind == BS_RADIOBUTTON) {
+                    EXPECT_LE(extent.cx + check, width) << "box caption";
+                    EXPECT_LE(tm.tmHeight, height);
+                } else {
+                    EXPECT_LE(extent.cx + MulDiv(8, dpi, 96), width) << "button caption";
+                    EXPECT_LE(tm.tmHeight + 2, height);
+                }
+            } else if (lstrcmpiA(cls, "Static") == 0 && (style & SS_TYPEMASK) <= SS_RIGHT) {
+                // A label wraps at word breaks: all its lines must fit.
+                RECT need{0, 0, width, 0};
+                char raw[512] = {};
+                GetWindowTextA(control, raw, sizeof raw);
+                DrawTextA(dc, raw, -1, &need, DT_CALCRECT | DT_WORDBREAK);
+                EXPECT_LE(need.right, width) << "label";
+                EXPECT_LE(need.bottom, height) << "label";
+            }
+        }
+        SelectObject(dc, old);
+        ReleaseDC(dialog, dc);
+        DestroyWindow(dialog);
+    }
 }
 
 }  // namespace

@@ -220,6 +220,13 @@ public:
         failure = pageAnswer ? std::string() : pageFailure;
         return pageAnswer;
     }
+    // Talve's own help window, when no browser took the page.
+    std::vector<std::string> helpWindows;
+    bool helpWindowAnswer = false;
+    bool showHelpWindow(HWND, const char* page) override {
+        helpWindows.push_back(page ? page : "");
+        return helpWindowAnswer;
+    }
 
     static size_t filterLength(const char* filter) {
         if (!filter) return 0;

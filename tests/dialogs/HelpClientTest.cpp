@@ -3,10 +3,13 @@
 // and the system's own checks for the help file and the page.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
 #include "dialogs/HelpClient.h"
+#include "dialogs/HelpWindow.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
 namespace {
@@ -125,6 +128,65 @@ TEST_F(HelpClientTest, WithoutWinHelpOrItsFileThePageIsShownAndHelpNotStarted) {
         }
     }
     EXPECT_TRUE(services.boxes.empty());
+}
+
+// No browser takes the page: Talve's own window shows its text.
+TEST_F(HelpClientTest, WithoutABrowserThePageShowsInTalvesOwnWindow) {
+    services.helpFilePresent = false;
+    services.pageAnswer = false;
+    services.helpWindowAnswer = true;
+    HelpClient help(&owner);
+    EXPECT_EQ(help.showTopic(kContentsTopic), 1);
+    EXPECT_EQ(services.helpWindows, std::vector<std::string>{kHelpPage});
+    EXPECT_TRUE(services.boxes.empty()) << "no error when the own window shows it";
+}
+
+// The help window's text: headings set apart, lists and table rows as lines,
+// links to other pages with their targets, entities decoded, the head left
+// out.
+TEST(HelpWindow, ThePageTextKeepsHeadingsListsTablesAndLinks) {
+    const std::string html =
+        "<html><head><title>T</title><style>h1 { x: y; }</style></head><body>\n"
+        "<h1 id=\"contents\">Talve Help</h1>\n<p>Compare <b>two</b>\n   files &amp; folders.</p>\n"
+        "<h2>Keys</h2><table><tr><th>Key</th><th>Action</th></tr><tr><td><kbd>F3</kbd></td>"
+        "<td>Select &rarr; compare</td></tr></table>\n<ul><li>One</li><li>Two <a href=\"#keys\">keys</a></li>"
+        "<li>See <a href=\"https://example.org/x\">the site</a></li></ul></body></html>";
+    const std::wstring text = helpPageText(html);
+    EXPECT_EQ(text.find(L"T\r\n"), std::wstring::npos) << "the head's title is left out";
+    EXPECT_EQ(text.find(L"x: y"), std::wstring::npos) << "styles are left out";
+    EXPECT_NE(text.find(L"Talve Help\r\n=========="), std::wstring::npos);
+    EXPECT_NE(text.find(L"Compare two files & folders."), std::wstring::npos) << "blanks collapse, &amp;";
+    EXPECT_NE(text.find(L"Keys\r\n----"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Key  |  Action\r\nF3  |  Select \u2192 compare"), std::wstring::npos);
+    EXPECT_NE(text.find(L"- One\r\n- Two keys\r\n- See the site <https://example.org/x>"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"<"), text.find(L"<https")) << "no tag is left";
+}
+
+// The real page beside the program opens in the window and shows its text.
+TEST(HelpWindow, TheHelpPageShowsInAWindowOfItsOwn) {
+    char program[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    std::string dir = program;
+    dir.erase(dir.find_last_of('\\') + 1);
+    const std::string page = dir + "HELPTEST.HTM";
+    {
+        std::FILE* f = std::fopen(page.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("<h1>Talve Help</h1><p>Choose <b>File</b>.</p>", f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(HelpWindow::show(nullptr, page));
+    HWND window = HelpWindow::current();
+    ASSERT_NE(window, nullptr);
+    HWND text = GetWindow(window, GW_CHILD);
+    ASSERT_NE(text, nullptr);
+    wchar_t shown[256] = {};
+    GetWindowTextW(text, shown, 256);
+    EXPECT_EQ(std::wstring(shown), L"Talve Help\r\n==========\r\n\r\nChoose File.");
+    EXPECT_FALSE(HelpWindow::show(nullptr, dir + "NOSUCHPAGE.HTM"));
+    DestroyWindow(window);
+    EXPECT_EQ(HelpWindow::current(), nullptr);
+    std::remove(page.c_str());
 }
 
 TEST_F(HelpClientTest, NoHelpAtAllIsReported) {

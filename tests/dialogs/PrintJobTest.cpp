@@ -8,7 +8,9 @@
 
 #include "resources/CommandIds.h"
 #include "dialogs/PrintJob.h"
+#include "framework/Handle.h"
 #include "tests/dialogs/PrinterFake.h"
+#include "tests/support/Canvas.h"
 
 namespace {
 
@@ -416,3 +418,35 @@ TEST_F(PrintJobTest, DecodedTextIsPrintedAsItsCharacters) {
         job.finish(0);
     }
 }
+
+namespace {
+
+// The printed columns are those of the page layout whatever the printer
+// font's own advances: a substituted face must not push the right column
+// off the page.
+TEST(PrintedText, CharactersArePlacedAtThePrintPitch) {
+    auto inkIn = [](const testsupport::Canvas& canvas, int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < canvas.height(); ++y)
+                if (GetRValue(canvas.pixel(x, y)) < 128) return true;
+        return false;
+    };
+    FontHandle font(CreateFontA(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, VARIABLE_PITCH, "Tahoma"));
+    DialogServices services;
+    services.textPitch = 40;
+    testsupport::Canvas narrow(200, 30, RGB(255, 255, 255));
+    ASSERT_TRUE(narrow.valid());
+    SelectObject(narrow.dc(), font.get());
+    ASSERT_TRUE(services.textOut(narrow.dc(), 0, 0, "ll", 2));
+    EXPECT_TRUE(inkIn(narrow, 0, 20));
+    EXPECT_FALSE(inkIn(narrow, 20, 40)) << "the pitch, not the font's narrow advance";
+    EXPECT_TRUE(inkIn(narrow, 40, 60));
+    // A wide character takes two columns.
+    testsupport::Canvas wide(200, 30, RGB(255, 255, 255));
+    SelectObject(wide.dc(), font.get());
+    ASSERT_TRUE(services.textOutWide(wide.dc(), 0, 0, L"\x65E5l", 2));
+    EXPECT_FALSE(inkIn(wide, 60, 80));
+    EXPECT_TRUE(inkIn(wide, 80, 100)) << "the letter after it in column 2";
+}
+
+}  // namespace

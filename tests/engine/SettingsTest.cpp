@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/SettingOptions.h"
 #include "platform/Platform.h"
 #include "strings/FilePath.h"
 #include "tests/support/FaultPlatform.h"
@@ -314,6 +315,36 @@ TEST_F(SettingsFile, SaveThenLoadGivesTheSameRecord) {
     const std::string text = TempDir::readAll(path);
     EXPECT_NE(text.find("NormForeground=3 2 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Options=366"), std::string::npos) << text;
+}
+
+// Options given on a command line hold for one run: the INI file keeps
+// what it had, except for what the user changed during the run.
+TEST_F(SettingsFile, SessionValuesAreNotWrittenUnlessChangedSince) {
+    write("Options=102\r\nTabsize=8\r\nSortMode=1\r\nDirOptions=16\r\nExcludePatterns=.git\r\n");
+    settings.load();
+    const Settings::SessionValues stored = settings.sessionValues();
+    applyEdits({{SettingEdit::Field::Options, SettingEdit::Action::SetBits, kOptIgnoreCase | kOptIgnoreBlanks, ""},
+                {SettingEdit::Field::DirOptions, SettingEdit::Action::SetBits, kDirWholeTree, ""},
+                {SettingEdit::Field::Tabsize, SettingEdit::Action::Assign, 4, ""},
+                {SettingEdit::Field::ExcludePatterns, SettingEdit::Action::Append, 0, "*.o"}},
+               settings);
+    settings.holdForSession(stored);
+    EXPECT_EQ(settings.Options, 102 | kOptIgnoreCase | kOptIgnoreBlanks) << "the run compares with them";
+    EXPECT_EQ(settings.Tabsize, 4);
+    // During the run: the user turns ignoring spaces off again, hides the
+    // matching areas (F7) and sorts by size.
+    settings.Options &= ~(kOptIgnoreBlanks | kOptShowMatching);
+    settings.SortMode = kSortSize;
+    settings.save("", "", "", "");
+
+    Settings loaded;
+    loaded.iniFile.assign(path.c_str());
+    loaded.load();
+    EXPECT_EQ(loaded.Options, 102 & ~kOptShowMatching) << "case from the command line is not kept; F7 is";
+    EXPECT_EQ(loaded.DirOptions, 16);
+    EXPECT_EQ(loaded.Tabsize, 8);
+    EXPECT_EQ(loaded.SortMode, kSortSize) << "changed during the run";
+    EXPECT_STREQ(loaded.ExcludePatterns.str(), ".git");
 }
 
 TEST_F(SettingsFile, FailedWritesGoUnnoticed) {

@@ -4,6 +4,8 @@
 // under injected failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "cli/ReportFile.h"
@@ -262,6 +264,56 @@ TEST(HtmlReport, UnicodeRowsAreMarkedByCharacters) {
     EXPECT_NE(page.find("Gr\xC3\xBC<span class=\"i\">\xC3\x9F</span>e aus K\xC3\xB6ln"), std::string::npos) << page;
     EXPECT_NE(page.find("Gr\xC3\xBC<span class=\"i\">ss</span>e aus K\xC3\xB6ln"), std::string::npos) << page;
     EXPECT_EQ(page.find("&#xC3;"), std::string::npos) << "no piece of a UTF-8 sequence";
+}
+
+// A sink that refuses (the user's interrupt) stops the page where it is:
+// nothing more is made or handed on, also inside a line of megabytes, which
+// goes out in pieces of at most 1 MB that never split a UTF-8 sequence.
+TEST(HtmlReport, ASinkThatRefusesStopsThePage) {
+    TempDir dir;
+    std::string left, right;
+    for (int i = 0; i < 8 * 1024 * 1024 / 4; ++i) left += i % 3 ? "abÃ©" : "xâ¬";
+    right = left;
+    right[right.size() / 2] = 'Z';
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), left + "\nsame\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), right + "\nsame\n"));
+    ScopedSettings settings(0x04);
+    Compared c = compareFiles(dir.file("L.TXT"), dir.file("R.TXT"));
+    ASSERT_TRUE(c.ok);
+    SideText none;
+
+    // The whole page, for what a piece may hold.
+    std::string page;
+    size_t largest = 0;
+    const TextSink all = [&](const char* bytes, size_t n) {
+        page.append(bytes, n);
+        largest = std::max(largest, n);
+        return true;
+    };
+    HtmlReport whole(settings.record, all);
+    whole.fileSection(*c.document, "L.TXT", none, "R.TXT", none, "");
+    ASSERT_TRUE(whole.end());
+    EXPECT_GT(page.size(), left.size()) << "both lines are on the page";
+    EXPECT_LT(largest, size_t(4) << 20) << "a long line goes out in pieces";
+    EXPECT_EQ(page.find("&#xC3;"), std::string::npos) << "no piece ends inside a UTF-8 sequence";
+    EXPECT_EQ(page.find("&#xE2;"), std::string::npos) << "no piece ends inside a UTF-8 sequence";
+
+    // Refused at the first piece of markup: never asked again.
+    size_t handed = 0;
+    int askedAfter = 0;
+    bool refused = false;
+    const TextSink refusing = [&](const char*, size_t n) {
+        if (refused) ++askedAfter;
+        handed += n;
+        refused = refused || n > 0;
+        return !refused;
+    };
+    HtmlReport stopped(settings.record, refusing);
+    stopped.fileSection(*c.document, "L.TXT", none, "R.TXT", none, "");
+    EXPECT_FALSE(stopped.end());
+    EXPECT_TRUE(refused);
+    EXPECT_LT(handed, size_t(2) << 20);
+    EXPECT_EQ(askedAfter, 0);
 }
 
 TEST(ReportFile, ReplacesTheTargetOnlyWhenWhole) {

@@ -1,6 +1,8 @@
 // Splitting of the command line into tokens and the two paths.
 #include "shell/CommandLine.h"
 
+#include "engine/Settings.h"
+
 #include "document/CompareDocument.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,71 @@ TEST(CommandLine, MergeLines) {
         EXPECT_EQ((std::vector<std::string>{m.base, m.left, m.right, m.output, m.labelBase, m.labelLeft, m.labelRight}),
                   c.fields);
     }
+}
+
+// talve.exe takes talve-cli's comparison options, in the same spellings.
+TEST(CommandLine, ComparisonOptionsOfTheCliAreTaken) {
+    struct Case {
+        const char* description;
+        const char* line;
+        const char* left;
+        const char* right;
+        size_t edits;
+        int32_t options;     // Options after the edits, from 102
+        uint16_t dirOptions; // DirOptions after the edits, from 0x10
+        int32_t tabsize;
+        const char* error;   // part of the error; nullptr: none
+    } cases[] = {
+        {"--recursive is no path", "--recursive a b", "a", "b", 1, 102, 0x90, 8, nullptr},
+        {"grouped one-letter flags", "-iw a b", "a", "b", 2, 102 | 0x18, 0x10, 8, nullptr},
+        {"-r among the paths", "a -r b", "a", "b", 1, 102, 0x90, 8, nullptr},
+        {"a value after the option", "--tabsize 4 a b", "a", "b", 1, 102, 0x10, 4, nullptr},
+        {"a value after '='", "--tabsize=3 --no-expand-tabs a b", "a", "b", 2, 102 & ~0x40, 0x10, 3, nullptr},
+        {"exclusions and the sort key", "--exclude *.o --sort size a b", "a", "b", 2, 102, 0x10, 8, nullptr},
+        {"-- ends the options", "-- -r b", "-r", "b", 0, 102, 0x10, 8, nullptr},
+        {"an unknown option stays a path", "--recursve b", "--recursve", "b", 0, 102, 0x10, 8, nullptr},
+        {"a bad number", "--tabsize 0 a b", nullptr, nullptr, 0, 102, 0x10, 8, "--tabsize: '0' is not a number"},
+        {"a missing value", "a b --sort", nullptr, nullptr, 0, 102, 0x10, 8, "--sort needs a value"},
+        {"a flag with a value", "--recursive=1 a b", nullptr, nullptr, 0, 102, 0x10, 8, "takes no value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const CommandLinePaths paths = commandLinePaths(c.line);
+        if (c.error) {
+            EXPECT_NE(paths.error.find(c.error), std::string::npos) << paths.error;
+            continue;
+        }
+        EXPECT_EQ(paths.error, "");
+        expectText(paths.left, c.left);
+        expectText(paths.right, c.right);
+        EXPECT_EQ(paths.edits.size(), c.edits);
+        Settings record;
+        record.Options = 102;
+        record.DirOptions = 0x10;
+        applyEdits(paths.edits, record);
+        EXPECT_EQ(record.Options, c.options);
+        EXPECT_EQ(record.DirOptions, c.dirOptions);
+        EXPECT_EQ(record.Tabsize, c.tabsize);
+    }
+    const CommandLinePaths sorted = commandLinePaths("--sort size --exclude *.o a b");
+    Settings record;
+    applyEdits(sorted.edits, record);
+    EXPECT_EQ(record.SortMode, kSortSize);
+    EXPECT_NE(std::string(record.ExcludePatterns.str()).find("*.o"), std::string::npos);
+}
+
+// A merge line takes them too, so that the merge window can be asked to
+// ignore case as talve-cli --merge can.
+TEST(CommandLine, MergeLinesTakeComparisonOptions) {
+    const MergeCommandLine m = mergeCommandLine("--merge -i B L --tabsize 4 R -o O");
+    EXPECT_EQ(m.error, "");
+    EXPECT_EQ((std::vector<std::string>{m.base, m.left, m.right, m.output}),
+              (std::vector<std::string>{"B", "L", "R", "O"}));
+    Settings record;
+    record.Options = 102;
+    applyEdits(m.edits, record);
+    EXPECT_EQ(record.Options, 102 | kOptIgnoreCase);
+    EXPECT_EQ(record.Tabsize, 4);
 }
 
 }  // namespace

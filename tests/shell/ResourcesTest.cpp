@@ -77,8 +77,8 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         "popup &View",
         item(kCmdNextDifference, "&Next Difference\tTab"),
         item(kCmdPreviousDifference, "&Previous Difference\tBkSp"),
-        item(kCmdLeftScroll, "&Left Scroll\t->"),
-        item(kCmdRightScroll, "&Right Scroll\t<-"),
+        item(kCmdLeftScroll, "&Left Scroll\t<-"),
+        item(kCmdRightScroll, "&Right Scroll\t->"),
         item(kCmdStartOfLine, "&Start of Line\tHome"),
         item(kCmdEndOfLine, "&End of Line\tEnd"),
         "-",
@@ -109,6 +109,7 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         item(kCmdShowInline, "&Show Inline Differences"),
         item(kCmdInlineWords, "Inline Differences by &Words"),
         item(kCmdMarkMoved, "Mark &Moved Blocks"),
+        item(kCmdDarkTheme, "&Dark Theme"),
         "end",
         "end",
         "popup &Info",
@@ -147,6 +148,8 @@ TEST(Resources, AcceleratorTableHoldsEveryKey) {
         {FALT, VK_BACK, kCmdUndo},              {FCONTROL, 'Y', kCmdRedo},
         {FCONTROL, 'F', kCmdFind},              {FCONTROL, VK_F3, kCmdFindNext},
         {FCONTROL, 'G', kCmdGoToLine},          {FCONTROL, 'M', kCmdMovedOtherEnd},
+        // F3 chooses what to compare in every state, the empty window too.
+        {0, VK_F3, kCmdSelectFiles},
     };
     ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
     for (int i = 0; i < count; ++i) {

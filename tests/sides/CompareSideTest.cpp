@@ -377,6 +377,12 @@ TEST(CompareSide, TemporaryNamesCannotLeaveTheTemporaryDirectory) {
         {"COM1.LOG", "_COM1.LOG"},
         {"lpt9", "_lpt9"},
         {"CONSOLE.TXT", "CONSOLE.TXT"},
+        {"CON .txt", "_CON .txt"},
+        {"con..x", "_con..x"},
+        {"AUX  .c", "_AUX  .c"},
+        {"CONIN$", "_CONIN$"},
+        {"conout$.log", "_conout$.log"},
+        {"CONIN", "CONIN"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TemporaryFiles::cleanName(c.member), c.name) << (c.member ? c.member : "(none)");

@@ -541,6 +541,23 @@ TEST_F(DialogCommandsTest, MenuCommandsOpenTheirDialogs) {
     EXPECT_FALSE(printer.dialogFlags[1] & PD_PRINTSETUP);
 }
 
+// The empty window's hint says "Press F3": the key is an accelerator, so it
+// works before anything is compared (no mode is there to take keys yet).
+TEST_F(DialogCommandsTest, F3InTheEmptyWindowOpensSelectFiles) {
+    ASSERT_EQ(window->rowCount, -1) << "nothing is shown yet";
+    HACCEL table = LoadAcceleratorsA(GetModuleHandleA(nullptr), kResourceName);
+    ASSERT_NE(table, nullptr);
+    ModalDriver driver("Select Files/Directories", [&](HWND d) { post(d, IDCANCEL); });
+    MSG key{};
+    key.hwnd = window->windowHandle();
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_F3;
+    key.lParam = 1;
+    EXPECT_NE(TranslateAcceleratorA(window->windowHandle(), table, &key), 0);
+    EXPECT_TRUE(driver.ran());
+    DestroyAcceleratorTable(table);
+}
+
 TEST_F(DialogCommandsTest, ClosingTheWindowClosesHelpOnlyWhenItWasUsed) {
     struct Case {
         const char* description;

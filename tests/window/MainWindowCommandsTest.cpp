@@ -135,6 +135,44 @@ TEST_F(CommandsTest, NextDifferenceStepsWithThreeRowsOfContextAndBeepsAtTheEnd) 
     (void)w;
 }
 
+// The title band counts the differences and says which one a step showed;
+// a step past the last (or before the first) says so there as well as with
+// the beep.
+TEST_F(CommandsTest, TheBandCountsTheDifferencesAndSaysWhenTheStepsEnd) {
+    MainWindow& w = openHundred({40, 41, 80});
+    EXPECT_EQ(w.bandNote, "2 differences") << "rows 40 and 41 are one difference";
+    key(VK_TAB);
+    EXPECT_EQ(w.bandNote, "difference 1 of 2");
+    key(VK_TAB);
+    EXPECT_EQ(w.bandNote, "difference 2 of 2");
+    key(VK_TAB);
+    EXPECT_EQ(w.bandNote, "no more differences (2 of 2)");
+    key(VK_BACK);
+    EXPECT_EQ(w.bandNote, "difference 1 of 2");
+    key(VK_BACK);
+    EXPECT_EQ(w.bandNote, "no earlier difference (1 of 2)");
+    EXPECT_EQ(Prompts::beeps().size(), 2u) << "each end beeps too";
+
+    // The note is painted at the right end of the title band.
+    std::unique_ptr<wintest::Canvas> before = capture();
+    w.bandNote = "difference 2 of 2";
+    std::unique_ptr<wintest::Canvas> after = capture();
+    int changed = 0, changedLeftHalf = 0;
+    for (int y = 0; y < w.rowsTop; ++y)
+        for (int x = 0; x < w.clientWidth; ++x)
+            if (before->pixel(x, y) != after->pixel(x, y)) {
+                ++changed;
+                if (x < w.clientWidth / 2) ++changedLeftHalf;
+            }
+    EXPECT_GT(changed, 0) << "the band shows the note";
+    EXPECT_EQ(changedLeftHalf, 0) << "at the right end";
+
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("SAME1.TXT"), "same\r\n"));
+    ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("SAME2.TXT"), "same\r\n"));
+    open("SAME1.TXT", "SAME2.TXT");
+    EXPECT_EQ(w.bandNote, "no differences");
+}
+
 TEST_F(CommandsTest, DifferencesNearTheStartKeepTheRowsThatThereAre) {
     openHundred({1, 2, 6, 50});
     key(VK_TAB);

@@ -101,8 +101,12 @@ TEST_F(WindowTest, ResizingPutsTheSeparatorBackInTheMiddle) {
     EXPECT_EQ(w.separatorX, client.right / 2);
     EXPECT_EQ(w.usableHeight % w.fontHeight, 0);
     EXPECT_EQ(w.fullRows, (w.usableHeight - w.rowsTop) / w.rowHeight);
-    // The remembered placement follows the size.
-    EXPECT_EQ(record->cxWidth, 2 * GetSystemMetrics(SM_CXFRAME) + client.right - 1);
+    // The remembered placement follows the size: the window rectangle.
+    RECT outer{};
+    GetWindowRect(hwnd(), &outer);
+    EXPECT_EQ(record->cxWidth, 500);
+    EXPECT_EQ(record->cyHeight, 400);
+    EXPECT_EQ(record->cxWidth, outer.right - outer.left);
 }
 
 TEST_F(WindowTest, TheVerticalBarIsScaledForLongDocuments) {
@@ -247,11 +251,56 @@ TEST_F(WindowTest, MovingTheWindowRemembersItsPlace) {
     makeWindow();
     SetWindowPos(hwnd(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     pump();
-    POINT origin{0, 0};
-    ClientToScreen(hwnd(), &origin);
-    EXPECT_EQ(record->xLeft, origin.x - GetSystemMetrics(SM_CXFRAME));
-    EXPECT_EQ(record->yTop, origin.y - (GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYMENU) +
-                                        GetSystemMetrics(SM_CYCAPTION)));
+    EXPECT_EQ(record->xLeft, 40);
+    EXPECT_EQ(record->yTop, 30);
+}
+
+// Each start opens the window where and as large as the last one closed,
+// with or without scroll bars, and maximised when it closed maximised.
+TEST_F(WindowTest, TheWindowComesBackExactlyAfterTenRuns) {
+    std::string many;
+    for (int i = 0; i < 200; ++i) many += "line " + std::to_string(i) + " of a text longer than the window is wide, "
+                                          "so that both scroll bars show\r\n";
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        if (run > 0) record->load();  // what the last run wrote on closing
+        makeWindow();
+        if (run == 0) {
+            SetWindowPos(hwnd(), nullptr, 37, 21, 999, 699, SWP_NOZORDER);
+            pump();
+        }
+        if (run % 2 == 1) openTexts(many, many + "x\r\n");
+        pump();
+        RECT r{};
+        GetWindowRect(hwnd(), &r);
+        EXPECT_EQ(r.left, 37);
+        EXPECT_EQ(r.top, 21);
+        EXPECT_EQ(r.right - r.left, 999);
+        EXPECT_EQ(r.bottom - r.top, 699);
+        closeWindow();
+    }
+    EXPECT_EQ(record->cxWidth, 999);
+    EXPECT_EQ(record->cyHeight, 699);
+
+    makeWindow();
+    ShowWindow(hwnd(), SW_MAXIMIZE);
+    pump();
+    ASSERT_TRUE(IsZoomed(hwnd()));
+    closeWindow();
+    EXPECT_EQ(record->Maximized, 1);
+    EXPECT_EQ(record->cxWidth, 999) << "the size before maximising";
+
+    record->load();
+    makeWindow();
+    EXPECT_TRUE(IsZoomed(hwnd())) << "closed maximised, opens maximised";
+    ShowWindow(hwnd(), SW_RESTORE);
+    pump();
+    RECT r{};
+    GetWindowRect(hwnd(), &r);
+    EXPECT_EQ(r.left, 37);
+    EXPECT_EQ(r.right - r.left, 999);
+    closeWindow();
+    EXPECT_EQ(record->Maximized, 0);
 }
 
 }  // namespace

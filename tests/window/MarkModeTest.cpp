@@ -2,6 +2,11 @@
 // dragging a one-sided mark onto the other pane.
 #include "WindowTestSupport.h"
 
+#include "framework/Dialog.h"
+#include "window/ColourScheme.h"
+
+#include <algorithm>
+
 namespace {
 
 class MarkModeTest : public wintest::WindowTest {
@@ -150,6 +155,160 @@ TEST_F(MarkModeTest, ReleasingADragAnywhereElseOnlyClearsTheMark) {
     EXPECT_FALSE(doc().pairs.anyFlag(kPairLeftEdited | kPairRightEdited));
     EXPECT_EQ(rightLine(1), "B");
     (void)w;
+}
+
+// A quick press on an unmarked row dragged straight across to the other
+// pane copies that row there, as a drag of a marked row does; a mark that
+// first grew along the rows still marks both sides.
+TEST_F(MarkModeTest, AQuickDragAcrossCopiesThePressedRow) {
+    MainWindow& w = openLetters();
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(1), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, rightX(), rowMiddle(1), MK_LBUTTON);
+    EXPECT_EQ(w.cursorShape, kCursorDragCopy);
+    EXPECT_EQ(doc().markSides, 3) << "the target shows";
+    mouse(WM_LBUTTONUP, rightX(), rowMiddle(1));
+    EXPECT_EQ(modeCount(), 1u);
+    EXPECT_EQ(rightLine(1), "b");
+    EXPECT_EQ(rightLine(2), "C") << "only the pressed row";
+    EXPECT_TRUE(doc().pairs.getPair(1)->flags & kPairRightEdited);
+    EXPECT_EQ(doc().markAnchor, -1);
+
+    // Back on the origin pane before the release: only a mark.
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(2), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, rightX(), rowMiddle(2), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, leftX(), rowMiddle(2), MK_LBUTTON);
+    EXPECT_EQ(w.cursorShape, kCursorIBeam);
+    mouse(WM_LBUTTONUP, leftX(), rowMiddle(2));
+    EXPECT_EQ(rightLine(2), "C");
+    EXPECT_EQ(doc().markSides, 1);
+
+    // Down the rows first, then across: both sides marked, nothing copied.
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(4), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, leftX(), rowMiddle(5), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, rightX(), rowMiddle(5), MK_LBUTTON);
+    mouse(WM_LBUTTONUP, rightX(), rowMiddle(5));
+    EXPECT_EQ(doc().markSides, 3);
+    EXPECT_EQ(rightLine(5), "F");
+}
+
+// A line changed by an edit shows in the edited colour until it is saved,
+// though its row still differs.
+TEST_F(MarkModeTest, CopiedLinesShowInTheEditedColour) {
+    MainWindow& w = openLetters();
+    record->EditedBackground = RGB(0x12, 0xC4, 0x56);
+    mouse(WM_LBUTTONDOWN, leftX(), rowMiddle(1), MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, rightX(), rowMiddle(1), MK_LBUTTON);
+    mouse(WM_LBUTTONUP, rightX(), rowMiddle(1));
+    ASSERT_TRUE(doc().pairs.getPair(1)->flags & kPairRightEdited);
+    std::unique_ptr<wintest::Canvas> canvas = capture();
+    const int y = rowMiddle(1);
+    EXPECT_TRUE(canvas->contains(w.separatorX + 3, y - 2, w.clientWidth, y + 2, RGB(0x12, 0xC4, 0x56)))
+        << "the copied right line";
+    EXPECT_FALSE(canvas->contains(0, y - 2, w.separatorX - 2, y + 2, RGB(0x12, 0xC4, 0x56)))
+        << "the left line was not edited";
+    EXPECT_FALSE(canvas->contains(w.separatorX + 3, rowMiddle(2) - 2, w.clientWidth, rowMiddle(2) + 2,
+                                  RGB(0x12, 0xC4, 0x56)))
+        << "an unedited differing line keeps the difference colour";
+}
+
+// The right-click menu: what it offers, and what its commands do to the row
+// under the pointer.
+struct MenuChoice {
+    static std::vector<std::string>& items() {
+        static std::vector<std::string> v;
+        return v;
+    }
+    static std::vector<bool>& enabled() {
+        static std::vector<bool> v;
+        return v;
+    }
+    static UINT& answer() {
+        static UINT a = 0;
+        return a;
+    }
+    static UINT choose(HWND, HMENU menu, POINT) {
+        items().clear();
+        enabled().clear();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            char text[64] = {};
+            GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            items().push_back(text);
+            enabled().push_back((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) == 0);
+        }
+        return answer();
+    }
+};
+
+TEST_F(MarkModeTest, TheRightClickMenuActsOnTheRowUnderThePointer) {
+    MainWindow& w = openLetters();
+    w.prompts.contextMenu = MenuChoice::choose;
+    MenuChoice::answer() = kCmdCopyToRight;
+    mouse(WM_RBUTTONDOWN, leftX(), rowMiddle(2), MK_RBUTTON);
+    mouse(WM_RBUTTONUP, leftX(), rowMiddle(2));
+    ASSERT_GE(MenuChoice::items().size(), 3u);
+    EXPECT_EQ(MenuChoice::items()[0], "Copy to &Right");
+    EXPECT_TRUE(MenuChoice::enabled()[0]) << "the pressed left row is marked";
+    EXPECT_EQ(MenuChoice::items()[1], "Copy to &Left");
+    EXPECT_FALSE(MenuChoice::enabled()[1]);
+    EXPECT_EQ(rightLine(2), "c") << "the left row was copied over the right one";
+    EXPECT_TRUE(doc().pairs.getPair(2)->flags & kPairRightEdited);
+    EXPECT_EQ(modeCount(), 1u);
+
+    // A right drag still scrolls and opens no menu.
+    MenuChoice::items().clear();
+    mouse(WM_RBUTTONDOWN, leftX(), rowMiddle(1), MK_RBUTTON);
+    mouse(WM_MOUSEMOVE, leftX(), rowMiddle(1) + 3 * w.rowHeight, MK_RBUTTON);
+    mouse(WM_RBUTTONUP, leftX(), rowMiddle(1) + 3 * w.rowHeight);
+    EXPECT_TRUE(MenuChoice::items().empty());
+
+    // On the right pane the menu copies to the left; Find comes from it too.
+    MenuChoice::answer() = kCmdCopyToLeft;
+    mouse(WM_RBUTTONDOWN, rightX(), rowMiddle(5), MK_RBUTTON);
+    mouse(WM_RBUTTONUP, rightX(), rowMiddle(5));
+    EXPECT_EQ(doc().markAnchor, -1);
+    const AlignedPair* five = doc().pairs.getPair(5);
+    DynStringPtr left = doc().left.lineText(five->left);
+    EXPECT_STREQ(left ? left->str() : "", "F");
+    const bool hasFind = std::find(MenuChoice::items().begin(), MenuChoice::items().end(),
+                                   std::string("&Find...\tCtrl+F")) != MenuChoice::items().end();
+    EXPECT_TRUE(hasFind);
+
+    // The keyboard's menu key opens it at the current row.
+    MenuChoice::items().clear();
+    MenuChoice::answer() = 0;
+    w.markRow(3, 1);
+    send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd()), static_cast<LPARAM>(-1));
+    EXPECT_FALSE(MenuChoice::items().empty());
+}
+
+// The dark theme: Options > View > Dark Theme paints the panes, the
+// differences and the title band in the dark scheme, and back.
+TEST_F(MarkModeTest, TheDarkThemePaintsPanesAndBandsDark) {
+    MainWindow& w = openLetters();
+    record->Theme = kThemeLight;
+    w.applyColourScheme();
+    auto brightness = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+    std::unique_ptr<wintest::Canvas> light = capture();
+    const COLORREF lightPane = light->pixel(w.clientWidth - 3, rowMiddle(0));
+    const COLORREF lightBand = light->pixel(w.clientWidth / 2, 2);
+    EXPECT_EQ(lightPane, record->NormBackground);
+
+    command(kCmdDarkTheme);
+    EXPECT_EQ(record->Theme, kThemeDark);
+    EXPECT_TRUE(GetMenuState(GetMenu(hwnd()), kCmdDarkTheme, MF_BYCOMMAND) & MF_CHECKED);
+    std::unique_ptr<wintest::Canvas> dark = capture();
+    const ColourScheme scheme = ColourScheme::of(*record);
+    ASSERT_TRUE(scheme.dark);
+    EXPECT_EQ(dark->pixel(w.clientWidth - 3, rowMiddle(0)), scheme.normalBackground) << "an equal row";
+    EXPECT_EQ(dark->pixel(w.clientWidth - 3, rowMiddle(1)), scheme.differenceBackground) << "a differing row";
+    EXPECT_LT(brightness(dark->pixel(w.clientWidth - 3, rowMiddle(0))), 200);
+    EXPECT_LT(brightness(dark->pixel(w.clientWidth / 2, 2)), brightness(lightBand)) << "the band too";
+    EXPECT_TRUE(dialogColours().on) << "the dialogs follow";
+
+    command(kCmdDarkTheme);
+    EXPECT_EQ(record->Theme, kThemeLight);
+    EXPECT_FALSE(dialogColours().on);
+    EXPECT_EQ(capture()->pixel(w.clientWidth - 3, rowMiddle(0)), lightPane);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include "WindowTestSupport.h"
 #include "window/ViewPainter.h"
 
+#include <cstring>
+
+#include "framework/FontFallback.h"
+
 namespace {
 
 const COLORREF kNormFg = RGB(1, 2, 3);
@@ -23,6 +27,10 @@ protected:
         record->DiffBackground = kDiffBg;
         record->InlineForeground = kInlineFg;
         record->InlineBackground = kInlineBg;
+        // The pixel checks read the rows of the bitmap face, whose cells keep
+        // their top pixel row blank (the default face is a scalable one).
+        std::strcpy(record->font.lfFaceName, "Fixedsys");
+        record->font.lfHeight = 15;
     }
     // The left and right text areas' far ends, where short lines show only
     // their background.
@@ -404,8 +412,10 @@ protected:
         SetTextColor(c.dc(), kNormFg);
         SetBkColor(c.dc(), kNormBg);
         RECT all{0, 0, cells * cw + 8, rh};
-        ExtTextOutW(c.dc(), 2, 0, ETO_OPAQUE | ETO_CLIPPED, &all, text.data(), static_cast<UINT>(text.size()),
-                    const_cast<int*>(advances.data()));
+        // As the view draws it: a character the face lacks comes from a
+        // fallback face, in its own cells.
+        FontFallback::instance().textOut(c.dc(), 2, 0, all, text.data(), static_cast<int>(text.size()),
+                                         advances.data());
         SelectObject(c.dc(), old);
         std::vector<COLORREF> pixels;
         for (int y = 1; y < rh; ++y)

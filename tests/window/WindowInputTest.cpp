@@ -127,6 +127,34 @@ TEST_F(InputTest, DroppedFilesBecomeTheSides) {
     EXPECT_STREQ(doc().right.path.str(), c.c_str());
 }
 
+// WM_DROPFILES can come from any process with any handle: one that names no
+// file changes nothing and does not bring the window down.
+TEST_F(InputTest, ADropThatNamesNoFileIsIgnored) {
+    MainWindow& w = openTexts("one\r\n", "two\r\n");
+    const std::string left = doc().left.path.str(), right = doc().right.path.str();
+    HGLOBAL junk = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 3);
+    struct Case {
+        const char* description;
+        HGLOBAL handle;
+    } cases[] = {
+        {"a drop block without names", makeDrop({}, POINT{5, 40})},
+        {"no handle", nullptr},
+        {"a block too small for a drop", junk},
+        {"a handle that is no memory block", reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(0x12340))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        send(WM_DROPFILES, reinterpret_cast<WPARAM>(c.handle));
+        pump();
+        EXPECT_TRUE(IsWindow(w.windowHandle()));
+        EXPECT_STREQ(doc().left.path.str(), left.c_str());
+        EXPECT_STREQ(doc().right.path.str(), right.c_str());
+        EXPECT_TRUE(Prompts::boxes().empty());
+    }
+    EXPECT_NE(GlobalSize(junk), 0u) << "a block that is no drop is not freed";
+    GlobalFree(junk);
+}
+
 TEST_F(InputTest, ADropOnAModifiedComparisonAsksToSaveFirst) {
     ASSERT_TRUE(testsupport::TempDir::writeFile(dir.file("A.TXT"), "a\r\n"));
     openTexts("one\r\ntwo\r\n", "one\r\n");
@@ -216,6 +244,37 @@ TEST_F(InputTest, FindMarksTheRowFoundAndBringsItIntoView) {
     command(kCmdFindNext);
     EXPECT_EQ(doc().cursorRow, 1);
     EXPECT_EQ(Prompts::beeps().size(), 1u);
+}
+
+// The Find dialog stays open over the window: a hit under it moves it off
+// the row found, so the row can be seen.
+TEST_F(InputTest, FindMovesItsDialogOffTheRowFound) {
+    MainWindow& w = openLines(300);
+    SetWindowPos(hwnd(), nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    pump();
+    RECT box{}, band{};
+    bool covered = false;
+    dialogtest::ModalDriver driver("Find", [&](HWND d) {
+        // The dialog over the middle of the rows, where a hit will be shown.
+        RECT client{};
+        GetClientRect(hwnd(), &client);
+        POINT middle{0, w.rowsTop + 4 * w.rowHeight};
+        ClientToScreen(hwnd(), &middle);
+        SetWindowPos(d, nullptr, middle.x + 50, middle.y - 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetDlgItemTextA(d, kFindText, "other 245");
+        SendMessageA(d, WM_COMMAND, kFindNextButton, 0);
+        GetWindowRect(d, &box);
+        const int row = doc().distanceOfKind(doc().topRow, doc().cursorRow, 0);
+        band = RECT{0, w.rowsTop + row * w.rowHeight, w.clientWidth, w.rowsTop + (row + 1) * w.rowHeight};
+        MapWindowPoints(hwnd(), nullptr, reinterpret_cast<POINT*>(&band), 2);
+        covered = !(box.bottom <= band.top || box.top >= band.bottom);
+        dialogtest::finish(d, IDCANCEL);
+    });
+    command(kCmdFind);
+    ASSERT_TRUE(driver.ran());
+    EXPECT_EQ(doc().cursorRow, 245);
+    EXPECT_FALSE(covered) << "dialog " << box.top << ".." << box.bottom << ", row " << band.top << ".."
+                          << band.bottom;
 }
 
 TEST_F(InputTest, FindSaysWhenTheTextIsNowhere) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "tests/zip/ZipTestSupport.h"
+#include "zip/CentralDirectory.h"
 #include "zip/ZipArchive.h"
+#include "zip/ZipExtractor.h"
 
 using namespace ziptest;
 
@@ -267,5 +269,53 @@ TEST_F(ZipArchiveTest, CorruptedHeaderFieldsGiveTheirListing) {
         Bytes bytes = good;
         c.apply(bytes, b);
         EXPECT_EQ(list(write(bytes), ""), c.listing);
+    }
+}
+
+// A NUL inside a stored name is a byte of the name, shown as U+2400: the
+// member never reads as a shorter name, so it cannot hide the folder "a"
+// beside it, with or without a central directory, and it extracts by the
+// name it is listed under.
+TEST_F(ZipArchiveTest, NulInANameIsShownAndHidesNothing) {
+    const std::string nul("a\0b.txt", 7);
+    const std::string shown = "a\xE2\x90\x80" "b.txt";
+    for (const bool central : {true, false}) {
+        ArchiveBuilder builder;
+        builder.add(stored(nul, "zero")).add(stored("a/b/c/d/e/f/g.txt", "deep"));
+        if (!central) builder.withoutCentralDirectory();
+        const std::string path = write(builder.build(), central ? "central.zip" : "walked.zip");
+        const std::vector<std::string> top = names(list(path, ""));
+        EXPECT_EQ(top, (std::vector<std::string>{shown, "a"})) << (central ? "central" : "walk");
+        EXPECT_EQ(names(list(path, "a\\b\\c\\d\\e\\f\\")), std::vector<std::string>{"g.txt"});
+
+        ZipExtractor extractor(path.c_str());
+        const std::string out = tmp.file(central ? "nul-c.out" : "nul-w.out");
+        ASSERT_EQ(extractor.extractMember(nullptr, shown.c_str(), out.c_str()), 0) << extractor.errorText.str();
+        const Bytes bytes = readFileBytes(out);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "zero");
+    }
+}
+
+// A listing that stops at the member limit says so, from the central
+// directory and from the walk; one within the limit does not. (The limit is
+// lowered for the test: the real one is 4,194,304 members.)
+TEST_F(ZipArchiveTest, AListingCutAtTheMemberLimitSaysSo) {
+    struct LimitGuard {
+        ~LimitGuard() { CentralDirectory::setMemberLimitForTests(0); }
+    } guard;
+    CentralDirectory::setMemberLimitForTests(3);
+    for (const bool central : {true, false}) {
+        for (const int members : {3, 4, 6}) {
+            ArchiveBuilder builder;
+            for (int i = 0; i < members; ++i) builder.add(stored("m" + std::to_string(i), "x"));
+            if (!central) builder.withoutCentralDirectory();
+            const std::string path = write(builder.build(), "cut" + std::to_string(members) + ".zip");
+            ZipArchive archive(path.c_str());
+            ASSERT_EQ(archive.openRead(), 0);
+            int listed = 0;
+            while (archive.readNextEntry("")) ++listed;
+            EXPECT_EQ(listed, 3) << members << (central ? " central" : " walked");
+            EXPECT_EQ(archive.listingCut(), members > 3) << members << (central ? " central" : " walked");
+        }
     }
 }
