@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -112,15 +114,17 @@ TEST(TarArchive, TarballsOfThisRepositoryMatchGnuTar) {
     for (const Made& m : made) {
         SCOPED_TRACE(m.name);
         ASSERT_NE(run(m.command + " 2>&1"), "\x01failed");
-        const std::string listed = run("tar -tf '" + out + m.name + "'");
+        const std::string listed = run("tar --quoting-style=literal -tf '" + out + m.name + "'");
         ASSERT_NE(listed, "\x01failed");
         std::set<std::string> theirs;
+        std::map<std::string, std::string> stored;  // shown name -> the name as stored
         for (size_t at = 0; at < listed.size();) {
             const size_t end = listed.find('\n', at);
             const std::string line = listed.substr(at, end - at);
             at = end == std::string::npos ? listed.size() : end + 1;
             const std::string shown = shownName(line);
             if (!shown.empty()) theirs.insert(shown);
+            stored[shown] = line;
         }
         TarArchive::forgetListings();
         TarArchive archive(dir.file(m.name).c_str());
@@ -137,7 +141,10 @@ TEST(TarArchive, TarballsOfThisRepositoryMatchGnuTar) {
         for (const TarEntry& e : listing->entries) {
             if (e.isDirectory || e.isSymbolicLink) continue;
             std::string bytes;
-            ASSERT_TRUE(testsupport::TempDir::readFile(into + "/" + native(e.name), bytes)) << e.name;
+            // Read natively: a stored name may hold a backslash of its own.
+            std::ifstream file(into + "/" + stored[e.name], std::ios::binary);
+            ASSERT_TRUE(file.good()) << e.name;
+            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
             EXPECT_EQ(bytes.size(), e.size) << e.name;
             EXPECT_EQ(Crc32::of(bytes.data(), bytes.size()), e.crc) << e.name;
         }
