@@ -265,7 +265,23 @@ bool addPath(const char* text, std::vector<std::string>& paths, std::string& err
     return true;
 }
 
+// An empty argument names nothing: it is never taken as the current
+// directory, and the message says which path it stood for.
+bool emptyPath(const std::vector<std::string>& paths, bool merge, std::string& error) {
+    static const char* const kPair[] = {"left", "right"};
+    static const char* const kMerge[] = {"base", "left", "right"};
+    const size_t named = merge ? 3 : 2;
+    for (size_t i = 0; i < paths.size() && i < named; ++i) {
+        if (!paths[i].empty()) continue;
+        error = std::string("talve-cli: the ") + (merge ? kMerge[i] : kPair[i]) +
+                " path is missing (an empty argument names nothing)";
+        return true;
+    }
+    return false;
+}
+
 int assignPaths(const std::vector<std::string>& paths, CliOptions& options, std::string& error) {
+    if (emptyPath(paths, options.request == CliOptions::Request::Merge, error)) return kParseError;
     if (options.request == CliOptions::Request::Merge) {
         if (options.format != CliOptions::Format::Rows || !options.htmlFile.empty()) {
             error = "talve-cli: --merge cannot be combined with --unified, --brief or --html";

@@ -11,6 +11,8 @@
 #include "cli/InterruptMonitor.h"
 #include "engine/LineList.h"
 #include "engine/PairList.h"
+#include "engine/TextEncoding.h"
+#include "platform/Platform.h"
 #include "sides/CompareSide.h"
 #include "sides/DirectoryContent.h"
 #include "strings/FilePath.h"
@@ -25,15 +27,26 @@ char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// A name in one form for comparing: UTF-8. Names on the command line and
+// from the file system are ANSI on Windows (UTF-8 where the code page cannot
+// hold them), archive members' are UTF-8.
+std::string comparable(const std::string& name) {
+    return isValidUtf8(name.data(), name.size()) ? name : ansiToUtf8(name.data(), name.size());
+}
+
 // How closely an item name matches the name asked for: 3 byte for byte, 2
 // when trailing separators are ignored, 1 when letter case is ignored too,
-// 0 not at all.
-int matchQuality(const char* item, const std::string& wanted) {
+// 0 not at all. The item is the name the system knows the entry by; its
+// escapes (a POSIX name holding a backslash, '*' or '?') are taken back
+// first, so the name matches as the listing shows it, and both names are
+// compared in UTF-8, so that an ANSI argument finds a UTF-8 member.
+int matchQuality(const char* item, const std::string& wantedText) {
     if (item == nullptr) {
         return 0;
     }
-    std::string itemText(item);
-    if (itemText == wanted) {
+    const std::string itemText = comparable(platform::unescapeText(item));
+    const std::string wanted = comparable(wantedText);
+    if (itemText == wanted || item == wantedText) {
         return 3;
     }
     auto trimmed = [](std::string text) {
@@ -256,12 +269,12 @@ int CliSession::writeReport(int32_t width, ConsoleWriter& writer, int32_t column
     if (shown == nullptr) {
         return trouble("nothing was compared");
     }
-    writer.setUtf8(shown->textIsUtf8());
+    writer.setUtf8(shown->rowsTextIsUtf8());
     // Names and lines from files are quoted with their control characters
     // escaped, in the layout: a name holding CR LF cannot end a row.
     const int built = shown->textOfRows(
         width, [&writer](const char* bytes, size_t count) { return writer.write(bytes, count); },
-        columnLimit, true);
+        columnLimit, true, true);
     if (built == 0 && writer.finish()) {
         return kExitSame;
     }

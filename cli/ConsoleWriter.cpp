@@ -34,11 +34,29 @@ std::string messageLine(const std::string& text) {
     return line;
 }
 
+std::string escapedControls(const std::string& text, bool utf8) {
+    return utf8 ? escapedControlsUtf8(text.data(), text.size()) : escapedControls(text.data(), text.size());
+}
+
 ConsoleWriter::ConsoleWriter(std::FILE* out, bool convertLineEnds, bool escapeControls)
     : out_(out), buffer_(new char[kBufferSize]), convert_(convertLineEnds), escape_(escapeControls) {}
 
 bool ConsoleWriter::writeEscaped(const char* bytes, size_t count) {
+    // UTF-8 text is escaped by its characters: a sequence that this write
+    // cuts waits for its other bytes.
+    const bool utf8 = utf8_ && decoded_;
+    std::string joined;
+    if (!held_.empty()) {
+        joined = held_;
+        joined.append(bytes, count);
+        held_.clear();
+        bytes = joined.data();
+        count = joined.size();
+    }
     const char* end = bytes + count;
+    auto plain = [utf8](unsigned char c) {
+        return utf8 ? (c >= 0x20 && c < 0x7F) || c == '\t' : !isEscapedAnsiByte(c);
+    };
     while (bytes < end) {
         if (pendingCr_) {
             // A CR held back: a line end with the LF behind it, else escaped.
@@ -51,16 +69,30 @@ bool ConsoleWriter::writeEscaped(const char* bytes, size_t count) {
             if (!put("\\r", 2)) return false;
         }
         const char* run = bytes;
-        while (bytes < end && !isEscapedControl(static_cast<unsigned char>(*bytes))) ++bytes;
+        while (bytes < end && plain(static_cast<unsigned char>(*bytes))) ++bytes;
         if (bytes > run && !put(run, static_cast<size_t>(bytes - run))) return false;
         if (bytes == end) break;
-        const unsigned char c = static_cast<unsigned char>(*bytes++);
+        const unsigned char c = static_cast<unsigned char>(*bytes);
         if (c == '\r') {
+            ++bytes;
             pendingCr_ = true;
             continue;
         }
-        char escape[4];
-        if (!put(escape, escapeControl(c, escape))) return false;
+        char escape[8];
+        if (!utf8 || c < 0x80) {
+            ++bytes;
+            if (!put(escape, escapeControl(c, escape))) return false;
+            continue;
+        }
+        size_t escapeLength = 0;
+        const size_t used = nextUtf8Unit(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(end - bytes),
+                                         true, escape, escapeLength);
+        if (used == 0) {
+            held_.assign(bytes, static_cast<size_t>(end - bytes));
+            break;
+        }
+        if (!(escapeLength > 0 ? put(escape, escapeLength) : put(bytes, used))) return false;
+        bytes += used;
     }
     return true;
 }
@@ -136,6 +168,12 @@ bool ConsoleWriter::write(const char* bytes, size_t count) {
 
 bool ConsoleWriter::finish() {
     if (failed_) return false;
+    // Bytes of a UTF-8 sequence that never ended are escaped one by one.
+    for (const char c : held_) {
+        char escape[4];
+        if (!put(escape, escapeControl(static_cast<unsigned char>(c), escape))) return false;
+    }
+    held_.clear();
     if (pendingCr_) {
         pendingCr_ = false;
         if (!(escape_ ? put("\\r", 2) : put("\r", 1))) return false;

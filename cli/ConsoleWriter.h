@@ -18,7 +18,10 @@ public:
     // converted line ends), only CR LF is a line end; every other byte below
     // 0x20 but tab, and 0x7F, is written escaped: "\n" for LF, "\r" for CR,
     // "\xHH" (two lower-case hex digits) for the rest, so ESC [ 3 1 m comes
-    // out as the six characters \x1b[31m.
+    // out as the six characters \x1b[31m. Text set to UTF-8 also has its C1
+    // and bidirectional controls escaped ("\u009b", "\u202e") and every byte
+    // outside a well-formed sequence ("\x9b"); ANSI text the bytes its code
+    // page reads as C1 controls (strings/ControlEscapes.h).
     explicit ConsoleWriter(std::FILE* out, bool convertLineEnds = true, bool escapeControls = false);
     ConsoleWriter(const ConsoleWriter&) = delete;
     ConsoleWriter& operator=(const ConsoleWriter&) = delete;
@@ -56,11 +59,15 @@ private:
     bool decoded_ = false;     // setUtf8 was called: the text goes out in the system's form
     bool convert_ = true;      // convertLineEnds; without it the bytes go out untouched
     bool escape_ = false;      // escapeControls
+    std::string held_;         // the start of a UTF-8 sequence the last write cut (escaping only)
 };
 
 // text with its control characters escaped as an escaping ConsoleWriter
-// writes them (CR LF included: the text is one line).
+// writes them (CR LF included: the text is one line), as ANSI text.
 std::string escapedControls(const std::string& text);
+// The same for text that is UTF-8 with utf8 (C1 and bidirectional controls
+// and stray bytes escaped too), else ANSI.
+std::string escapedControls(const std::string& text, bool utf8);
 
 // A message in the console's form: one line. The engine's texts are laid out
 // for message boxes, with blank lines between a name and its reason; every

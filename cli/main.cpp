@@ -15,15 +15,38 @@
 #include "cli/ConsoleWriter.h"
 #include "cli/MergeCommand.h"
 #include "engine/Settings.h"
+#include "engine/TextEncoding.h"
 #include "sides/TemporaryFiles.h"
 
 namespace {
 
+// A message line may quote names and texts from files; it is written as
+// its bytes are, so it is escaped in the form the console reads them: UTF-8
+// on POSIX, on Windows the ANSI code page unless the line holds UTF-8.
+std::string consoleLine(const std::string& line) {
+#ifdef _WIN32
+    const bool utf8 = isUtf8Name(line.data(), line.size());
+#else
+    const bool utf8 = true;
+#endif
+    return escapedControls(line, utf8) + "\n";
+}
+
 int fail(const std::string& line) {
-    // The line may quote names and texts from files, and the engine's
-    // messages are laid out for message boxes.
-    (void)writeText((escapedControls(messageLine(line)) + "\n").c_str(), stderr);
+    // The engine's messages are laid out for message boxes: one line here.
+    (void)writeText(consoleLine(messageLine(line)).c_str(), stderr);
     return kExitTrouble;
+}
+
+// The Options bits that the edits of the command line leave.
+int32_t optionsAfterEdits(int32_t bits, const std::vector<SettingEdit>& edits) {
+    for (const SettingEdit& edit : edits) {
+        if (edit.field != SettingEdit::Field::Options) continue;
+        if (edit.action == SettingEdit::Action::Assign) bits = edit.value;
+        else if (edit.action == SettingEdit::Action::SetBits) bits |= edit.value;
+        else if (edit.action == SettingEdit::Action::ClearBits) bits &= ~edit.value;
+    }
+    return bits;
 }
 
 // Everything that owns documents lives in here, so that their temporary
@@ -36,14 +59,18 @@ int run(const CliOptions& options) {
     using Format = CliOptions::Format;
     // A patch is exact unless the user asks for an ignore option: the
     // built-in defaults that ignore trailing blanks and expand tabs are
-    // left out for it (an INI file or the command line can set them).
-    if (options.format == Format::Unified && options.iniFile.empty()) {
+    // left out for it (an INI file or the command line can set them). The
+    // brief answer is the patch's, so the same holds for it.
+    const bool patchLike = options.format == Format::Unified || options.format == Format::Brief;
+    if (patchLike && options.iniFile.empty()) {
         session.settings().Options &= ~(kOptIgnoreTrailing | kOptExpandTabs);
     }
     std::string error;
     // Filters stored in an --ini file judge whole differences too: no quick reading.
-    if (options.format == Format::Brief && options.htmlFile.empty() && briefByReading(options) &&
-        !session.settings().filters.hasEnabled()) {
+    if (options.format == Format::Brief && options.htmlFile.empty() && !session.settings().filters.hasEnabled() &&
+        briefByReading(options, CompareOptions(static_cast<uint32_t>(optionsAfterEdits(session.settings().Options,
+                                                                                         options.edits)),
+                                               session.settings().Tabsize))) {
         applyEdits(options.edits, session.settings());
         ConsoleWriter writer(stdout);
         const int answer = writeQuickBrief(options, session, writer, error);
@@ -68,10 +95,15 @@ int run(const CliOptions& options) {
         break;
     }
     case Format::Unified:
-        if (writeUnified(session, options, writer, error) != kExitSame) return fail(error);
+        // The status is the patch's: 1 whenever it holds a hunk (or a
+        // binary or one-sided entry), as GNU diff answers.
+        status = writeUnified(session, options, writer, error);
+        if (status == kExitTrouble) return fail(error);
         break;
     case Format::Brief:
-        if (writeBrief(session, status, writer, error) != kExitSame) return fail(error);
+        // The same answer as the patch's.
+        status = writeBrief(session, options, status, writer, error);
+        if (status == kExitTrouble) return fail(error);
         break;
     case Format::None:
         break;
@@ -79,7 +111,7 @@ int run(const CliOptions& options) {
     // A listing cut by a limit is said in the report's header; the console
     // says it too, and a comparison that saw only a part never answers 0.
     const std::string note = session.incompleteNote();
-    if (!note.empty()) (void)writeText((escapedControls(note) + "\n").c_str(), stderr);
+    if (!note.empty()) (void)writeText(consoleLine(note).c_str(), stderr);
     return session.finalStatus(status);
 }
 
@@ -90,7 +122,7 @@ int runMerge(const CliOptions& options) {
         return fail(command.errorLine());
     }
     if (!command.noteLine().empty()) {
-        (void)writeText((escapedControls(command.noteLine()) + "\n").c_str(), stderr);
+        (void)writeText(consoleLine(command.noteLine()).c_str(), stderr);
     }
     return status;
 }

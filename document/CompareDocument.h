@@ -257,6 +257,10 @@ public:
     // True when textOfRows gives UTF-8: one side's file is Unicode, or a
     // side holds a line its ANSI code page cannot (see lineIsUtf8).
     bool textIsUtf8() const;
+    // True when the two-column text (both sides, with the header) is UTF-8:
+    // textIsUtf8, or a shown name holds UTF-8 (a POSIX file name, an archive
+    // member's, a label typed on POSIX), which an ANSI text would misread.
+    bool rowsTextIsUtf8();
     // The same text, without its terminating NUL, handed to sink in pieces
     // of at most kTextPiece bytes, never held whole. A piece ends at a line
     // end unless one line alone is longer than a piece, and never splits a
@@ -265,16 +269,19 @@ public:
     // the piece buffer could not be allocated or sink is empty (no call).
     // A columnLimit above 0 also cuts each side's part of a two-column line
     // (its number and text) to at most that many characters, the last two
-    // of a cut part replaced by ".."; the left part, which every row pads
-    // to the column, also to 8 times the mean left part when that is less
-    // (but never below 80). So no line is wider than twice the limit and a
-    // few characters, and padding adds at most 8 times the left parts'
-    // bytes and 80 bytes a row.
+    // of a cut part replaced by "..". The left column, to which every row
+    // pads its left part, is the widest left part; with boundPadding, when
+    // a left part is over 1,024 characters, it is at most 8 times the mean
+    // left part (but never below 80), and a left part longer than the
+    // column is still written whole (up to its cut), the marker right
+    // behind it. So no part is cut to keep the columns, and padding adds at
+    // most 1,024 bytes a row, or 8 times the left parts' bytes and 80 a row,
+    // whatever the width.
     // With escapeControls the control characters of names and lines become
     // their escapes (strings/ControlEscapes.h) before the columns are
     // measured, so that no name or line can end a row or drive a terminal.
     [[nodiscard]] int textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit = 0,
-                                 bool escapeControls = false);
+                                 bool escapeControls = false, bool boundPadding = false);
     static constexpr size_t kTextPiece = 65536;
 
     // --- fields ---

@@ -171,11 +171,38 @@ std::string utf8Line(CompareSide& side, int32_t line) {
     return ansiToUtf8(text->str(), n);
 }
 
-// A side's name as UTF-8: names from the file system are ANSI, archive
-// member names are UTF-8 already.
+// A side's name as UTF-8. Names from the file system are ANSI on Windows
+// and UTF-8 on POSIX, archive member names are UTF-8, and one name can join
+// both (an archive's path, then a member): each part between separators is
+// kept when it is UTF-8 and read through the code page when it is not.
 std::string utf8Name(const char* name) {
     const size_t n = std::strlen(name);
-    return isValidUtf8(name, n) ? std::string(name, n) : ansiToUtf8(name, n);
+    if (isValidUtf8(name, n)) return std::string(name, n);
+    std::string out;
+    size_t start = 0;
+    while (start <= n) {
+        size_t end = start;
+        while (end < n && name[end] != '\\' && name[end] != '/') ++end;
+        const size_t length = end - start;
+        out += isValidUtf8(name + start, length) ? std::string(name + start, length) : ansiToUtf8(name + start, length);
+        if (end < n) out += name[end];
+        start = end + 1;
+    }
+    return out;
+}
+
+// Whether a shown name holds UTF-8 that an ANSI text would misread.
+bool nameIsUtf8(const char* name) {
+    const size_t n = std::strlen(name);
+    if (isUtf8Name(name, n)) return true;
+    size_t start = 0;
+    while (start < n) {
+        size_t end = start;
+        while (end < n && name[end] != '\\' && name[end] != '/') ++end;
+        if (isUtf8Name(name + start, end - start)) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 // The bytes of UTF-8 text that fit in `columns` display columns.
@@ -208,7 +235,8 @@ public:
             const std::string text = line == kNoLine ? std::string() : utf8Line(side, line);
             DynStringPtr expanded = textFromColumnUtf8(tabSize, text.c_str(), 0);
             wide_ = expanded ? expanded->str() : "";
-            if (escape_ && holdsControls(wide_.data(), wide_.size())) wide_ = escapedControls(wide_.data(), wide_.size());
+            if (escape_ && holdsControlsUtf8(wide_.data(), wide_.size()))
+                wide_ = escapedControlsUtf8(wide_.data(), wide_.size());
             textLength_ = displayColumns(wide_.data(), wide_.size());
             return;
         }
@@ -274,7 +302,10 @@ void fitColumns(int64_t& left, int64_t& right, int64_t width) {
 // The existing cut marker of row formatting: the last two shown characters
 // of a cut text become dots.
 constexpr char kCutMarker[] = "..";
-// The column limit's rule for the padded left column (see writeRows).
+// The rule for the padded left column (see writeRows): when a left part is
+// wider than kPathologicalPart, the column is at most kPaddingFactor times
+// the mean left part, but never below kNarrowestLimit.
+constexpr uint64_t kPathologicalPart = 1024;
 constexpr uint64_t kPaddingFactor = 8;
 constexpr uint64_t kNarrowestLimit = 80;
 
@@ -283,14 +314,14 @@ constexpr uint64_t kNarrowestLimit = 80;
 // each side's part of a two-column line to that many characters, marking
 // the cut.
 int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int32_t columnLimit = 0,
-              bool escapeControls = false) {
+              bool escapeControls = false, bool boundPadding = false) {
     PieceWriter out(output);
     if (!out.ready()) return -1;
     const bool marked = document.markAnchor >= 0 && (document.markSides & kBothSides) != 0;
     const int sides = marked ? (document.markSides & kBothSides) : kBothSides;
     const Settings* record = settings();
     const int tabSize = record ? record->Tabsize : kDefaultTabsize;
-    const bool unicode = document.textIsUtf8();
+    const bool unicode = sides == 3 ? document.rowsTextIsUtf8() : document.textIsUtf8();
 
     // Visits the rows taken, in order, until visit returns false.
     auto forEachRow = [&](auto&& visit) {
@@ -340,7 +371,8 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
     auto right = std::make_unique<LinePart>(unicode, escapeControls);
     auto shownName = [unicode, escapeControls](const std::string& name) {
         std::string text = unicode ? utf8Name(name.c_str()) : name;
-        return escapeControls ? escapedControls(text.data(), text.size()) : text;
+        if (!escapeControls) return text;
+        return unicode ? escapedControlsUtf8(text.data(), text.size()) : escapedControls(text.data(), text.size());
     };
     const std::string leftShown = shownName(document.left.titleName());
     const std::string rightShown = shownName(document.right.titleName());
@@ -370,43 +402,57 @@ int writeRows(CompareDocument& document, int32_t width, TextOutput& output, int3
     int64_t fittedRight = static_cast<int64_t>(widestRight);
     fitColumns(fittedLeft, fittedRight, width);
     if (columnLimit > 0) {
-        // Every row pads its left part to the left column: a few wide lines
-        // among many short ones would multiply the text. The left column
-        // stays within kPaddingFactor times the mean left part (and at
-        // least kNarrowestLimit), so padding adds at most that multiple of
-        // the left parts' bytes, plus a line's worth per row.
-        const uint64_t mean = rows > 0 ? leftTotal / rows : 0;
-        const int64_t leftLimit = static_cast<int64_t>(
-            std::min<uint64_t>(columnLimit, std::max<uint64_t>(kNarrowestLimit, mean * kPaddingFactor)));
-        fittedLeft = std::min<int64_t>(fittedLeft, leftLimit);
+        fittedLeft = std::min<int64_t>(fittedLeft, columnLimit);
         fittedRight = std::min<int64_t>(fittedRight, columnLimit);
     }
-    const uint64_t columnLeft = static_cast<uint64_t>(fittedLeft);
+    // cutLeft and cutRight: the most of a part that is written.
+    const uint64_t cutLeft = static_cast<uint64_t>(fittedLeft);
     const uint64_t columnRight = static_cast<uint64_t>(fittedRight);
+    // Every row pads its left part to the left column. That is the widest
+    // left part, unless the caller bounds the padding and a left part is
+    // over kPathologicalPart characters (a
+    // minified script, a binary file read as text): then a few wide lines
+    // among many short ones would multiply the text, and the column is at
+    // most kPaddingFactor times the mean left part (never below
+    // kNarrowestLimit), a wider left part being written whole (up to its
+    // cut) with the marker right behind it. So padding adds at most that
+    // multiple of the left parts' bytes plus kNarrowestLimit a row, or
+    // kPathologicalPart a row, and no part is ever cut to keep the columns.
+    uint64_t columnLeft = cutLeft;
+    if (boundPadding && widestLeft > kPathologicalPart) {
+        const uint64_t mean = rows > 0 ? leftTotal / rows : 0;
+        columnLeft = std::min<uint64_t>(cutLeft, std::max<uint64_t>(kNarrowestLimit, mean * kPaddingFactor));
+    }
     // Only the column limit marks its cuts: a width keeps its plain cut.
     const bool markCuts = columnLimit > 0 && static_cast<uint64_t>(columnLimit) >= sizeof kCutMarker;
 
     if (output.wantsSize()) {
-        if (columnRight < widestRight) {
-            // Printing cuts right parts: their cut lengths need one more walk.
-            rightTotal = 0;
+        uint64_t rowsTotal = rows * (columnLeft + 4) + rightTotal;
+        if (columnRight < widestRight || columnLeft < cutLeft) {
+            // Cut right parts, or left parts past the column: the row
+            // lengths need one more walk.
+            rowsTotal = 0;
             forEachRow([&](const AlignedPair& pair) {
+                left->load(document.left, pair.left, tabSize, true);
                 right->load(document.right, pair.right, tabSize, true);
-                rightTotal += std::min(right->length(), columnRight);
+                rowsTotal += std::max(std::min(left->length(), cutLeft), columnLeft) + 2 +
+                             std::min(right->length(), columnRight) + 2;
                 return true;
             });
         }
-        const uint64_t header = columnLeft + 2 + std::min<uint64_t>(std::strlen(rightName), columnRight) + 2;
+        const uint64_t header = std::max(std::min<uint64_t>(nameLength(leftName), cutLeft), columnLeft) + 2 +
+                                std::min<uint64_t>(std::strlen(rightName), columnRight) + 2;
         const uint64_t separator = columnLeft + 1 + columnRight + 1 + 2;
-        if (!output.expect(header + separator + rows * (columnLeft + 4) + rightTotal)) return -1;
+        if (!output.expect(header + separator + rowsTotal)) return -1;
     }
 
     auto writeLine = [&](auto&& writeLeft, uint64_t leftLength, const char* marker, auto&& writeRight,
                          uint64_t rightLength) {
+        const uint64_t shownLeft = std::min(leftLength, cutLeft);
         const uint64_t shownRight = std::min(rightLength, columnRight);
-        out.beginLine(columnLeft + 2 + shownRight + 2);
-        writeLeft(columnLeft);
-        if (leftLength < columnLeft) out.repeat(' ', columnLeft - leftLength);
+        out.beginLine(std::max(shownLeft, columnLeft) + 2 + shownRight + 2);
+        writeLeft(cutLeft);
+        if (shownLeft < columnLeft) out.repeat(' ', columnLeft - shownLeft);
         out.put(marker, 1);
         out.put(" ", 1);
         writeRight(shownRight);
@@ -522,8 +568,12 @@ bool CompareDocument::textIsUtf8() const {
     return unicodeSide(left) || unicodeSide(right);
 }
 
+bool CompareDocument::rowsTextIsUtf8() {
+    return textIsUtf8() || nameIsUtf8(left.titleName().c_str()) || nameIsUtf8(right.titleName().c_str());
+}
+
 DynStringPtr CompareDocument::textOfRows(int32_t width, int32_t columnLimit) {
-    if (textIsUtf8()) {
+    if (rowsTextIsUtf8()) {
         GrowingOutput grown;
         if (writeRows(*this, width, grown, columnLimit) != 0) return nullptr;
         return grown.take();
@@ -533,8 +583,9 @@ DynStringPtr CompareDocument::textOfRows(int32_t width, int32_t columnLimit) {
     return output.take();
 }
 
-int CompareDocument::textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit, bool escapeControls) {
+int CompareDocument::textOfRows(int32_t width, const TextSink& sink, int32_t columnLimit, bool escapeControls,
+                                bool boundPadding) {
     if (!sink) return -1;
     SinkOutput output(sink);
-    return writeRows(*this, width, output, columnLimit, escapeControls);
+    return writeRows(*this, width, output, columnLimit, escapeControls, boundPadding);
 }

@@ -227,6 +227,8 @@ int SafeWriter::open() {
         return openDirect();
     }
     if (kind == platform::NameKind::Link && !exists) return fail("is a link to nothing; it is not written through");
+    if (replaceOnly_ && (kind == platform::NameKind::Link || (exists && identity.isSymbolicLink)))
+        return fail("is a link; nothing is written through a link");
 
     removeLeftovers(target_);
     int handle = -1;
@@ -270,7 +272,9 @@ int SafeWriter::finish() {
         return closed ? kDone : fail("cannot be written");
     }
     bool ok = !failedWrite_;
-    if (ok && os.nameKind(target_.c_str()) != platform::NameKind::Free) {
+    if (ok && !modeFrom_.empty()) {
+        ok = os.copyOwnerAndMode(modeFrom_.c_str(), stream_.handle);
+    } else if (ok && os.nameKind(target_.c_str()) != platform::NameKind::Free) {
         ok = os.copyOwnerAndMode(target_.c_str(), stream_.handle);
         attributesCopied_ = os.copyExtendedAttributes(target_.c_str(), stream_.handle);
     } else if (ok) {
@@ -422,8 +426,9 @@ int SafeWriter::commit() {
     if (session.chooseBackup(target_.c_str(), backup, passedOver) != 0)
         return fail("no free name for the backup");
 
-    const bool inPlace = kind == platform::NameKind::Link || current.isSymbolicLink || current.links > 1 ||
-                         !attributesCopied_;
+    const bool link = kind == platform::NameKind::Link || current.isSymbolicLink;
+    if (replaceOnly_ && link) return fail("is a link; nothing is written through a link");
+    const bool inPlace = !replaceOnly_ && (link || current.links > 1 || !attributesCopied_);
     mode_ = inPlace ? Mode::InPlace : Mode::Replace;
     error_.clear();
     if (inPlace) {

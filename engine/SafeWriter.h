@@ -64,6 +64,16 @@ public:
     // Refuses a target that is not a file (a device, standard output)
     // rather than write it directly: a saved side was loaded from a file.
     void filesOnly() { allowDirect_ = false; }
+    // Never writes through a link or into a file with other names: a target
+    // that is a symbolic link is refused, and a file with other hard links
+    // (or whose attributes cannot be copied) is replaced by the new file all
+    // the same, so that its name holds the old or the new bytes at every
+    // moment. For copies between two folder trees.
+    void replaceOnly() { replaceOnly_ = true; }
+    // The written file takes the mode (and, where the process may, owner
+    // and group) of the file at path instead of the old target's or a new
+    // file's: a copy keeps its original's.
+    void modeFrom(const char* path) { modeFrom_ = path ? path : ""; }
 
     // Decides how to write and opens the file to write: kDone, or kFailed
     // with errorText.
@@ -126,6 +136,8 @@ private:
     bool ownsTemporary_ = false;
     bool attributesCopied_ = true;
     bool allowDirect_ = true;
+    bool replaceOnly_ = false;
+    std::string modeFrom_;
     bool failedWrite_ = false;
     bool finished_ = false;
     bool committed_ = false;

@@ -80,9 +80,13 @@ void Settings::readColour(const char* key, uint32_t& colour) {
 void Settings::load() {
     Options = readInt("Options", Options);
     Tabsize = readInt("Tabsize", Tabsize);
-    // A hand-edited tab size below 1 would make every tab stop meaningless.
-    if (Tabsize < 1) Tabsize = kDefaultTabsize;
+    // A hand-edited tab size below 1 would make every tab stop meaningless;
+    // one above what the dialog accepts would make every tab cost that many
+    // columns.
+    if (Tabsize < kMinTabsize) Tabsize = kDefaultTabsize;
+    if (Tabsize > kMaxTabsize) Tabsize = kMaxTabsize;
     SortMode = readInt("SortMode", SortMode);
+    if (SortMode < kSortName || SortMode > kSortSize) SortMode = kDefaultSortMode;
     DirOptions = static_cast<uint16_t>(readInt("DirOptions", DirOptions) & 0xFFFF);
     ExtractLimit = readInt("ExtractLimit", ExtractLimit);
     if (ExtractLimit < 1) ExtractLimit = kDefaultExtractLimit;

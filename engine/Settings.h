@@ -49,6 +49,11 @@ constexpr int32_t kDefaultSortMode = kSortName;
 constexpr const char* kDefaultExcludePatterns = ".git;.svn;.hg";
 
 constexpr int32_t kDefaultTabsize = 8;
+// The tab sizes the options dialog and the command line accept. A hand-edited
+// INI file is held to them on load: a tab size of millions would make every
+// tab of a line cost that many columns, in time and in memory.
+constexpr int32_t kMinTabsize = 1;
+constexpr int32_t kMaxTabsize = 99;
 
 // Megabytes that one extracted archive member may have at most (key
 // "ExtractLimit"); a larger member is refused, so that a small archive
@@ -98,7 +103,10 @@ public:
     Settings& operator=(const Settings&) = delete;
 
     // Reads every key from section "TALVE"; a missing key keeps the current
-    // value. Strings are cut to 512 characters, "FaceName" to 31.
+    // value. Strings are cut to 512 characters, "FaceName" to 31. Values are
+    // held to the ranges the dialogs accept: a tab size below 1 becomes the
+    // default and one above 99 becomes 99; a sort key other than 1 to 4
+    // becomes the default.
     void load();
     // Whether the INI file holds this program's settings: false on a first
     // start, before anything was ever saved.

@@ -170,6 +170,14 @@ public:
     // the owner cannot be kept). True on Windows, where replaceFile keeps the
     // attributes. False when the mode cannot be set.
     virtual bool copyOwnerAndMode(const char* from, int handle) = 0;
+    // Gives the open file the last-write time of the file at `from`, so that
+    // a copy lists with its original's date. False when it cannot (also in
+    // the base, for platforms that do not offer it).
+    virtual bool copyLastWrite(const char* from, int handle) {
+        (void)from;
+        (void)handle;
+        return false;
+    }
     // Makes `replacement` the file `target` and the old target the file
     // `backup`, which must not exist. The target's name never names nothing:
     // it holds the old file until the new one takes its place (POSIX: a hard

@@ -14,6 +14,7 @@
 #include "engine/Settings.h"
 #include "engine/TextEncoding.h"
 #include "report/SideText.h"
+#include "strings/ControlEscapes.h"
 
 namespace {
 
@@ -133,7 +134,17 @@ void appendHtmlEscaped(std::string& out, const char* bytes, size_t length) {
         } else {
             const size_t n = utf8Length(p + i, length - i);
             if (n > 0) {
-                out.append(bytes + i, n);
+                // A C1 or bidirectional control would act on the page (an
+                // override turns the text around): it is shown as its escape.
+                size_t used = 0;
+                const uint32_t cp = decodeUtf8(p + i, n, used);
+                if (isEscapedCodePoint(cp)) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(cp));
+                    out += escape;
+                } else {
+                    out.append(bytes + i, n);
+                }
                 i += n;
                 continue;
             }

@@ -30,6 +30,8 @@ public:
     std::string_view line(int32_t i) const;
     // The bytes of lines first .. first + count - 1, in one piece.
     std::string_view lines(int32_t first, int32_t count) const;
+    // Every byte: the file's as it is, or the listing's lines.
+    std::string_view bytes() const { return bytes_; }
 
     // The file's last write, when the side is a file.
     bool hasTime = false;

@@ -4,6 +4,7 @@
 #include "engine/LineList.h"
 #include "engine/PairList.h"
 #include "engine/ProgressMonitor.h"
+#include "platform/Platform.h"
 #include "sides/DirectoryContent.h"
 
 namespace {
@@ -20,10 +21,20 @@ bool readableOrAbsent(CompareDocument& directory, int32_t row, int side) {
 }  // namespace
 
 std::string itemPathPart(const std::string& item) {
-    std::string part = item;
-    while (!part.empty() && (part.back() == '\\' || part.back() == '/')) part.pop_back();
-    for (char& c : part) {
-        if (c == '\\') c = '/';
+    std::string part;
+    size_t start = 0;
+    bool first = true;
+    while (start <= item.size()) {
+        size_t end = item.find_first_of("\\/", start);
+        if (end == std::string::npos) end = item.size();
+        const std::string component = item.substr(start, end - start);
+        const bool drive = first && component.size() == 2 && component[1] == ':';
+        first = false;
+        if (!component.empty() && component != "." && component != ".." && !drive) {
+            if (!part.empty()) part += '/';
+            part += platform::unescapeText(component.c_str());
+        }
+        start = end + 1;
     }
     return part;
 }

@@ -29,6 +29,10 @@ struct TreeEntry {
 [[nodiscard]] int walkFilePairs(CompareDocument& directory, const std::function<bool(TreeEntry&)>& visit,
                                 std::string& error);
 
-// An item name as a path part: without a trailing backslash, backslashes
-// turned into slashes.
+// An item name as a path part of a report, as the listing shows it: its
+// components joined with slashes, with the escapes of the system's names
+// taken back (a POSIX name holding a backslash shows it), and normalised
+// so that no tool reading a report's names is led out of the tree: empty,
+// "." and ".." components, and a drive ("C:") in front, are left out (an
+// archive member may be called "../../x" or "/etc/x").
 std::string itemPathPart(const std::string& item);

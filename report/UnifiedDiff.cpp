@@ -9,6 +9,7 @@
 
 #include "engine/PairList.h"
 #include "report/SideText.h"
+#include "strings/ControlEscapes.h"
 
 namespace {
 
@@ -152,10 +153,17 @@ std::vector<DiffRow> oneSidedRows(int32_t lineCount, int side) {
 }
 
 std::string quoteDiffName(const std::string& name) {
+    // Quoted C-style, as GNU diff quotes: a name with a control character
+    // (C0, DEL, C1 or bidirectional, or a byte outside a well-formed UTF-8
+    // sequence) or a double quote. Inside the quotes every byte above 0x7F
+    // is written in octal, so no byte of the name reaches a terminal raw. A
+    // backslash alone needs no quotes: GNU patch and git apply take an
+    // unquoted name as it stands (a Windows label keeps its backslashes).
     bool quote = false;
     for (unsigned char c : name) {
         if (c < 0x20 || c == 0x7F || c == '"') quote = true;
     }
+    if (!quote && holdsControlsUtf8(name.data(), name.size())) quote = true;
     if (!quote) {
         return name;
     }
@@ -172,7 +180,7 @@ std::string quoteDiffName(const std::string& name) {
         case '\f': out += "\\f"; break;
         case '\v': out += "\\v"; break;
         default:
-            if (c < 0x20 || c == 0x7F) {
+            if (c < 0x20 || c >= 0x7F) {
                 char octal[8];
                 std::snprintf(octal, sizeof octal, "\\%03o", c);
                 out += octal;
@@ -225,7 +233,8 @@ std::string diffHeader(const std::string& name, const SideText& side) {
 
 bool writeUnifiedDiff(const std::vector<DiffRow>& rows, const SideText& left, const SideText& right,
                       const UnifiedOptions& options, const std::string& leftHeader,
-                      const std::string& rightHeader, const TextSink& sink) {
+                      const std::string& rightHeader, const TextSink& sink, bool* hunks) {
+    if (hunks) *hunks = false;
     const Groups lg(left);
     const Groups rg(right);
     std::vector<ContextPair> pairs = contextPairs(rows, left, right, lg, rg, options.compare.relaxed());
@@ -291,6 +300,7 @@ bool writeUnifiedDiff(const std::vector<DiffRow>& rows, const SideText& left, co
         if (!headerWritten) {
             out.add("--- " + leftHeader + "\n+++ " + rightHeader + "\n");
             headerWritten = true;
+            if (hunks) *hunks = true;
         }
         const int32_t lead = std::min(context, changes[first].l0);
         const int32_t l0 = changes[first].l0 - lead;

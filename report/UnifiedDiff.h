@@ -49,8 +49,10 @@ std::vector<DiffRow> rowsOf(CompareDocument& document);
 std::vector<DiffRow> oneSidedRows(int32_t lineCount, int side);
 
 // The header of a file: "--- NAME\tTIME" / "+++ NAME\tTIME". The name is
-// written as it is unless it holds a control character, a double quote or
-// a backslash next to those: then it is quoted C-style as GNU diff does.
+// written as it is unless it holds a control character (C0, DEL, C1, a
+// bidirectional control, or a byte outside well-formed UTF-8) or a double
+// quote: then it is quoted C-style as GNU diff does, with every byte above
+// 0x7F in octal.
 std::string quoteDiffName(const std::string& name);
 // A time as GNU diff writes it: "2026-12-21 03:23:49.000000000 +0100", in
 // the local zone whose offset the C library reports for that moment.
@@ -60,11 +62,12 @@ std::string epochDiffTime();
 
 // Writes the patch of one file pair: nothing when no change is found, else
 // the two header lines (leftHeader and rightHeader are the texts after
-// "--- " and "+++ ") and the hunks. False when sink refused a piece.
+// "--- " and "+++ ") and the hunks. False when sink refused a piece. With
+// hunks given, it tells whether a hunk was written.
 [[nodiscard]] bool writeUnifiedDiff(const std::vector<DiffRow>& rows, const SideText& left,
                                     const SideText& right, const UnifiedOptions& options,
                                     const std::string& leftHeader, const std::string& rightHeader,
-                                    const TextSink& sink);
+                                    const TextSink& sink, bool* hunks = nullptr);
 
 // The header text of a side: its name (quoted when needed), a tab, and its
 // time or, without one, the epoch.

@@ -70,6 +70,16 @@ enum CommandId : int {
     kCmdTakeLeftThenRight = 174,
     kCmdTakeRightThenLeft = 175,
     kCmdShowBase = 176,
+    // Folder operations on the rows of a directory comparison (the Folder
+    // menu); also listed by the right-click menu of a directory comparison.
+    kCmdCopyEntryToRight = 230,      // the marked rows' left files and folders to the right
+    kCmdCopyEntryToLeft = 231,
+    kCmdDeleteLeftEntry = 232,       // the marked rows' left files and folders
+    kCmdDeleteRightEntry = 233,
+    kCmdRenameLeftEntry = 234,       // the current row's left file or folder
+    kCmdRenameRightEntry = 235,
+    kCmdMakeRightLikeLeft = 236,     // synchronise the marked rows, or all, after a preview
+    kCmdMakeLeftLikeRight = 237,
     kCmdDescription = 202,
     kCmdHelpIndex = 211,
     kCmdHelpSearch = 212,
@@ -86,6 +96,8 @@ enum DialogResourceId : int {
     kGoToLineDialog = 6,
     kFiltersDialog = 7,
     kProgressDialog = 8,
+    kSyncPreviewDialog = 9,
+    kRenameDialog = 10,
     kProgressCaption = 181,          // the caption line
     kProgressGauge = 182,            // the gauge control
 };
@@ -161,6 +173,14 @@ enum GoToLineControlId : int {
 enum FiltersControlId : int {
     kFiltersText = 270,              // the filters, one a line
     kFiltersHelp = 271,
+};
+
+// Controls of the synchronisation preview (9) and the Rename dialog (10).
+enum FolderDialogControlId : int {
+    kSyncSummary = 300,              // "Make the right side like the left: 3 copied, ..."
+    kSyncList = 301,                 // one line per action
+    kRenameLabel = 310,
+    kRenameName = 311,
 };
 
 // Lines of the About box (2).

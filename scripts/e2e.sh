@@ -154,6 +154,7 @@ for case in same changed; do
 done
 
 [ -x scripts/e2e-typical.sh ] && { scripts/e2e-typical.sh "$out" || failures=$((failures + 1)); }
+[ -x scripts/e2e-folders.sh ] && { scripts/e2e-folders.sh "$out" || failures=$((failures + 1)); }
 [ -x scripts/e2e-mergewindow.sh ] && { scripts/e2e-mergewindow.sh "$out" || failures=$((failures + 1)); }
 
 echo "e2e: $failures failure(s); screenshots in $out"

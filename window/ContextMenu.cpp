@@ -22,6 +22,8 @@ void openMenu(MainWindow& window, POINT client) {
     if (window.isDirectoryComparison()) {
         add(menu, kCmdOpenRow, "&Open\tEnter", marked);
         add(menu, kCmdCopy, "&Copy\tCtrl+C", marked);
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        window.appendFolderCommands(menu);
     } else {
         add(menu, kCmdCopyToRight, "Copy to &Right", marked && doc.markSides == 1 && doc.splitMode == 0);
         add(menu, kCmdCopyToLeft, "Copy to &Left", marked && doc.markSides == 2 && doc.splitMode == 0);

@@ -74,6 +74,10 @@ struct WindowPrompts {
     // The right-click menu: the command chosen, 0 for none; none given:
     // TrackPopupMenu.
     UINT (*contextMenu)(HWND owner, HMENU menu, POINT screen) = nullptr;
+    // The Recycle Bin of the folder operations: whether the drive of path has
+    // one, and moving a file or folder into it (true done).
+    bool (*hasRecycleBin)(const char* path) = nullptr;
+    bool (*recycle)(const char* path, bool folder) = nullptr;
 };
 
 class MainWindow : public Window, public DocumentOwner, public SaveQuestions {
@@ -214,6 +218,30 @@ public:
     // the other end of its moved block: a moved line's partner is shown and
     // marked on its side. A beep when the row is in no moved block.
     void goToMovedPartner();
+
+    // --- folder operations on the rows of a directory comparison
+    //     (MainWindowFolders.cpp) ---
+
+    // Copies the marked rows' files and folders of side `from` (kLeftSide or
+    // kRightSide; the current row without a mark) to the other side, asking
+    // before a file is replaced (the replaced file is kept as its backup).
+    // Refused with a message when the other side is an archive.
+    void copyEntries(int from);
+    // Deletes the marked rows' files and folders of `side` after a
+    // confirmation naming them (to the Recycle Bin where the drive has one).
+    void deleteEntries(int side);
+    // Renames the current row's file or folder of `side` (Rename dialog).
+    void renameEntry(int side);
+    // Makes side `target` like the other for the marked rows (a mark of
+    // several rows) or the whole list: a preview, then the operations under
+    // the progress dialog with Cancel.
+    void synchronise(int target);
+    // Refreshes after a folder operation keeping the first row shown and the
+    // current row where they were.
+    void reloadInPlace();
+    // Appends the folder commands to a menu (the Folder menu's items, for a
+    // right-click menu), enabled as the shown comparison allows.
+    void appendFolderCommands(HMENU menu);
 
     // --- interaction ---
 

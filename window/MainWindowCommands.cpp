@@ -86,6 +86,14 @@ void MainWindow::onCommand(int command) {
         case kCmdGoToLine:
             (void)goToLineCommand(*this);
             break;
+        case kCmdCopyEntryToRight: copyEntries(kLeftSide); break;
+        case kCmdCopyEntryToLeft: copyEntries(kRightSide); break;
+        case kCmdDeleteLeftEntry: deleteEntries(kLeftSide); break;
+        case kCmdDeleteRightEntry: deleteEntries(kRightSide); break;
+        case kCmdRenameLeftEntry: renameEntry(kLeftSide); break;
+        case kCmdRenameRightEntry: renameEntry(kRightSide); break;
+        case kCmdMakeRightLikeLeft: synchronise(kRightSide); break;
+        case kCmdMakeLeftLikeRight: synchronise(kLeftSide); break;
         case kCmdRecompare:
             (void)recompare();
             break;

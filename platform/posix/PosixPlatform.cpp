@@ -387,6 +387,17 @@ bool PosixPlatform::copyOwnerAndMode(const char* from, int handle) {
     return fchmod(handle, mode) == 0;
 }
 
+bool PosixPlatform::copyLastWrite(const char* from, int handle) {
+    std::string sys;
+    if (!from || !systemPath(from, sys) || sys.empty()) return false;
+    struct stat source;
+    if (stat(sys.c_str(), &source) != 0) return false;
+    struct timespec times[2];
+    times[0] = source.st_atim;
+    times[1] = source.st_mtim;
+    return futimens(handle, times) == 0;
+}
+
 bool PosixPlatform::replaceFile(const char* target, const char* replacement, const char* backup) {
     std::string t, r, b;
     if (!systemPath(target, t) || !systemPath(replacement, r) || !systemPath(backup, b) || t.empty() ||

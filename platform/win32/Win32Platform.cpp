@@ -459,6 +459,14 @@ bool Win32Platform::copyOwnerAndMode(const char* from, int handle) {
     return from && *from && osHandle(handle) != INVALID_HANDLE_VALUE;
 }
 
+bool Win32Platform::copyLastWrite(const char* from, int handle) {
+    const HANDLE h = osHandle(handle);
+    if (!from || !*from || h == INVALID_HANDLE_VALUE) return false;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wideText(from).c_str(), GetFileExInfoStandard, &data)) return false;
+    return SetFileTime(h, nullptr, nullptr, &data.ftLastWriteTime) != 0;
+}
+
 bool Win32Platform::replaceFile(const char* target, const char* replacement, const char* backup) {
     if (!target || !replacement || !backup || !*target || !*replacement || !*backup) return false;
     const std::wstring to = wideText(target), from = wideText(replacement), aside = wideText(backup);

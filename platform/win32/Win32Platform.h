@@ -33,6 +33,7 @@ public:
     bool flushFile(int handle) override;
     bool flushFolderOf(const char* path) override;
     bool copyOwnerAndMode(const char* from, int handle) override;
+    bool copyLastWrite(const char* from, int handle) override;
     bool replaceFile(const char* target, const char* replacement, const char* backup) override;
     NameKind nameKind(const char* path) override;
     bool copyExtendedAttributes(const char* from, int handle) override;

@@ -211,13 +211,21 @@ Report parseReport(const std::string& text, bool cutParts) {
     for (size_t i = 2; i < report.lines.size(); ++i) {
         const std::string& line = report.lines[i];
         ReportRow row;
+        size_t at = L;  // the marker
         if (line.size() < L + 2 || (line[L] != '+' && line[L] != '|') || line[L + 1] != ' ') {
-            report.problem = "malformed row '" + line + "'";
-            return report;
+            // A left part wider than the column is written whole, the marker
+            // right behind it.
+            at = L;
+            while (at + 1 < line.size() && !((line[at] == '+' || line[at] == '|') && line[at + 1] == ' ')) ++at;
+            if (at + 1 >= line.size() || at <= L || line[at - 1] == ' ') {
+                report.problem = "malformed row '" + line + "'";
+                return report;
+            }
+            row.overflow = true;
         }
-        row.marker = line[L];
-        row.leftPart = line.substr(0, L);
-        row.rightPart = line.substr(L + 2);
+        row.marker = line[at];
+        row.leftPart = line.substr(0, at);
+        row.rightPart = line.substr(at + 2);
         if (!cutParts && (!parseSide(row.leftPart, true, row.left) || !parseSide(row.rightPart, false, row.right))) {
             report.problem = "malformed row '" + line + "'";
             return report;

@@ -40,6 +40,7 @@ struct ReportRow {
     RowSide right;
     std::string leftPart;   // the characters before the marker
     std::string rightPart;  // the characters after the marker and its blank
+    bool overflow = false;  // the left part is wider than the column: the marker follows it
 };
 
 struct Report {

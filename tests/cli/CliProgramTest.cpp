@@ -285,6 +285,35 @@ TEST(CliProgram, IniFileGivesTheStartingSettings) {
     }
 }
 
+// A tab size from an INI file is held to what --tabsize accepts: a tab
+// stop every 2,000,000,000 columns would cost that much per tab.
+TEST(CliProgram, IniTabSizesAreHeldToTheCommandLinesRange) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(TempDir::writeFile(dir.file("L.TXT"), std::string(100, '\t') + "x\n\ty\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("R.TXT"), "\tz\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("huge.ini"), "[TALVE]\r\nTabsize=2000000000\r\n"));
+    ASSERT_TRUE(TempDir::writeFile(dir.file("zero.ini"), "[TALVE]\r\nTabsize=0\r\n"));
+    struct Case {
+        const char* ini;
+        size_t blanks;  // before "y": one tab at the tab size in force
+    } cases[] = {{"huge.ini", 99}, {"zero.ini", 8}};
+    for (const Case& c : cases) {
+        ProgramResult result = runIn(dir, {"--ini", c.ini, "--hide-matching", "L.TXT", "R.TXT"});
+        EXPECT_EQ(1, result.exitCode) << c.ini << ": " << result.err;
+        Report report = parseReport(result.out);
+        ASSERT_TRUE(report.ok) << c.ini << ": " << report.problem;
+        bool found = false;
+        for (const ReportRow& row : report.rows) {
+            if (row.left.present && row.left.number == 2) {
+                EXPECT_EQ(std::string(c.blanks, ' ') + "y", row.left.text) << c.ini;
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << c.ini << "\n" << result.out;
+    }
+}
+
 // The filter options: exit statuses, the row marks, the patch that leaves
 // out hunks of filtered lines, the INI file's filters, and the messages of
 // bad filters (status 2, one line).
@@ -763,6 +792,11 @@ const TroubleCase kTroubleCases[] = {
     {"open in a text comparison", {"--open", "L.TXT", "L.TXT", "R.TXT"}, "not a directory comparison"},
     {"open a name no row has", {"--open", "NONE.TXT", "D1", "D2"}, "--open 'NONE.TXT': no row has that name"},
     {"ini file missing", {"--ini", "none.ini", "L.TXT", "R.TXT"}, "--ini 'none.ini': no such file"},
+    // An empty argument is never the current directory.
+    {"empty left path", {"", "R.TXT"}, "the left path is missing"},
+    {"empty right path", {"L.TXT", ""}, "the right path is missing"},
+    {"empty left path before two", {"", "L.TXT", "R.TXT"}, "the left path is missing"},
+    {"empty brief path", {"-q", "", "R.TXT"}, "the left path is missing"},
 #ifdef _WIN32
     // A drive that does not exist must not bring up a system box either.
     {"drive without a disk", {"Q:\\NOPE.TXT", "R.TXT"}, "'Q:\\NOPE.TXT': no such file, directory or pattern"},
@@ -925,17 +959,81 @@ TEST_F(CliHostileInput, WideLinesAreCutUnlessAWidthIsGiven) {
     ASSERT_GE(last.leftPart.size(), 2u);
     EXPECT_EQ("..", last.leftPart.substr(last.leftPart.size() - 2));
     EXPECT_EQ("..", last.rightPart.substr(last.rightPart.size() - 2));
-    // --width 0 asks for every line whole.
+    // --width 0 asks for every line whole; the rows are still padded only
+    // to a column bounded by the mean row, so the wide row runs past it.
     ProgramResult whole = run({"--width", "0", "L.JS", "R.JS"});
     EXPECT_EQ(1, whole.exitCode);
+    EXPECT_LT(whole.out.size(), 10 * (text.size() + other.size()));
     Report full = parseReport(whole.out);
     ASSERT_TRUE(full.ok) << full.problem;
+    EXPECT_TRUE(full.rows.back().overflow);
     expectSideReproduces(full, true, [&] {
         std::vector<std::string> lines;
         for (int k = 0; k < 500; ++k) lines.push_back("line " + std::to_string(k));
         lines.push_back(wide);
         return lines;
     }());
+}
+
+// One wide line against many short ones: every row pads its left part to
+// the left column, which stays near the mean row, whatever --width asks.
+TEST_F(CliHostileInput, PaddingIsBoundedByTheInputsEvenWithoutALimit) {
+    const std::string wide(50000, 'w');
+    std::string many;
+    for (int k = 0; k < 3000; ++k) many += "short line " + std::to_string(k) + "\n";
+    write("WIDE.TXT", wide + "\n");
+    write("MANY.TXT", many);
+    const size_t inputs = wide.size() + many.size();
+    struct Case {
+        std::vector<std::string> args;
+        bool wholeLine;  // the wide line is written whole
+    } cases[] = {
+        {{"--width", "0", "WIDE.TXT", "MANY.TXT"}, true},
+        {{"--width", "0", "MANY.TXT", "WIDE.TXT"}, true},
+        {{"--width", "2000000000", "WIDE.TXT", "MANY.TXT"}, true},
+        {{"WIDE.TXT", "MANY.TXT"}, false},
+        {{"--hide-matching", "--width", "0", "WIDE.TXT", "MANY.TXT"}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.args[c.args.size() - 2] + " " + c.args.back() + (c.wholeLine ? " whole" : " cut");
+        ProgramResult result = run(c.args);
+        EXPECT_EQ(1, result.exitCode) << what << ": " << result.err;
+        EXPECT_LT(result.out.size(), 10 * inputs) << what;
+        EXPECT_EQ(c.wholeLine, result.out.find(wide) != std::string::npos) << what;
+        Report report = parseReport(result.out, true);
+        ASSERT_TRUE(report.ok) << what << ": " << report.problem;
+        EXPECT_EQ(3000u, report.rows.size()) << what;
+    }
+}
+
+// Hiding the matching rows keeps ordinary lines whole: a 95-character line
+// among rows that hold little on the left is not cut to keep the column.
+TEST_F(CliHostileInput, HiddenMatchesKeepOrdinaryLinesWhole) {
+    const std::string code =
+        "    if (document.pairs.anyFlag(kPairDiffers) && options.format == Format::Unified) { return 1;}";
+    ASSERT_EQ(95u, code.size());
+    std::string left = "int a;\n" + code + "\nint b;\n";
+    std::string right = "int a;\n" + code + " // changed\n";
+    for (int k = 0; k < 40; ++k) right += "x" + std::to_string(k) + "\n";
+    right += "int b;\n";
+    write("L.C", left);
+    write("R.C", right);
+    for (const char* tab : {"8", "99"}) {
+        ProgramResult result = run({"--hide-matching", "--tabsize", tab, "L.C", "R.C"});
+        EXPECT_EQ(1, result.exitCode) << result.err;
+        Report report = parseReport(result.out);
+        ASSERT_TRUE(report.ok) << report.problem << "\n" << result.out;
+        bool seen = false;
+        for (const ReportRow& row : report.rows) {
+            EXPECT_FALSE(row.overflow) << row.leftPart;
+            if (row.left.present && row.left.number == 2) {
+                EXPECT_EQ(code, row.left.text);
+                EXPECT_EQ(code + " // changed", row.right.text);
+                seen = true;
+            }
+        }
+        EXPECT_TRUE(seen) << result.out;
+    }
 }
 
 TEST_F(CliHostileInput, ControlCharactersInNamesAreEscaped) {
@@ -985,6 +1083,182 @@ TEST_F(CliHostileInput, BriefReportsWriteUtf8NamesAsTheyAre) {
     EXPECT_NE(std::string::npos, brief.out.find("Only in L.ZIP: Gr\xC3\xBC\xC3\x9F" "e.TXT")) << brief.out;
 }
 
+// A text as a command-line argument: UTF-8 natively; on Windows the test
+// starts the program with an ANSI command line, so the Latin-1 letters of
+// these tests are given in the code page.
+std::string argument(const std::string& utf8) {
+#ifdef _WIN32
+    std::string ansi;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+            ansi += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+        } else {
+            ansi += static_cast<char>(c);
+        }
+    }
+    return ansi;
+#else
+    return utf8;
+#endif
+}
+
+bool validUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// Text in one encoding: UTF-8, or without any UTF-8 sequence (ANSI).
+bool oneEncoding(const std::string& text) {
+    if (validUtf8(text)) return true;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xC2 && c <= 0xF4 && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) return false;
+    }
+    return true;
+}
+
+const std::string kEte = "\xC3\xA9t\xC3\xA9";  // "été" in UTF-8
+
+// Names outside ASCII in the header: a name typed or found is written once,
+// in UTF-8, whatever the files hold; no byte of the code page stands raw in
+// UTF-8 output.
+TEST_F(CliHostileInput, NonAsciiNamesAreWrittenOnceInTheHeader) {
+    ASSERT_TRUE(dir.makeDir("d1"));
+    ASSERT_TRUE(dir.makeDir("d2"));
+    write("d1\\" + kEte + ".txt", "a\n");
+    write("d2\\" + kEte + ".txt", "b\n");
+    const std::string sep = clitest::lineEnd()[0] == '\r' ? "\\" : "/";
+    struct Case {
+        std::vector<std::string> args;
+        const char* leftName;
+    };
+    const std::string left = "d1" + sep + kEte + ".txt";
+    const std::string rightPath = "d2" + sep + kEte + ".txt";
+    const Case cases[] = {
+        {{argument(left), argument(rightPath)}, nullptr},
+        {{"--label-left", argument(kEte), argument(left), argument(rightPath)}, "label"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = run(c.args);
+        EXPECT_EQ(1, result.exitCode) << result.err;
+        // The columns count characters, not bytes: the header is read as text.
+        const std::vector<std::string> lines = clitest::splitLines(result.out);
+        ASSERT_EQ(3u, lines.size()) << result.out;
+        // As typed: UTF-8 natively; on Windows the ANSI text, in ANSI output.
+        const std::string leftName = argument(c.leftName ? kEte : left);
+        const std::string right = argument(rightPath);
+        EXPECT_EQ(leftName, lines[0].substr(0, leftName.size())) << lines[0];
+        EXPECT_EQ(lines[0].find("| "), lines[0].find_first_not_of(' ', leftName.size())) << lines[0];
+        EXPECT_NE(std::string::npos, lines[0].find("| " + right)) << lines[0];
+        EXPECT_TRUE(oneEncoding(result.out)) << result.out;
+    }
+}
+
+// --open with a name outside ASCII finds a member whose name is UTF-8 (the
+// archive's flag 0x0800), as typed on any system; the header names it in
+// UTF-8, with the archive's own name, also outside ASCII, read right.
+TEST_F(CliHostileInput, OpenFindsUtf8MembersByTheirNameAsTyped) {
+    const std::string member = kEte + ".txt";
+    write("r" + kEte + ".zip", clitest::makeStoredZip({{member, "one\ntwo\n", 0x0800}}));
+    write("R.ZIP", clitest::makeStoredZip({{member, "one\nthree\n", 0x0800}}));
+    ProgramResult result = run({"--open", argument(member), argument("r" + kEte + ".zip"), "R.ZIP"});
+    ASSERT_EQ(1, result.exitCode) << result.err;
+    EXPECT_EQ("", result.err);
+    const std::vector<std::string> lines = clitest::splitLines(result.out);
+    ASSERT_EQ(4u, lines.size()) << result.out;
+    const size_t bar = lines[0].find("| ");
+    ASSERT_NE(std::string::npos, bar) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].substr(0, bar).find("r" + kEte + ".zip")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].substr(0, bar).find(member)) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].find(member, bar)) << lines[0];
+    EXPECT_TRUE(validUtf8(result.out)) << result.out;
+    EXPECT_NE(std::string::npos, lines[3].find("00002 two")) << result.out;
+    // The patch and the brief answer name the member the same way.
+    ProgramResult patch = run({"-u", "--open", argument(member), argument("r" + kEte + ".zip"), "R.ZIP"});
+    EXPECT_EQ(1, patch.exitCode) << patch.err;
+    EXPECT_NE(std::string::npos, patch.out.find("+++ R.ZIP/" + member + "\t")) << patch.out;
+    expectNoTemporaryFiles();
+}
+
+// Names of archive members from elsewhere: "..", "." and a leading slash
+// never reach a patch header or a brief line, so no patch tool is led out
+// of the tree.
+TEST_F(CliHostileInput, MemberPathsAreNormalisedInReports) {
+    write("L.ZIP", clitest::makeStoredZip({{"../../../../x/evil.txt", "a\n"}, {"/abs/y.txt", "a\n"},
+                                           {"./dot/./z.txt", "a\n"}, {"ok/../w.txt", "a\n"}}));
+    write("R.ZIP", clitest::makeStoredZip({{"../../../../x/evil.txt", "b\n"}, {"/abs/y.txt", "b\n"},
+                                           {"./dot/./z.txt", "b\n"}, {"ok/../w.txt", "b\n"}}));
+    ProgramResult patch = run({"-r", "-u", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, patch.exitCode) << patch.err;
+    ProgramResult brief = run({"-r", "-q", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, brief.exitCode) << brief.err;
+    std::vector<std::string> headers;
+    for (const std::string& line : clitest::splitLines(patch.out))
+        if (line.compare(0, 4, "--- ") == 0 || line.compare(0, 4, "+++ ") == 0) headers.push_back(line);
+    EXPECT_EQ(8u, headers.size()) << patch.out;
+    for (const std::string& text : {patch.out, brief.out}) {
+        EXPECT_EQ(std::string::npos, text.find("..")) << text;
+        EXPECT_EQ(std::string::npos, text.find("/./")) << text;
+        EXPECT_EQ(std::string::npos, text.find("//")) << text;
+    }
+    for (const char* name : {"L.ZIP/x/evil.txt\t", "R.ZIP/abs/y.txt\t", "L.ZIP/dot/z.txt\t", "R.ZIP/ok/w.txt\t"})
+        EXPECT_NE(std::string::npos, patch.out.find(name)) << name << "\n" << patch.out;
+    EXPECT_NE(std::string::npos, brief.out.find("Files L.ZIP/x/evil.txt and R.ZIP/x/evil.txt differ")) << brief.out;
+    expectNoTemporaryFiles();
+}
+
+// C1 controls (CSI, OSC), bidirectional overrides and stray bytes in names
+// and lines are escaped in the rows and the brief answer, as C0 controls
+// are, and quoted in patch headers as GNU diff quotes them; the patch's
+// lines keep their bytes.
+TEST_F(CliHostileInput, C1AndBidirectionalControlsAreEscaped) {
+    const std::string csi = "\xC2\x9B", osc = "\xC2\x9D", rlo = "\xE2\x80\xAE";
+    const std::string name = "n" + csi + "2J" + osc + "0;t" + rlo + "gpj.txt";
+    write("L.ZIP", clitest::makeStoredZip({{name, "same\n" + csi + "31m red " + rlo + "\n", 0x0800}}));
+    write("R.ZIP", clitest::makeStoredZip({{name, "same\n" + osc + "2;title\n", 0x0800}}));
+    auto expectClean = [&](const std::string& text, const std::string& what) {
+        for (const std::string& bad : {csi, osc, rlo, std::string("\x9B")})
+            EXPECT_EQ(std::string::npos, text.find(bad)) << what << ": " << text;
+    };
+    ProgramResult listing = run({"--long-names", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, listing.exitCode) << listing.err;
+    expectClean(listing.out, "listing");
+    EXPECT_NE(std::string::npos, listing.out.find("n\\u009b2J\\u009d0;t\\u202egpj.txt")) << listing.out;
+    write("L.TXT", "same\n" + csi + "31m red " + rlo + "\n");
+    write("R.TXT", "same\n" + osc + "2;title\n");
+    ProgramResult rows = run({"L.TXT", "R.TXT"});
+    EXPECT_EQ(1, rows.exitCode) << rows.err;
+    expectClean(rows.out, "rows");
+    EXPECT_NE(std::string::npos, rows.out.find("\\u009b31m red \\u202e")) << rows.out;
+    EXPECT_NE(std::string::npos, rows.out.find("\\u009d2;title")) << rows.out;
+    Report report = parseReport(rows.out);
+    ASSERT_TRUE(report.ok) << report.problem << "\n" << rows.out;
+    ProgramResult brief = run({"-q", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, brief.exitCode) << brief.err;
+    expectClean(brief.out, "brief");
+    EXPECT_NE(std::string::npos, brief.out.find("n\\u009b2J")) << brief.out;
+    ProgramResult patch = run({"-u", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(1, patch.exitCode) << patch.err;
+    EXPECT_NE(std::string::npos, patch.out.find("--- \"L.ZIP/n\\302\\2332J\\302\\2350;t\\342\\200\\256gpj.txt\"\t"))
+        << patch.out;
+    // The lines of the patch are the files' bytes: a patch must apply.
+    EXPECT_NE(std::string::npos, patch.out.find("\n-" + csi + "31m red " + rlo + "\n")) << patch.out;
+    // A message quoting such a name escapes it too.
+    ProgramResult missing = run({"--open", "x" + csi + "y", "L.ZIP", "R.ZIP"});
+    EXPECT_EQ(2, missing.exitCode);
+    expectClean(missing.err, "message");
+    expectNoTemporaryFiles();
+}
+
 TEST_F(CliHostileInput, ProgramFilesWithoutVersionInformationDifferByTheirBytes) {
     write("T1.EXE", "first text\n");
     write("T2.EXE", "second text\n");
@@ -1017,6 +1291,66 @@ TEST_F(CliHostileInput, FifosAreReadOnceAndComparedByTheirLines) {
     expectSideReproduces(report, true, {"a", "b"});
     expectSideReproduces(report, false, {"a", "c"});
     expectNoTemporaryFiles();
+}
+
+// POSIX names may hold a backslash, '*' or '?', which the core's path form
+// escapes inside: every report, patch header and --open use the name as the
+// listing shows it.
+TEST_F(CliHostileInput, NamesWithBackslashesAndWildcardsAreShownAsTheyAre) {
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    const std::vector<std::string> names = {"back\\slash.txt", "star*.txt", "what?.txt"};
+    for (const std::string& name : names) {
+        for (const char* side : {"L", "R"}) {
+            const std::string path = systemPath(dir.file(side)) + "/" + name;
+            std::FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_NE(nullptr, f);
+            std::fputs(side[0] == 'L' ? "left\n" : "right\n", f);
+            std::fclose(f);
+        }
+    }
+    ProgramResult brief = run({"-q", "L", "R"});
+    EXPECT_EQ(1, brief.exitCode) << brief.err;
+    ProgramResult patch = run({"-u", "L", "R"});
+    EXPECT_EQ(1, patch.exitCode) << patch.err;
+    EXPECT_EQ(std::string::npos, brief.out.find("\\x01")) << brief.out;
+    EXPECT_EQ(std::string::npos, patch.out.find('\x01')) << patch.out;
+    for (const std::string& name : names) {
+        EXPECT_NE(std::string::npos, brief.out.find("Files L/" + name + " and R/" + name + " differ")) << brief.out;
+        EXPECT_NE(std::string::npos, patch.out.find("--- L/" + name + "\t")) << patch.out;
+        EXPECT_NE(std::string::npos, patch.out.find("+++ R/" + name + "\t")) << patch.out;
+        ProgramResult opened = run({"--open", name, "L", "R"});
+        EXPECT_EQ(1, opened.exitCode) << name << ": " << opened.err;
+        Report report = parseReport(opened.out);
+        ASSERT_TRUE(report.ok) << report.problem << "\n" << opened.out;
+        expectSideReproduces(report, true, {"left"});
+        EXPECT_NE(std::string::npos, report.leftName.find(name)) << report.leftName;
+    }
+}
+
+// A raw 0x9B (the 8-bit CSI) in a file name never reaches the output as it
+// is: the name is read through the code page in the rows and quoted in a
+// patch header.
+TEST_F(CliHostileInput, StrayHighBytesInFileNamesNeverReachTheTerminal) {
+    ASSERT_TRUE(dir.makeDir("L"));
+    ASSERT_TRUE(dir.makeDir("R"));
+    const std::string name = "r\x9b" "2Jx";
+    for (const char* side : {"L", "R"}) {
+        const std::string path = systemPath(dir.file(side)) + "/" + name;
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs(side, f);
+        std::fclose(f);
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--long-names", "L", "R"}, {"-q", "L", "R"}, {"-u", "L", "R"}}) {
+        ProgramResult result = run(args);
+        EXPECT_NE(2, result.exitCode) << args[0] << ": " << result.err;
+        EXPECT_FALSE(result.out.empty()) << args[0];
+        EXPECT_EQ(std::string::npos, result.out.find('\x9b')) << args[0] << ": " << result.out;
+    }
+    ProgramResult patch = run({"-u", "L", "R"});
+    EXPECT_NE(std::string::npos, patch.out.find("--- \"L/r\\2332Jx\"\t")) << patch.out;
 }
 
 TEST_F(CliHostileInput, ControlCharactersInFileNamesAreEscaped) {

@@ -246,7 +246,8 @@ TemplateFont templateFont(int id) {
 }
 
 const int kAllDialogs[] = {kSelectFilesDialog, kAboutDialog, kFileOptionsDialog, kDirOptionsDialog,
-                           kFindDialog,        kGoToLineDialog, kProgressDialog,  kFiltersDialog};
+                           kFindDialog,        kGoToLineDialog, kProgressDialog,  kFiltersDialog,
+                           kSyncPreviewDialog, kRenameDialog};
 
 TEST(DialogResources, EveryDialogUsesTheShellFont) {
     for (int id : kAllDialogs) {

@@ -423,3 +423,50 @@ TEST(SafeWriter, ExtendedAttributesAreKeptOrTheFileIsSavedInPlace) {
     EXPECT_EQ(getxattr(sys.c_str(), "user.talve", value, sizeof value), 4);
 }
 #endif
+
+// Replacing only (the copies between folder trees): a link is refused and
+// nothing reaches its target; a file with a second name is replaced by the
+// new file, the other name keeping the old bytes, so the name never holds a
+// part; modeFrom gives the new file its original's mode.
+TEST(SafeWriter, ReplacingOnlyNeverWritesThroughALinkOrIntoAFile) {
+    LinkFixture f;
+    ASSERT_TRUE(f.dir.ok());
+    const std::string link = f.dir.file("L.TXT");
+    ASSERT_TRUE(makeSymbolicLink(f.precious, link));
+    {
+        SafeWriter out(link);
+        out.replaceOnly();
+        EXPECT_EQ(out.open(), SafeWriter::kFailed);
+        EXPECT_NE(out.errorText().find("link"), std::string::npos) << out.errorText();
+    }
+    EXPECT_EQ(textOf(f.precious), "precious\r\n");
+
+    const std::string file = f.dir.file("A.TXT");
+    const std::string other = f.dir.file("OTHER.TXT");
+    ASSERT_TRUE(TempDir::writeFile(file, "old\r\n"));
+    ASSERT_TRUE(makeHardLink(file, other));
+    SafeWriter out(file);
+    out.replaceOnly();
+    ASSERT_EQ(out.writeWhole("new\r\n"), SafeWriter::kDone) << out.errorText();
+    EXPECT_EQ(out.mode(), SafeWriter::Mode::Replace);
+    EXPECT_EQ(textOf(file), "new\r\n");
+    EXPECT_EQ(textOf(other), "old\r\n");
+    EXPECT_EQ(leftovers(file), 0);
+#ifndef _WIN32
+    auto posix = [](std::string path) {
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        return path;
+    };
+    const std::string script = f.dir.file("RUN.SH");
+    ASSERT_TRUE(TempDir::writeFile(script, "#!/bin/sh\n"));
+    ASSERT_EQ(::chmod(posix(script).c_str(), 0751), 0);
+    const std::string copy = f.dir.file("COPY.SH");
+    SafeWriter copier(copy);
+    copier.modeFrom(script.c_str());
+    ASSERT_EQ(copier.writeWhole("#!/bin/sh\n"), SafeWriter::kDone) << copier.errorText();
+    struct stat st;
+    ASSERT_EQ(::stat(posix(copy).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+#endif
+}

@@ -196,6 +196,9 @@ TEST_F(SettingsFile, StoredDirectoryValuesWinOverTheNewDefaults) {
         {"empty file", "", kSortName, kDirLongNames, ".git;.svn;.hg"},
         {"stored old values", "SortMode=3\r\nDirOptions=0\r\nExcludePatterns=\r\n", kSortDate, 0, ""},
         {"stored tree bits", "DirOptions=448\r\nExcludePatterns=build;*.o\r\n", kSortName, 0x1C0, "build;*.o"},
+        {"a sort key no dialog offers", "SortMode=9\r\n", kSortName, kDirLongNames, ".git;.svn;.hg"},
+        {"a sort key below 1", "SortMode=0\r\n", kSortName, kDirLongNames, ".git;.svn;.hg"},
+        {"the size key", "SortMode=4\r\n", kSortSize, kDirLongNames, ".git;.svn;.hg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
@@ -221,11 +224,13 @@ TEST_F(SettingsFile, ValuesAreCutAndMasked) {
     EXPECT_EQ(settings.font.lfItalic, 1) << "the low 8 bits";
 }
 
-TEST_F(SettingsFile, TabSizesBelowOneBecomeTheDefault) {
+TEST_F(SettingsFile, TabSizesAreHeldToTheDialogsRange) {
     struct Case {
         const char* value;
         int32_t expected;
-    } cases[] = {{"0", 8}, {"-3", 8}, {"1", 1}, {"99", 99}, {"12abc", 12}};
+    } cases[] = {{"0", 8},         {"-3", 8},          {"1", 1},           {"99", 99},
+                 {"12abc", 12},    {"100", 99},        {"2000000000", 99}, {"4294967295", 8},
+                 {"-2147483648", 8}};
     for (const Case& c : cases) {
         write(std::string("Tabsize=") + c.value + "\r\n");
         settings.Tabsize = 5;

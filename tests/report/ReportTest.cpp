@@ -204,6 +204,16 @@ TEST(UnifiedDiff, HeaderNamesAreQuotedOnlyWhenTheyMustBe) {
         {"new\nline", "\"new\\nline\""},
         {"q\"uote\\d", "\"q\\\"uote\\\\d\""},
         {"bell\x01", "\"bell\\001\""},
+        {"back\\slash.txt", "back\\slash.txt"},
+        // C1 controls, bidirectional overrides and stray bytes: quoted, with
+        // every byte above 0x7F in octal, as GNU diff writes them.
+        {"csi\xc2\x9bx", "\"csi\\302\\233x\""},
+        {"osc\xc2\x9d", "\"osc\\302\\235\""},
+        {"rlo\xe2\x80\xaetxt.exe", "\"rlo\\342\\200\\256txt.exe\""},
+        {"isolate\xe2\x81\xa6", "\"isolate\\342\\201\\246\""},
+        {"raw\x9b" "csi", "\"raw\\233csi\""},
+        {"caf\xe9 tab\t", "\"caf\\351 tab\\t\""},
+        {"\xe2\x80\x8b zero width space", "\xe2\x80\x8b zero width space"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,6 +244,7 @@ TEST(HtmlReport, TextIsEscapedAndDecoded) {
         {"an overlong form", "\xc0\xaf", "&#xC0;&#xAF;"},
         {"a surrogate", "\xed\xa0\x80", "&#xED;&#xA0;&#x20AC;"},
         {"control characters as symbols", std::string("a\0b\x1b\x7f", 5), "a&#x2400;b&#x241B;&#x2421;"},
+        {"C1 and bidirectional controls as escapes", "\xc2\x9b" "2J \xe2\x80\xae" "cba \xe2\x81\xa6", "\\u009b2J \\u202ecba \\u2066"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);

@@ -71,6 +71,10 @@ SMALL_CASES = [
     ("close changes share a hunk", b"".join(b"%d\n" % i for i in range(20)),
      b"".join(b"%d\n" % (i if i not in (5, 10) else 99) for i in range(20))),
     ("moved block", b"a\nb\nc\nd\ne\nf\n", b"d\ne\na\nb\nc\nf\n"),
+    ("CR-only against LF, same text", b"a\rb\rc\r", b"a\nb\nc\n"),
+    ("CP1252 against UTF-8, same text", "caf\u00e9 na\u00efve\n".encode("cp1252"),
+     "caf\u00e9 na\u00efve\n".encode("utf-8")),
+    ("UTF-8 BOM against none", b"\xef\xbb\xbfx\ny\n", b"x\ny\n"),
 ]
 
 
@@ -114,6 +118,9 @@ def check_pair(case, work, left, right, contexts=(3,), extra=(), git=True):
             fail(case, f"-u{n}: status {r.returncode}, {r.stderr!r}")
             continue
         diff = r.stdout
+        # The status is the patch's: 1 exactly when it holds something.
+        if (r.returncode == 1) != bool(diff):
+            fail(case, f"-u{n}: status {r.returncode} with {len(diff)} bytes of patch")
         if left == right:
             if diff:
                 fail(case, f"-u{n}: a patch for equal files: {diff!r}")
@@ -248,6 +255,117 @@ def check_tree(work):
             fail("tree", f"{tool} gives {got!r}")
 
 
+def check_utf16(work):
+    # A UTF-16 text has no patch that GNU patch or git apply can read (its
+    # two-byte line ends outlast the LF the tools cut lines at): it is told
+    # as binary, as GNU diff and git tell it, and a tree's patch still
+    # applies to its other files with both tools.
+    top = os.path.join(work, "utf16")
+    shutil.rmtree(top, ignore_errors=True)
+    pairs = [("le", "x\ny\n".encode("utf-16-le"), "x\nz\n".encode("utf-16-le")),
+             ("bom", "x\ny\n".encode("utf-16"), "x\nz\n".encode("utf-16")),
+             ("be", b"\xfe\xff" + "x\ny\n".encode("utf-16-be"), b"\xfe\xff" + "x\nz\n".encode("utf-16-be")),
+             ("crlf", "x\r\ny\r\n".encode("utf-16"), "x\r\ny\r\nw\r\n".encode("utf-16"))]
+    for name, old, new in pairs:
+        write(os.path.join(top, "old", name + ".txt"), old)
+        write(os.path.join(top, "new", name + ".txt"), new)
+        write(os.path.join(top, "same", name + ".txt"), old)
+    write(os.path.join(top, "old", "plain.txt"), b"a\n")
+    write(os.path.join(top, "new", "plain.txt"), b"b\n")
+    write(os.path.join(top, "same", "plain.txt"), b"a\n")
+    for name, old, new in pairs:
+        lpath, rpath = f"old/{name}.txt", f"new/{name}.txt"
+        r = run_cli("-u", lpath, rpath, cwd=top)
+        gnu = subprocess.run(["diff", "-u", lpath, rpath], cwd=top, capture_output=True)
+        if r.returncode != 1 or r.stdout != gnu.stdout or r.stderr:
+            fail(f"utf16 {name}", f"status {r.returncode}, {r.stdout!r} where GNU diff writes {gnu.stdout!r}")
+        same = run_cli("-u", lpath, f"same/{name}.txt", cwd=top)
+        q = run_cli("-q", lpath, rpath, cwd=top)
+        if same.returncode != 0 or same.stdout or q.returncode != 1:
+            fail(f"utf16 {name}", f"equal files: {same.returncode} {same.stdout!r}; -q {q.returncode}")
+        for tool, cmd in (("patch", ["patch", "-f", "--binary", "--dry-run", lpath]),
+                          ("git", ["git", "apply", "--check", "-"])):
+            res = subprocess.run(cmd, input=r.stdout, cwd=top, capture_output=True)
+            said = (res.stdout + res.stderr).lower()
+            if b"malformed" in said or b"corrupt" in said:
+                fail(f"utf16 {name}", f"{tool}: {said!r}")
+    r = run_cli("-u", "--long-names", "old", "new", cwd=top)
+    gnu = subprocess.run(["diff", "-ru", "old", "new"], cwd=top, capture_output=True)
+    for name, _, _ in pairs:
+        line = f"Binary files old/{name}.txt and new/{name}.txt differ\n".encode()
+        if line not in r.stdout or line not in gnu.stdout:
+            fail("utf16 tree", f"{line!r} not in {r.stdout!r}")
+    if r.returncode != 1:
+        fail("utf16 tree", f"status {r.returncode}")
+    for tool in ("patch", "git"):
+        copy = os.path.join(top, "copy-" + tool)
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(os.path.join(top, "old"), copy)
+        if tool == "patch":
+            res = subprocess.run(["patch", "-s", "-f", "--binary", "-p1"], input=r.stdout, cwd=copy,
+                                 capture_output=True)
+        else:
+            subprocess.run(["git", "init", "-q"], cwd=copy, check=True)
+            res = subprocess.run(["git", "apply", "-p1", "-"], input=r.stdout, cwd=copy, capture_output=True)
+            shutil.rmtree(os.path.join(copy, ".git"))
+        got = {n: read(os.path.join(copy, n)) for n in sorted(os.listdir(copy))}
+        want = {n: read(os.path.join(top, "old", n)) for n in sorted(os.listdir(os.path.join(top, "old")))}
+        want["plain.txt"] = b"b\n"
+        if res.returncode != 0 or got != want:
+            fail("utf16 tree", f"{tool}: {res.stdout + res.stderr!r}")
+
+
+def check_odd_names(work):
+    # POSIX names with a backslash, '*' or '?' and archive members named
+    # "../x" reach the headers as shown (and normalised), and the patch
+    # applies at the top of the tree.
+    if os.name != "posix":
+        return
+    top = os.path.join(work, "odd")
+    shutil.rmtree(top, ignore_errors=True)
+    names = ["back\\slash.txt", "star*.txt", "what?.txt"]
+    for name in names:
+        write(os.path.join(top, "old", name), b"one\n")
+        write(os.path.join(top, "new", name), b"two\n")
+    r = run_cli("-u", "--long-names", "old", "new", cwd=top)
+    q = run_cli("-q", "--long-names", "old", "new", cwd=top)
+    if r.returncode != 1 or q.returncode != 1:
+        fail("odd names", f"status -u {r.returncode}, -q {q.returncode}")
+    for name in names:
+        if f"--- old/{name}\t".encode() not in r.stdout or f"Files old/{name} and new/{name} differ".encode() \
+                not in q.stdout:
+            fail("odd names", f"{name!r}: {r.stdout!r} {q.stdout!r}")
+    for tool in ("patch", "git"):
+        copy = os.path.join(top, "copy-" + tool)
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(os.path.join(top, "old"), copy)
+        if tool == "patch":
+            res = subprocess.run(["patch", "-s", "-f", "-p1"], input=r.stdout, cwd=copy, capture_output=True)
+        else:
+            subprocess.run(["git", "init", "-q"], cwd=copy, check=True)
+            res = subprocess.run(["git", "apply", "-p1", "-"], input=r.stdout, cwd=copy, capture_output=True)
+            shutil.rmtree(os.path.join(copy, ".git"))
+        got = {n: read(os.path.join(copy, n)) for n in sorted(os.listdir(copy))}
+        if res.returncode != 0 or got != {n: b"two\n" for n in names}:
+            fail("odd names", f"{tool}: {res.stdout + res.stderr!r} gives {got!r}")
+    # Archive members named out of the tree are normalised in the headers.
+    import zipfile
+    for side, data in (("old.zip", b"a\n"), ("new.zip", b"b\n")):
+        with zipfile.ZipFile(os.path.join(top, side), "w") as z:
+            z.writestr("../../../../x/evil.txt", data)
+            z.writestr("/abs/y.txt", data)
+    r = run_cli("-r", "-u", "old.zip", "new.zip", cwd=top)
+    heads = [l for l in r.stdout.split(b"\n") if l.startswith((b"--- ", b"+++ "))]
+    if r.returncode != 1 or len(heads) != 4 or any(b".." in h or b"//" in h for h in heads):
+        fail("member names", f"status {r.returncode}, headers {heads!r}")
+    copy = os.path.join(top, "unpacked")
+    for name, data in (("x/evil.txt", b"a\n"), ("abs/y.txt", b"a\n")):
+        write(os.path.join(copy, name), data)
+    res = subprocess.run(["patch", "-s", "-f", "-p1"], input=r.stdout, cwd=copy, capture_output=True)
+    if res.returncode != 0 or read(os.path.join(copy, "x", "evil.txt")) != b"b\n":
+        fail("member names", f"patch -p1: {res.stdout + res.stderr!r}")
+
+
 def check_opened_folder(work):
     # A folder opened with --open: the names are joined with slashes, so the
     # patch applies with -p1 at the top of the tree.
@@ -306,6 +424,8 @@ def suite_patches(work, repo):
     check_ignore_options(work)
     check_names(work)
     check_tree(work)
+    check_utf16(work)
+    check_odd_names(work)
     check_opened_folder(work)
     check_history(work, repo)
 
@@ -547,29 +667,44 @@ def suite_html(work, repo):
 # ---------------------------------------------------------------- brief
 
 def suite_brief(work, repo):
+    # The brief answer is the patch's: exact unless an ignore option is
+    # given, so line ends, encodings and trailing blanks count by default,
+    # as they do for GNU diff -q. "rows" tells whether the side-by-side
+    # comparison of the same options gives the same status.
+    differ = b"Files L and R differ\n"
     cases = [
-        ("same", b"a\nb\n", b"a\nb\n", (), 0, b""),
-        ("differ", b"a\nb\n", b"a\nc\n", (), 1, b"Files L and R differ\n"),
-        ("longer right", b"a\n", b"a\nb\n", (), 1, b"Files L and R differ\n"),
-        ("line ends only", b"a\r\nb\r\n", b"a\nb", (), 0, b""),
-        ("case", b"ABC\n", b"abc\n", ("-i",), 0, b""),
-        ("case counts", b"ABC\n", b"abc\n", (), 1, b"Files L and R differ\n"),
-        ("spaces", b"a b\n", b"ab\n", ("-w",), 0, b""),
-        ("trailing blank (ignored by default)", b"a \n", b"a\n", (), 0, b""),
-        ("trailing blank counted", b"a \n", b"a\n", ("--no-trailing-blanks",), 1, b"Files L and R differ\n"),
+        ("same", b"a\nb\n", b"a\nb\n", (), 0, b"", True),
+        ("differ", b"a\nb\n", b"a\nc\n", (), 1, differ, True),
+        ("longer right", b"a\n", b"a\nb\n", (), 1, differ, True),
+        ("line ends only", b"a\r\nb\r\n", b"a\nb", (), 1, differ, False),
+        ("CR-only against LF", b"a\rb\rc\r", b"a\nb\nc\n", (), 1, differ, False),
+        ("CR-only against LF, spaces ignored", b"a\rb\rc\r", b"a\nb\nc\n", ("-w",), 1, differ, False),
+        ("CP1252 against UTF-8", "caf\u00e9\n".encode("cp1252"), "caf\u00e9\n".encode("utf-8"), (), 1, differ,
+         False),
+        ("UTF-16 against itself", "x\ny\n".encode("utf-16"), "x\ny\n".encode("utf-16"), (), 0, b"", True),
+        ("UTF-16 changed", "x\ny\n".encode("utf-16"), "x\nz\n".encode("utf-16"), (), 1, differ, True),
+        ("case", b"ABC\n", b"abc\n", ("-i",), 0, b"", True),
+        ("case counts", b"ABC\n", b"abc\n", (), 1, differ, True),
+        ("spaces", b"a b\n", b"ab\n", ("-w",), 0, b"", True),
+        ("trailing blank (counted by default)", b"a \n", b"a\n", (), 1, differ, False),
+        ("trailing blank ignored", b"a \n", b"a\n", ("--trailing-blanks",), 0, b"", True),
+        ("trailing blank counted", b"a \n", b"a\n", ("--no-trailing-blanks",), 1, differ, True),
         ("labels", b"a\n", b"b\n", ("--label-left", "old", "--label-right", "new"), 1,
-         b"Files old and new differ\n"),
+         b"Files old and new differ\n", True),
     ]
-    for case, left, right, extra, status, out in cases:
+    for case, left, right, extra, status, out, rows in cases:
         write(os.path.join(work, "L"), left)
         write(os.path.join(work, "R"), right)
         for flag in ("-q", "--brief"):
             r = run_cli(flag, *extra, "L", "R", cwd=work)
             if r.returncode != status or r.stdout != out or r.stderr:
                 fail(f"brief {case}", f"{flag}: status {r.returncode}, out {r.stdout!r}, err {r.stderr!r}")
-        # The answer agrees with the full comparison's status.
+        # The answer agrees with the patch: status 1 exactly when it has a hunk.
+        u = run_cli("-u", *extra, "L", "R", cwd=work)
+        if u.returncode != status or bool(u.stdout) != bool(status):
+            fail(f"brief {case}", f"-u says {u.returncode} with {len(u.stdout)} bytes of patch")
         full = run_cli(*extra, "L", "R", cwd=work)
-        if full.returncode != status:
+        if rows and full.returncode != status:
             fail(f"brief {case}", f"full comparison says {full.returncode}")
     # It stops at the first difference: the right side never ends.
     write(os.path.join(work, "L"), b"x\n")

@@ -74,6 +74,18 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
         item(kCmdFindNext, "Find &Next\tCtrl+F3"),
         item(kCmdGoToLine, "&Go To Line...\tCtrl+G"),
         "end",
+        "popup F&older",
+        item(kCmdCopyEntryToRight, "Copy to &Right\tAlt+Right"),
+        item(kCmdCopyEntryToLeft, "Copy to &Left\tAlt+Left"),
+        "-",
+        item(kCmdDeleteLeftEntry, "&Delete Left...\tCtrl+Del"),
+        item(kCmdDeleteRightEntry, "D&elete Right...\tCtrl+Shift+Del"),
+        item(kCmdRenameLeftEntry, "Rename Lef&t...\tCtrl+F2"),
+        item(kCmdRenameRightEntry, "Rename Ri&ght...\tCtrl+Shift+F2"),
+        "-",
+        item(kCmdMakeRightLikeLeft, "&Make Right Like Left...\tCtrl+Alt+Right"),
+        item(kCmdMakeLeftLikeRight, "Make Left Li&ke Right...\tCtrl+Alt+Left"),
+        "end",
         "popup &View",
         item(kCmdNextDifference, "&Next Difference\tTab"),
         item(kCmdPreviousDifference, "&Previous Difference\tBkSp"),
@@ -128,8 +140,8 @@ TEST(Resources, MenuHoldsEveryCommandInOrder) {
 TEST(Resources, AcceleratorTableHoldsEveryKey) {
     HACCEL table = LoadAcceleratorsA(module(), kResourceName);
     ASSERT_NE(table, nullptr);
-    ACCEL entries[32];
-    const int count = CopyAcceleratorTableA(table, entries, 32);
+    ACCEL entries[48];
+    const int count = CopyAcceleratorTableA(table, entries, 48);
     struct Key {
         BYTE modifiers;
         WORD key;
@@ -150,6 +162,11 @@ TEST(Resources, AcceleratorTableHoldsEveryKey) {
         {FCONTROL, 'G', kCmdGoToLine},          {FCONTROL, 'M', kCmdMovedOtherEnd},
         // F3 chooses what to compare in every state, the empty window too.
         {0, VK_F3, kCmdSelectFiles},
+        // The folder operations of a directory comparison.
+        {FALT, VK_RIGHT, kCmdCopyEntryToRight},           {FALT, VK_LEFT, kCmdCopyEntryToLeft},
+        {FCONTROL, VK_DELETE, kCmdDeleteLeftEntry},       {FCONTROL | FSHIFT, VK_DELETE, kCmdDeleteRightEntry},
+        {FCONTROL, VK_F2, kCmdRenameLeftEntry},           {FCONTROL | FSHIFT, VK_F2, kCmdRenameRightEntry},
+        {FCONTROL | FALT, VK_RIGHT, kCmdMakeRightLikeLeft}, {FCONTROL | FALT, VK_LEFT, kCmdMakeLeftLikeRight},
     };
     ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
     for (int i = 0; i < count; ++i) {

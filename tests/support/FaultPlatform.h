@@ -164,6 +164,7 @@ public:
         if (hit(Service::CopyOwnerMode, from)) return false;
         return sys().copyOwnerAndMode(from, handle);
     }
+    bool copyLastWrite(const char* from, int handle) override { return sys().copyLastWrite(from, handle); }
     bool replaceFile(const char* target, const char* replacement, const char* backup) override {
         if (hit(Service::ReplaceFile, target, replacement, backup)) return false;
         return sys().replaceFile(target, replacement, backup);

@@ -224,8 +224,15 @@ TEST_F(WindowTest, MenuChecksFollowTheViewOptions) {
     HMENU bar = GetMenu(hwnd());
     ASSERT_NE(bar, nullptr) << "the test program carries the menu resource";
     // Options > View, behind Directory Comparison, File Comparison, Filters,
-    // Fonts and Colors.
-    HMENU view = GetSubMenu(GetSubMenu(bar, 4), 5);
+    // Fonts and Colors; Options found by its title.
+    HMENU options = nullptr;
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        char text[32] = {};
+        GetMenuStringA(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        if (std::string(text) == "&Options") options = GetSubMenu(bar, i);
+    }
+    ASSERT_NE(options, nullptr);
+    HMENU view = GetSubMenu(options, 5);
     ASSERT_NE(view, nullptr);
     auto checked = [&](int id) { return (GetMenuState(view, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
     EXPECT_FALSE(checked(kCmdHideMatching));
