@@ -8,6 +8,7 @@
 
 #include "cli/CliSession.h"
 #include "sides/BinaryContent.h"
+#include "sides/ContentKind.h"
 #include "cli/Console.h"
 #include "cli/ConsoleWriter.h"
 #include "cli/InterruptMonitor.h"
@@ -28,13 +29,12 @@ bool isDirectoryList(const CompareSide& side) {
     return side.content != nullptr && side.content->isDirectory();
 }
 
-bool isPlainTextFile(const std::string& path) {
+// A file read as it is: text or binary data (no archive, compressed file,
+// listing or program file), or a pipe or device read once as it streams.
+bool isPlainFile(const std::string& path) {
     FilePath probe(path.c_str());
-    if (probe.determineKind() != PathKind::File) return false;
-    for (const char* ext : {".ZIP", ".DIR", ".EXE", ".DLL", ".DRV"}) {
-        if (probe.hasExt(ext)) return false;
-    }
-    return true;
+    const ContentKind kind = classifyPath(probe);
+    return kind == ContentKind::Text || kind == ContentKind::Binary || kind == ContentKind::Special;
 }
 
 std::string sideName(const CliOptions& options, int side) {
@@ -245,8 +245,7 @@ bool briefByReading(const CliOptions& options, const CompareOptions& compare) {
     // the first differing byte cannot.
     for (const SettingEdit& edit : options.edits)
         if (edit.field == SettingEdit::Field::Filters) return false;
-    return options.opens.empty() && !compare.relaxed() && isPlainTextFile(options.left) &&
-           isPlainTextFile(options.right);
+    return options.opens.empty() && !compare.relaxed() && isPlainFile(options.left) && isPlainFile(options.right);
 }
 
 int writeQuickBrief(const CliOptions& options, CliSession& session, ConsoleWriter& writer,
@@ -257,15 +256,16 @@ int writeQuickBrief(const CliOptions& options, CliSession& session, ConsoleWrite
     // that differs.
     FilePath left(options.left.c_str());
     FilePath right(options.right.c_str());
-    std::string verdict;
-    bool differs = true;
+    BinaryContent::Verdict verdict = BinaryContent::Verdict::Unreadable;
+    std::string text;
     InterruptMonitor monitor;
-    if (BinaryContent::compareFiles(left.str(), right.str(), verdict, differs, &monitor) != 0 ||
-        verdict == "Binary files cannot be read") {
+    if (BinaryContent::compareFiles(left.str(), right.str(), verdict, text, &monitor) != 0 ||
+        verdict == BinaryContent::Verdict::Unreadable) {
         error = interruptRequested() ? "talve-cli: interrupted"
                                      : "talve-cli: cannot read '" + options.left + "' or '" + options.right + "'";
         return kExitTrouble;
     }
+    const bool differs = verdict == BinaryContent::Verdict::Differ;
     if (differs &&
         !writeNameLines(writer, {"Files " + sideName(options, 0) + " and " + sideName(options, 1) + " differ"})) {
         return writeFailed(error);

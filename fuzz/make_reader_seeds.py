@@ -8,7 +8,8 @@ both layouts and program files holding them (PE and NE), TextFuzzer pairs of
 texts with option and tab-size bytes in front, InputFuzzer pairs of texts,
 binary data and program files behind a byte of pipe and name bits,
 ProfileFuzzer INI files behind
-a section, key and value (see the targets' sources for the input layouts).
+a section, key and value, TarReaderFuzzer tar archives of three formats behind
+a control byte, XzDecoderFuzzer .xz files of every check behind a limit byte (see the targets' sources for the input layouts).
 """
 import hashlib
 import os
@@ -208,6 +209,40 @@ def profile_seeds(out):
     save(out, "ProfileFuzzer", b"Colors\0Text\0\0")
 
 
+# ---- tar archives and xz files ------------------------------------------
+
+def tar_seeds(out):
+    import io
+    import lzma
+    import tarfile
+    for fmt in (tarfile.USTAR_FORMAT, tarfile.GNU_FORMAT, tarfile.PAX_FORMAT):
+        buf = io.BytesIO()
+        with tarfile.open(fileobj=buf, mode="w", format=fmt) as tar:
+            long_name = "dir/" + "long" * (40 if fmt != tarfile.USTAR_FORMAT else 20) + ".c"
+            for name, data in (("a.txt", b"alpha\n"), (long_name, b"x" * 700),
+                               ("../up.txt", b"up"), ("/abs/root.txt", b"root")):
+                info = tarfile.TarInfo(name)
+                info.size = len(data)
+                info.mtime = 1700000000
+                tar.addfile(info, io.BytesIO(data))
+            for name, kind, target in (("d", tarfile.DIRTYPE, ""), ("link", tarfile.SYMTYPE, "../../etc/passwd"),
+                                       ("hard", tarfile.LNKTYPE, "a.txt")):
+                info = tarfile.TarInfo(name)
+                info.type = kind
+                info.linkname = target
+                tar.addfile(info)
+        data = buf.getvalue()
+        for control in (0x00, 0x3F, 0x81, 0x07):
+            save(out, "TarReaderFuzzer", bytes([control]) + data)
+    payload = b"".join(b"line %d of the seed text\n" % i for i in range(3000))
+    for check in (lzma.CHECK_NONE, lzma.CHECK_CRC32, lzma.CHECK_CRC64, lzma.CHECK_SHA256):
+        save(out, "XzDecoderFuzzer", b"\0" + lzma.compress(payload, check=check))
+    save(out, "XzDecoderFuzzer", b"\x01" + lzma.compress(b"\0" * 400000, preset=9))
+    save(out, "XzDecoderFuzzer", b"\0" + lzma.compress(payload[:5000]) + b"\0" * 8 + lzma.compress(b"next"))
+    save(out, "XzDecoderFuzzer", b"\0" + lzma.compress(b""))
+    save(out, "XzDecoderFuzzer", b"\0" + lzma.compress(bytes(range(256)) * 300, filters=[{"id": lzma.FILTER_LZMA2, "preset": 1}]))
+
+
 # ---- filters ---------------------------------------------------------------
 
 def filter_seeds(out):
@@ -221,6 +256,7 @@ def filter_seeds(out):
 
 def main():
     out = sys.argv[1]
+    tar_seeds(out)
     listing_seeds(out)
     version_seeds(out)
     text_seeds(out)

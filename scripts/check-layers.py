@@ -19,6 +19,7 @@ LAYERS = [
     ["platform"],
     ["strings"],
     ["engine", "zip"],
+    ["archive"],
     ["sides"],
     ["document"],
     ["merge", "report"],
@@ -33,7 +34,7 @@ LATERAL = {("zip", "engine")}
 # The library each folder builds, for the link check.
 LIBRARIES = {
     "talve_platform": "platform", "talve_strings": "strings", "talve_engine": "engine",
-    "talve_zip": "zip", "talve_sides": "sides", "talve_document": "document",
+    "talve_zip": "zip", "talve_archive": "archive", "talve_sides": "sides", "talve_document": "document",
     "talve_merge": "merge", "talve_report": "report",
     "talve_mergeview": "mergeview", "talve_framework": "framework",
     "talve_resources": "resources", "talve_dialogs": "dialogs", "talve_window": "window",

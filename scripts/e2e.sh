@@ -124,6 +124,35 @@ else
   fail "the window did not appear for the folders with Unicode names"
 fi
 
+# 6. A release tarball against its tree (screenshot tarball-against-folder.png):
+#    the archive's one top folder is paired with the folder's root, so an
+#    unchanged tree shows no differing row and one changed file exactly one.
+tarball=$top/tests/archive/fixtures/proj-1.0.tar.gz
+tree=$out/tarball; rm -rf "$tree"; mkdir -p "$tree/same" "$tree/changed"
+tar -xzf "$tarball" -C "$tree/same" && tar -xzf "$tarball" -C "$tree/changed"
+echo "one more line" >> "$tree/changed/proj-1.0/p.c"
+work=$out/tarball-window; mkdir -p "$work"
+printf "[TALVE]\r\nDirOptions=208\r\nOptions=102\r\n" > "$work/talve.ini"
+for case in same changed; do
+  if start "$work" "$(winpath "$tarball")" "$(winpath "$tree/$case/proj-1.0")"; then
+    sleep 1
+    s=$(shot "tarball-$case")
+    yellow=$(pixels "$s" '#FFFF00')
+    if [ "$case" = same ]; then
+      [ "$yellow" -lt 50 ] && pass "a tarball against its unchanged tree: every member paired, none differs" \
+        || fail "a tarball against its unchanged tree: differing rows ($yellow yellow pixels)"
+    else
+      cp "$s" "$out/tarball-against-folder.png"
+      [ "$yellow" -gt 200 ] && pass "a tarball against its tree with one change: the changed file differs" \
+        || fail "a tarball against its changed tree: no differing row ($yellow yellow pixels)"
+    fi
+    xdotool key alt+F4
+    wait_gone || fail "the tarball window did not close"
+  else
+    fail "the window did not appear for a tarball against its folder"
+  fi
+done
+
 [ -x scripts/e2e-typical.sh ] && { scripts/e2e-typical.sh "$out" || failures=$((failures + 1)); }
 [ -x scripts/e2e-folders.sh ] && { scripts/e2e-folders.sh "$out" || failures=$((failures + 1)); }
 [ -x scripts/e2e-mergewindow.sh ] && { scripts/e2e-mergewindow.sh "$out" || failures=$((failures + 1)); }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzing of the readers of files a user opens with libFuzzer (clang): the ZIP
-# reader and decoders, saved directory listings, version resources, text
-# loading with the line and inline matchers, INI files, the three-way merge,
-# the line and substitution filters, and the unified diff writer on decoded
-# text.
+# reader and decoders, the tar reader and the xz decoder, saved directory
+# listings, version resources, text loading with the line and inline
+# matchers, INI files, the three-way merge, the line and substitution
+# filters, and the unified diff writer on decoded text.
 #
 #   scripts/fuzz.sh SECONDS [TARGET...]   build, then fuzz each target for SECONDS
 #   scripts/fuzz.sh --replay              build, run every saved input of every
@@ -30,7 +30,7 @@ fixtures=$root/../shared/fixtures/zip
 all_targets="ZipListFuzzer ZipExtractFuzzer InflateFuzzer UnshrinkFuzzer UnreduceFuzzer ExplodeFuzzer
     Inflate64Fuzzer BZip2Fuzzer LzmaFuzzer CentralDirectoryFuzzer
     ListingFuzzer ListingCompareFuzzer VersionFuzzer TextFuzzer ProfileFuzzer MergeFuzzer InputFuzzer
-    IgnoreRulesFuzzer FilterFuzzer UnifiedDiffFuzzer"
+    IgnoreRulesFuzzer FilterFuzzer UnifiedDiffFuzzer TarReaderFuzzer XzDecoderFuzzer"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -I"$root" -Wall -Wextra)
 [ "$bits" = 32 ] && flags+=(-m32)
@@ -51,11 +51,12 @@ targets=${*:-$all_targets}
 mkdir -p "$work/obj"
 # The core sources the targets need: the readers and what they stand on. They
 # go into one archive, so a target links only the members it uses.
-sources=$(cd "$root" && ls zip/*.cpp engine/*.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp merge/*.cpp \
+sources=$(cd "$root" && ls zip/*.cpp archive/*.cpp engine/*.cpp strings/*.cpp platform/*.cpp platform/posix/*.cpp merge/*.cpp \
     sides/ListingReader.cpp sides/VersionInfoContent.cpp sides/DirectoryContent.cpp sides/DirectoryMatch.cpp \
     sides/CompareSide.cpp sides/TemporaryFiles.cpp sides/BinaryContent.cpp sides/InputSpool.cpp \
-    sides/TreeWalk.cpp sides/IgnoreRules.cpp sides/GlobPattern.cpp sides/ContentCompare.cpp report/UnifiedDiff.cpp report/SideText.cpp)
-headers=("$root/zip" "$root/engine" "$root/sides" "$root/strings" "$root/platform" "$root/merge" "$root/report"
+    sides/TreeWalk.cpp sides/IgnoreRules.cpp sides/GlobPattern.cpp sides/ContentCompare.cpp sides/ContentKind.cpp \
+    sides/MemberFilter.cpp sides/TreeFolders.cpp report/UnifiedDiff.cpp report/SideText.cpp)
+headers=("$root/zip" "$root/archive" "$root/engine" "$root/sides" "$root/strings" "$root/platform" "$root/merge" "$root/report"
     "$root/tests/support")
 objects=()
 for src in $sources; do

@@ -48,22 +48,34 @@ bool BinaryContent::isBinaryFile(const char* path) {
     char head[kSniffLength];
     const int64_t n = file.fill(head, sizeof head);
     if (n <= 0) return false;
-    const auto* b = reinterpret_cast<const unsigned char*>(head);
+    return isBinaryHead(reinterpret_cast<const uint8_t*>(head), static_cast<size_t>(n));
+}
+
+bool BinaryContent::isBinaryHead(const uint8_t* b, size_t n) {
+    if (n == 0) return false;
     if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
         // A UTF-16 byte order mark: every ASCII character holds a zero byte,
         // so the NUL test looks at the two-byte units instead; a NUL unit
         // (also the rest of a UTF-32 mark) makes the file binary.
-        for (int64_t i = 2; i + 1 < n; i += 2)
+        for (size_t i = 2; i + 1 < n; i += 2)
             if (b[i] == 0 && b[i + 1] == 0) return true;
         return false;
     }
-    return std::memchr(head, 0, static_cast<size_t>(n)) != nullptr;
+    return std::memchr(b, 0, n) != nullptr;
 }
 
 int BinaryContent::compareFiles(const char* left, const char* right, std::string& verdict,
                                 bool& differs, ProgressMonitor* monitor) {
-    differs = true;
-    verdict = "Binary files cannot be read";
+    Verdict found = Verdict::Unreadable;
+    const int result = compareFiles(left, right, found, verdict, monitor);
+    differs = found != Verdict::Identical;
+    return result;
+}
+
+int BinaryContent::compareFiles(const char* left, const char* right, Verdict& verdict, std::string& text,
+                                ProgressMonitor* monitor) {
+    verdict = Verdict::Unreadable;
+    text = "Binary files cannot be read";
     ReadHandle a(left), b(right);
     std::unique_ptr<char[]> bufferA(new (std::nothrow) char[kCompareChunk]);
     std::unique_ptr<char[]> bufferB(new (std::nothrow) char[kCompareChunk]);
@@ -77,15 +89,16 @@ int BinaryContent::compareFiles(const char* left, const char* right, std::string
         int64_t at = 0;
         while (at < common && bufferA[at] == bufferB[at]) ++at;
         if (at < common || na != nb) {
-            verdict = "Binary files differ at byte " + std::to_string(offset + uint64_t(at) + 1);
+            verdict = Verdict::Differ;
+            text = "Binary files differ at byte " + std::to_string(offset + uint64_t(at) + 1);
             return 0;
         }
         if (na == 0) break;
         offset += uint64_t(na);
         if (monitor && monitor->pollCancel() != 0) return -1;
     }
-    differs = false;
-    verdict = "Binary files are identical";
+    verdict = Verdict::Identical;
+    text = "Binary files are identical";
     return 0;
 }
 

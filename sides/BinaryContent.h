@@ -25,6 +25,15 @@ public:
     // even offset. A file that cannot be
     // opened or read is not binary (its loader reports the failure).
     static bool isBinaryFile(const char* path);
+    // The same test on the first n bytes of a file.
+    static bool isBinaryHead(const uint8_t* head, size_t n);
+
+    // What compareFiles found.
+    enum class Verdict {
+        Identical,
+        Differ,
+        Unreadable,  // a read failed
+    };
 
     // Compares the bytes of two files. Returns 0 with verdict set to "Binary
     // files are identical" (differs false) or "Binary files differ at byte
@@ -33,6 +42,9 @@ public:
     // fails (differs true); -1 when the monitor cancelled.
     [[nodiscard]] static int compareFiles(const char* left, const char* right, std::string& verdict,
                                           bool& differs, ProgressMonitor* monitor);
+    // The same, giving the verdict as a value (and the text as above).
+    [[nodiscard]] static int compareFiles(const char* left, const char* right, Verdict& verdict,
+                                          std::string& text, ProgressMonitor* monitor);
 
     // Names the file and takes its snapshot: 0, or -1 when it is not found.
     [[nodiscard]] int load(const char* path);

@@ -21,7 +21,11 @@
 #include "sides/DirectoryMatch.h"
 #include "sides/InputSpool.h"
 #include "sides/TemporaryFiles.h"
+#include "sides/TreeFolders.h"
 #include "sides/VersionInfoContent.h"
+#include "archive/CompressedFile.h"
+#include "archive/TarArchive.h"
+#include "engine/FileStream.h"
 #include "zip/ZipExtractor.h"
 
 namespace {
@@ -64,7 +68,8 @@ CompareSide::CompareSide(const CompareSide& other)
     : path(other.path.str()),
       displayName(other.displayName),
       archiveFolder(other.archiveFolder),
-      archiveName(other.archiveName) {}
+      archiveName(other.archiveName),
+      kind(other.kind) {}
 
 CompareSide::~CompareSide() {
     (void)closeAndRemoveTemporary();
@@ -81,6 +86,9 @@ void CompareSide::assignFrom(const CompareSide& other) {
     archiveFolder = other.archiveFolder;
     archiveName = other.archiveName;
     displayName = other.displayName;
+    kind = other.kind;
+    pairsTopFolder = other.pairsTopFolder;
+    judgedName_ = other.judgedName_;
     isTemporary = 0;
     releaseContent();
 }
@@ -129,9 +137,93 @@ int compareBinary(CompareSide& left, CompareSide& right, PairList& rows, Progres
 
 }  // namespace
 
+namespace {
+
+// The name a decompressed file is judged and extracted under: the shown
+// name without its compression extension ("NOTES.TXT.GZ" is "NOTES.TXT").
+std::string decompressedName(const char* shown) {
+    size_t stem = 0;
+    if (endsWithCompressionExtension(shown, stem)) return std::string(shown, stem);
+    return std::string(shown) + ".out";
+}
+
+// Whether a decoder's reason speaks of the file ("is damaged", "uses the xz
+// filter ..."), so that a message puts the file's name in front of it.
+bool aboutTheFile(const std::string& reason) {
+    return reason.compare(0, 3, "is ") == 0 || reason.compare(0, 5, "uses ") == 0 ||
+           reason.compare(0, 6, "needs ") == 0;
+}
+
+std::string lastName(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Writes the decompressed bytes to the temporary file.
+class FileSink : public StreamSink {
+public:
+    explicit FileSink(FileStream& file) : file_(file) {}
+    bool take(const uint8_t* data, size_t n) override {
+        if (file_.writeBytes(data, static_cast<int32_t>(n)) == 0) return true;
+        failed = true;
+        return false;
+    }
+    bool failed = false;
+
+private:
+    FileStream& file_;
+};
+
+}  // namespace
+
+int CompareSide::decompressToTemporary(ProgressMonitor* monitor) {
+    const std::string shown = shownName();
+    const std::string inner = decompressedName(shown.c_str());
+    FilePath temporary;
+    if (TemporaryFiles::pathFor(inner.c_str(), temporary) != TemporaryFiles::kOk) {
+        reportFailure(*this, "cannot create temp file");
+        return kFailed;
+    }
+    std::string reason;
+    int decoded = CompressedFile::kFailed;
+    bool written = false;
+    {
+        FileStream output;
+        output.path.parse(temporary.str());
+        if (output.openFile(1) == 0) {
+            FileSink sink(output);
+            CompressedFile file(path.str());
+            decoded = file.decode(sink, extractLimit(), monitor, reason);
+            written = output.closeFile() == 0 && !sink.failed;
+        } else {
+            reason = std::string("error creating file: ") + temporary.str();
+        }
+    }
+    if (decoded != CompressedFile::kOk || !written) {
+        if (FilePath::isExistingFile(temporary.str()) && temporary.removeFile() == 0)
+            TemporaryFiles::fileRemoved(temporary);
+        if (decoded == CompressedFile::kCancelled) return kFailed;
+        if (reason.empty()) reason = "Error during extraction";
+        reportFailure(*this, aboutTheFile(reason) ? (lastName(shown) + " " + reason).c_str() : reason.c_str());
+        return kFailed;
+    }
+    if (displayName.length() == 0) displayName.assign(path.str());
+    if (isTemporary) (void)closeAndRemoveTemporary();
+    path.parse(temporary.str());
+    isTemporary = 1;
+    judgedName_ = inner;
+    return kOk;
+}
+
+uint64_t CompareSide::extractLimit() const {
+    if (const Settings* s = ::settings()) return uint64_t(s->ExtractLimit) << 20;
+    return ZipExtractor::kDefaultSizeLimit;
+}
+
 int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
     releaseContent();
     emptyError(errorText);
+    pairsTopFolder = pairsTopFolder && archiveFolder.length() > 0;
     if (path.determineKind() == PathKind::Undetermined) return kFailed;
     if (path.namesFile() && InputSpool::isSpecialFile(path.str())) {
         // Read once into a file of our own, which this side then compares
@@ -150,7 +242,20 @@ int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
         if (path.determineKind() == PathKind::Undetermined) return kFailed;
     }
 
-    if (!path.namesFile() || namesArchive() || path.hasExt(".DIR")) {
+    // A member extracted to a temporary file is judged by its own name, a
+    // decompressed file by the name without its compression extension. A
+    // compressed file inside a compressed file is undone in turn.
+    kind = classifyPath(path, judgedName());
+    for (int depth = 0; kind == ContentKind::Compressed; ++depth) {
+        if (depth == 4) {
+            reportFailure(*this, "too many layers of compression");
+            return kFailed;
+        }
+        if (decompressToTemporary(monitor) != kOk) return kFailed;
+        kind = classifyPath(path, judgedName());
+    }
+
+    if (isDirectoryList(kind)) {
         auto directory = std::make_unique<DirectoryContent>();
         DirectoryContent& list = *directory;
         content = std::move(directory);
@@ -160,21 +265,22 @@ int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
         options.wholeTree = (settings.DirOptions & kDirWholeTree) != 0;
         options.gitignore = (settings.DirOptions & kDirGitignore) != 0;
         options.excludePatterns = settings.ExcludePatterns.str();
-        if (list.scan(*this, options, monitor) < 0) return kFailed;
+        if (list.scan(*this, options, monitor) < 0) {
+            if (!list.scanError.empty()) reportFailure(*this, (std::string(archiveShownName()) + " " + list.scanError).c_str());
+            return kFailed;
+        }
         if (archiveFolder.length() > 0) displayName.assignJoin(archiveShownName(), "\\", archiveFolder.str());
         return kOk;
     }
 
-    // A member extracted to a temporary file is judged by its own name.
-    const FilePath judged(isTemporary ? shownName() : path.str());
-    if (judged.hasExt(".DLL") || judged.hasExt(".EXE") || judged.hasExt(".DRV")) {
+    if (kind == ContentKind::ProgramFile) {
         auto listing = std::make_unique<VersionInfoContent>();
         const int loaded = listing->loadVersionInfo(path.str());
         content = std::move(listing);
         return loaded == 0 ? kOk : kFailed;
     }
     // Binary data is told apart before any line is read.
-    if (BinaryContent::isBinaryFile(path.str())) {
+    if (kind == ContentKind::Binary) {
         auto binary = std::make_unique<BinaryContent>();
         const int loaded = binary->load(path.str());
         content = std::move(binary);
@@ -189,12 +295,17 @@ int CompareSide::open(const Settings& settings, ProgressMonitor* monitor) {
     return loaded == FileLineList::kLoaded ? kOk : kFailed;
 }
 
-bool CompareSide::opensAsText() {
-    if (path.determineKind() == PathKind::Undetermined) return false;
-    if (!path.namesFile() || path.hasExt(".ZIP") || path.hasExt(".DIR")) return false;
-    const FilePath judged(isTemporary ? shownName() : path.str());
-    return !(judged.hasExt(".DLL") || judged.hasExt(".EXE") || judged.hasExt(".DRV"));
+const char* CompareSide::judgedName() const {
+    if (!judgedName_.empty()) return judgedName_.c_str();
+    return isTemporary ? shownName() : path.str();
 }
+
+bool CompareSide::namesArchive() {
+    if (kind == ContentKind::Missing && path.namesFile()) kind = classifyPath(path, judgedName());
+    return isArchive(kind);
+}
+
+bool CompareSide::opensAsText() { return classifyPath(path, judgedName()) == ContentKind::Text; }
 
 int CompareSide::openEntry(DynStringPtr entryName, CompareSide& parent, ProgressMonitor* monitor) {
     emptyError(errorText);
@@ -215,6 +326,7 @@ int CompareSide::openEntry(DynStringPtr entryName, CompareSide& parent, Progress
         // A folder inside the archive or listing.
         path.parse(parent.path.str());
         archiveName = parent.archiveName;
+        kind = parent.kind;
         const FilePath folder(parent.archiveFolder.str());
         const std::string inner = std::string(folder.driveText()) + folder.dir.str() + name;
         archiveFolder.assign(inner.c_str());
@@ -256,10 +368,16 @@ int CompareSide::extractToTemporary(const char* memberName, CompareSide& target,
     }
 
     const std::string member = std::string(archiveFolder.str()) + memberName;
+    const ContentKind archive = isArchive(kind) ? kind : classifyFile(path.str(), archiveShownName());
     bool extracted;
-    {
+    if (archive == ContentKind::TarArchive) {
+        TarArchive tar(path.str());
+        std::string reason;
+        extracted = tar.extract(member.c_str(), temporary.str(), extractLimit(), monitor, reason) == TarArchive::kOk;
+        if (!extracted) errorText.assign((aboutTheFile(reason) ? member + " " + reason : reason).c_str());
+    } else {
         ZipExtractor extractor(path.str());
-        if (const Settings* s = settings()) extractor.setSizeLimit(uint64_t(s->ExtractLimit) << 20);
+        extractor.setSizeLimit(extractLimit());
         extracted = extractor.extractMember(monitor, member.c_str(), temporary.str()) == 0;
         if (!extracted) errorText.assign(extractor.errorText.str());
     }
@@ -284,7 +402,9 @@ int CompareSide::extractToTemporary(const char* memberName, CompareSide& target,
     // An archive inside the archive is shown as a directory of its own
     // members; its temporary copy goes with the side that owns it.
     target.archiveFolder.assign("");
-    target.archiveName.assign(FilePath(member.c_str()).hasExt(".ZIP") ? shown.c_str() : "");
+    target.judgedName_.clear();
+    target.kind = classifyFile(temporary.str(), member.c_str());
+    target.archiveName.assign(isArchive(target.kind) ? shown.c_str() : "");
     return kOk;
 }
 
@@ -301,6 +421,7 @@ int CompareSide::closeAndRemoveTemporary() {
     if (content) content->closeSource();
     if (!isTemporary) return 0;
     isTemporary = 0;
+    judgedName_.clear();  // it named what the temporary file held
     const int removed = path.removeFile();
     if (removed == 0) TemporaryFiles::fileRemoved(path);
     return removed;
@@ -313,6 +434,7 @@ const char* CompareSide::shownName() const {
 std::string CompareSide::titleName() const {
     std::string name = shownName();
     if (const auto* list = dynamic_cast<const DirectoryContent*>(content.get())) {
+        if (pairsTopFolder) name += "  (one top folder)";
         if (list->filteredCount > 0) name += "  (" + std::to_string(list->filteredCount) + " filtered)";
         if (list->cutAt > 0) name += "  (" + listingCutText(*list) + ")";
     }
@@ -403,8 +525,10 @@ int compareSides(CompareSide& left, CompareSide& right, PairList& rows, const Se
     auto* leftText = dynamic_cast<EntryList*>(left.content.get());
     auto* rightText = dynamic_cast<EntryList*>(right.content.get());
 
-    if (leftDirectory && rightDirectory)
+    if (leftDirectory && rightDirectory) {
+        foldTreeFolders(*leftDirectory, *rightDirectory);
         return compareDirectories(*leftDirectory, *rightDirectory, rows, settings, monitor);
+    }
     // A file of binary data is compared as bytes, also with a text file.
     if ((isBinary(left) || isBinary(right)) && holdsFile(left) && holdsFile(right)) {
         takeAsBinary(left);

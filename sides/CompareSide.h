@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/CompareFindings.h"
+#include "sides/ContentKind.h"
 #include "strings/DynString.h"
 #include "strings/FilePath.h"
 
@@ -39,20 +40,22 @@ public:
     // with whoever owns it), the content is released, errorText stays.
     void assignFrom(const CompareSide& other);
 
-    // Builds the content from the path: a DirectoryContent for a directory,
-    // a wildcard pattern, a .ZIP or a .DIR file (a directory's path becomes
-    // its "*.*" pattern); a VersionInfoContent for .DLL, .EXE and .DRV; a
-    // BinaryContent for any other file with a NUL byte among its first 8000
-    // bytes; a TextContent for any other file. A temporary file is judged by
-    // its shown name. A path that is not a regular file (a pipe, a FIFO, a
-    // device) is first copied to a temporary file that this side then owns,
-    // showing the path as its name. Returns kOk, or kFailed when the path
+    // Builds the content from what the path holds (classifyPath, judged by
+    // the shown name for a temporary file): a DirectoryContent for a
+    // directory, a wildcard pattern, a ZIP or tar archive or a .DIR listing
+    // (a directory's path becomes its "*.*" pattern); a VersionInfoContent
+    // for a program file; a BinaryContent for binary data; a TextContent for
+    // text. A single gzip, bzip2 or xz file is decompressed into a temporary
+    // file that this side then owns, and that file's content is judged in
+    // turn (the side keeps showing the compressed file's name). A path that
+    // is not a regular file (a pipe, a FIFO, a device) is first copied to a
+    // temporary file that this side then owns, showing the path as its name. Returns kOk, or kFailed when the path
     // names nothing, the scan or load failed, or the monitor cancelled (the
     // partial content stays); errorText then holds the reason when one is
     // known (shown name, a blank line, the reason), else it is empty.
     [[nodiscard]] int open(const Settings& settings, ProgressMonitor* monitor);
-    // Whether open would build a TextContent: the path names a file that is
-    // no archive, listing or program file.
+    // Whether open would build a TextContent: the path names a file that
+    // holds text.
     bool opensAsText();
 
     // Makes this side the entry of one row of the parent's directory-style
@@ -116,9 +119,14 @@ public:
     DynString archiveName;     // an archive extracted from another archive: its shown
                                // name (path is then its temporary copy); else empty
 
-    // True when the side shows an archive: a .ZIP file, or an archive
-    // member extracted from another archive.
-    bool namesArchive() { return archiveName.length() > 0 || path.namesZip(); }
+    // What open found the path to hold (Missing before the first open).
+    ContentKind kind = ContentKind::Missing;
+    // True when the side shows an archive (ZIP or tar), also one extracted
+    // from another archive. A side not opened yet is classified first.
+    bool namesArchive();
+    // Set by pairTopFolder: the archive's one top folder is shown against
+    // the other side's root.
+    bool pairsTopFolder = false;
     // The name an archive side's folders and members are shown under.
     const char* archiveShownName() const { return archiveName.length() > 0 ? archiveName.str() : path.str(); }
     std::unique_ptr<LineList> content;  // built by open, or none
@@ -126,6 +134,17 @@ public:
     // Which side of its comparison this is (1 left, 2 right, 0 not known):
     // a text side's substitution filters of one side follow it.
     int sideNumber = 0;
+
+private:
+    // The name whose extension is the first guess of what the path holds.
+    const char* judgedName() const;
+    // Replaces the path by a temporary file holding the decompressed bytes
+    // of the compressed file it names; kOk, or kFailed with errorText set.
+    int decompressToTemporary(ProgressMonitor* monitor);
+    // The most bytes an extraction or decompression writes ("ExtractLimit").
+    uint64_t extractLimit() const;
+
+    std::string judgedName_;  // a decompressed file's name without its compression extension
 };
 
 // Fills rows with the aligned rows of two opened sides: two text lists

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -16,11 +17,18 @@
 #include "engine/TextEncoding.h"
 #include "platform/Platform.h"
 #include "sides/CompareSide.h"
+#include "sides/ContentKind.h"
 #include "sides/IgnoreRules.h"
 #include "sides/ListingReader.h"
+#include "sides/MemberFilter.h"
+#include "sides/TemporaryFiles.h"
 #include "sides/TreeWalk.h"
+#include "archive/TarArchive.h"
+#include "engine/FileStream.h"
+#include "zip/MemberNames.h"
 #include "zip/CentralDirectory.h"
 #include "zip/ZipArchive.h"
+#include "zip/ZipExtractor.h"
 
 namespace {
 
@@ -108,6 +116,8 @@ int DirectoryContent::scan(CompareSide& side, const ScanOptions& options, Progre
     longNames = options.longNames;
     wholeTree = false;
     filteredCount = 0;
+    scanError.clear();
+    unlistedFolders.clear();
     cutAt = 0;
     int result = 0;
     if (path.namesPattern()) {
@@ -116,7 +126,7 @@ int DirectoryContent::scan(CompareSide& side, const ScanOptions& options, Progre
         if (options.wholeTree && listsEverything(path)) result = scanTree(options, monitor);
         else result = scanPattern(options, monitor);
     } else if (side.namesArchive()) {
-        result = scanArchive(side, options.wholeTree, monitor);
+        result = scanArchive(side, options, monitor);
     } else if (path.hasExt(".DIR")) {
         result = scanListing(side, monitor);
     }
@@ -197,34 +207,191 @@ int DirectoryContent::scanPattern(const ScanOptions& options, ProgressMonitor* m
     return platform::os().findFailed(search.get()) ? -1 : 0;
 }
 
-int DirectoryContent::scanArchive(const CompareSide& side, bool tree, ProgressMonitor* monitor) {
-    wholeTree = tree;
-    ZipArchive archive(path.str());
-    if (archive.openRead() != 0) return 0;
-    path.takeSnapshot();
-    // A subfolder is reported once for every member inside it; the first
-    // report stands. The names live in the entries, which outlive the set.
-    std::unordered_set<std::string_view> seen;
-    while (std::unique_ptr<DirEntry> entry = archive.readNextEntry(side.archiveFolder.str(), tree)) {
-        // A member's UTF-8 name is listed in the form the file system's names
-        // take here, so that it pairs with the file it was made from; the
-        // archive still knows it by its own.
-        const std::string own = entry->name.str();
-        const std::string local = platform::os().nameFromUtf8(own.data(), own.size());
-        if (local != own) {
-            auto listed = std::make_unique<DirEntry>(entry->attributes, entry->time, entry->date, entry->size,
-                                                     local.c_str());
-            listed->crc = entry->crc;
-            listed->hasCrc = entry->hasCrc;
-            listed->setSystemName(entry->systemText());
-            entry = std::move(listed);
-        }
-        const std::string_view name(entry->name.str());
-        if (!seen.insert(name).second) continue;
-        appendEntry(std::move(entry));
-        if (cancelled(monitor)) return -1;
+namespace {
+
+// One member of an archive under its whole name (backslashes).
+struct ArchiveMember {
+    std::string name;
+    uint16_t attributes = 0;  // kAttrDirectory, kAttrLink
+    uint32_t time = 0, date = 0;  // packed as DirEntry keeps them
+    uint64_t size = 0;
+    uint32_t crc = 0;
+};
+
+bool isGitignore(const std::string& name) {
+    const size_t slash = name.rfind('\\');
+    return name.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, ".gitignore") == 0;
+}
+
+// The text of a ZIP member (at most 1 MiB), through a temporary file that
+// is removed again; empty when it cannot be extracted.
+std::string zipMemberText(const char* archivePath, const std::string& member) {
+    FilePath temporary;
+    if (TemporaryFiles::pathFor(member.c_str(), temporary) != TemporaryFiles::kOk) return std::string();
+    bool extracted;
+    {
+        ZipExtractor extractor(archivePath);
+        extractor.setSizeLimit(1u << 20);
+        extracted = extractor.extractMember(nullptr, member.c_str(), temporary.str()) == 0;
     }
-    if (archive.listingCut()) cutAt = CentralDirectory::memberLimit();
+    std::string text;
+    if (extracted) {
+        FileStream file(temporary.str());
+        if (file.openFile(0) == 0) {
+            char buffer[4096];
+            int32_t n = 0;
+            while ((n = file.readBytes(buffer, sizeof buffer, -1)) > 0) text.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    if (FilePath::isExistingFile(temporary.str()) && temporary.removeFile() == 0) TemporaryFiles::fileRemoved(temporary);
+    return text;
+}
+
+std::string slashed(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+}  // namespace
+
+int DirectoryContent::scanArchive(const CompareSide& side, const ScanOptions& options, ProgressMonitor* monitor) {
+    wholeTree = options.wholeTree;
+    std::vector<ArchiveMember> members;
+    std::map<std::string, std::string> gitignores;  // full member name -> text
+    if (side.kind == ContentKind::TarArchive) {
+        TarArchive tar(path.str());
+        std::shared_ptr<const TarListing> listing;
+        std::string reason;
+        const int listed = tar.list(listing, monitor, reason);
+        if (listed == TarArchive::kCancelled) return -1;
+        if (listed != TarArchive::kOk) {
+            scanError = reason;
+            return -1;
+        }
+        path.takeSnapshot();
+        members.reserve(listing->entries.size());
+        for (const TarEntry& e : listing->entries) {
+            ArchiveMember m;
+            m.name = e.name;
+            m.attributes = uint16_t((e.isDirectory ? kAttrDirectory : 0) | (e.isSymbolicLink ? kAttrLink : 0));
+            const DirEntry stamped(0, membernames::dosStampOf(e.mtime, DosStamp{}), 0u, "");
+            m.time = stamped.time;
+            m.date = stamped.date;
+            m.size = e.size;
+            m.crc = e.crc;
+            members.push_back(std::move(m));
+        }
+        if (options.gitignore) gitignores = listing->gitignores;
+    } else {
+        ZipArchive archive(path.str());
+        if (archive.openRead() != 0) return 0;
+        path.takeSnapshot();
+        while (std::unique_ptr<DirEntry> entry = archive.readNextMember()) {
+            ArchiveMember m;
+            m.name = entry->name.str();
+            m.attributes = entry->attributes & kAttrDirectory;
+            m.time = entry->time;
+            m.date = entry->date;
+            m.size = entry->size;
+            m.crc = entry->crc;
+            members.push_back(std::move(m));
+        }
+        if (archive.listingCut()) cutAt = CentralDirectory::memberLimit();
+        if (options.gitignore) {
+            for (const ArchiveMember& m : members)
+                if (!(m.attributes & kAttrDirectory) && isGitignore(m.name))
+                    gitignores[m.name] = zipMemberText(path.str(), m.name);
+        }
+    }
+
+    // The filter sees paths relative to the folder shown.
+    const std::string prefix = side.archiveFolder.str();
+    std::map<std::string, std::string> rules;  // folder relative to prefix, '/' -> text
+    for (const auto& [name, text] : gitignores) {
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string relative = name.substr(prefix.size());
+        const size_t slash = relative.rfind('\\');
+        rules[slashed(slash == std::string::npos ? std::string() : relative.substr(0, slash))] = text;
+    }
+    const MemberFilter filter(options.excludePatterns, rules, wholeTree);
+
+    std::unordered_set<std::string> excluded;   // outermost parts left out
+    std::unordered_set<std::string> seen;       // names listed
+    std::unordered_set<std::string> occupied;   // tree: folders with something below them
+    std::vector<size_t> folders;                // tree: folder members, listed when nothing lies below
+    auto markAncestors = [&](const std::string& relative) {
+        for (size_t slash = relative.find('\\'); slash != std::string::npos; slash = relative.find('\\', slash + 1))
+            occupied.insert(relative.substr(0, slash));
+    };
+    auto add = [&](const ArchiveMember& m, const std::string& name, uint16_t attributes, bool own) {
+        if (!seen.insert(name).second) return true;
+        const bool folder = (attributes & kAttrDirectory) != 0;
+        const uint32_t size = m.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(m.size);
+        // A folder implied by a member inside it has no date or size of its own.
+        auto entry = own ? std::make_unique<DirEntry>(attributes, m.time, m.date, size, name.c_str())
+                         : std::make_unique<DirEntry>(attributes, DosStamp{}, 0u, name.c_str());
+        if (!folder && own) {
+            entry->crc = m.crc;
+            entry->hasCrc = true;
+        }
+        // A member's UTF-8 name is listed in the form the file system's
+        // names take here, so that it pairs with the file it was made from;
+        // the archive still knows it by its own.
+        const std::string local = platform::os().nameFromUtf8(name.data(), name.size());
+        if (local != name) {
+            auto shown = std::make_unique<DirEntry>(entry->attributes, entry->time, entry->date, entry->size,
+                                                    local.c_str());
+            shown->crc = entry->crc;
+            shown->hasCrc = entry->hasCrc;
+            shown->setSystemName(name.c_str());
+            entry = std::move(shown);
+        }
+        appendEntry(std::move(entry));
+        return !cancelled(monitor);
+    };
+
+    for (size_t i = 0; i < members.size(); ++i) {
+        const ArchiveMember& m = members[i];
+        if (m.name.size() <= prefix.size() || m.name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string relative = m.name.substr(prefix.size());
+        const bool isFolder = (m.attributes & kAttrDirectory) != 0;
+        const size_t slash = relative.find('\\');
+        if (!wholeTree) {
+            // One level: the entry is the first name; a deeper member shows
+            // as its folder's entry, without the member's own date and size.
+            const std::string first = slash == std::string::npos ? relative : relative.substr(0, slash);
+            const bool firstIsFolder = slash != std::string::npos || isFolder;
+            const std::string out = filter.excludedPart(slashed(first), firstIsFolder);
+            if (!out.empty()) {
+                excluded.insert(out);
+                continue;
+            }
+            const bool own = slash == std::string::npos;
+            const uint16_t attributes = firstIsFolder ? kAttrDirectory : (m.attributes & kAttrLink);
+            if (!add(m, first, attributes, own)) return -1;
+            continue;
+        }
+        markAncestors(relative);
+        const std::string out = filter.excludedPart(slashed(relative), isFolder);
+        if (!out.empty()) {
+            excluded.insert(out);
+            continue;
+        }
+        if (isFolder) {
+            folders.push_back(i);
+            continue;
+        }
+        if (!add(m, relative, m.attributes & kAttrLink, true)) return -1;
+    }
+    // A folder member is a row of its own only when nothing lies below it,
+    // as an empty directory of a tree is.
+    for (size_t i : folders) {
+        const std::string relative = members[i].name.substr(prefix.size());
+        if (occupied.count(relative)) continue;
+        if (!add(members[i], relative, kAttrDirectory, true)) return -1;
+    }
+    filteredCount = static_cast<int32_t>(excluded.size());
     return 0;
 }
 

@@ -111,6 +111,10 @@ public:
     bool longNames = false;        // listed with long names: the Name column shows them whole
     bool wholeTree = false;        // entries are relative paths of a whole tree
     int32_t filteredCount = 0;     // entries the patterns and .gitignore rules left out
+    std::string scanError;         // why an archive could not be listed ("is truncated"), else empty
+    // Whole tree: empty folders that are no rows because the other side has
+    // them too (foldTreeFolders); they still count as this side's folders.
+    std::vector<std::string> unlistedFolders;
     // Nonzero when a limit cut the listing: the number of members listed
     // before the archive's listing stopped; the rest was never seen.
     uint32_t cutAt = 0;
@@ -122,7 +126,7 @@ private:
 
     int scanPattern(const ScanOptions& options, ProgressMonitor* monitor);
     int scanTree(const ScanOptions& options, ProgressMonitor* monitor);
-    int scanArchive(const CompareSide& side, bool wholeTree, ProgressMonitor* monitor);
+    int scanArchive(const CompareSide& side, const ScanOptions& options, ProgressMonitor* monitor);
 
     // Names cut to the Name column, for the entries whose name is longer.
     std::unordered_map<const DirEntry*, std::string> cutNames_;

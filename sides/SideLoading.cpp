@@ -11,11 +11,13 @@
 #include <mutex>
 #include <new>
 #include <system_error>
+#include <string>
 #include <thread>
 
 #include "engine/ProgressMonitor.h"
 #include "platform/Platform.h"
 #include "sides/CompareSide.h"
+#include "sides/DirectoryContent.h"
 
 namespace {
 
@@ -51,7 +53,32 @@ int openOneAfterTheOther(CompareSide& left, CompareSide& right, const Settings& 
     if (left.open(settings, monitor) != CompareSide::kOk) return 1;
     if (monitor) monitor->setCaption("Reading right side");
     if (right.open(settings, monitor) != CompareSide::kOk) return 2;
-    return 0;
+    return pairTopFolder(left, right, settings, monitor);
+}
+
+// The one folder that holds every entry of an archive's listing, or empty.
+std::string onlyTopFolder(const DirectoryContent& list) {
+    std::string top;
+    for (const DirEntry* e = list.entries; e; e = e->nextEntry) {
+        const std::string name = e->systemText();
+        const size_t slash = name.find('\\');
+        std::string first = name.substr(0, slash);
+        // One level: the folder's own entry; a whole tree: names below it
+        // (or the folder itself, empty).
+        const bool inFolder = slash != std::string::npos || (e->attributes & kAttrDirectory);
+        if (!inFolder || first.empty() || (!top.empty() && first != top)) return std::string();
+        top = first;
+    }
+    return top;
+}
+
+// Whether a folder's listing holds an entry named name or below it.
+bool holdsFolder(const DirectoryContent& list, const std::string& name) {
+    for (const DirEntry* e = list.entries; e; e = e->nextEntry) {
+        const std::string entry = e->systemText();
+        if (entry == name || entry.compare(0, name.size() + 1, name + "\\") == 0) return true;
+    }
+    return false;
 }
 
 // Two threads pay for themselves only when loading takes clearly longer than
@@ -77,6 +104,25 @@ struct Load {
 };
 
 }  // namespace
+
+int pairTopFolder(CompareSide& left, CompareSide& right, const Settings& settings, ProgressMonitor* monitor) {
+    for (int k = 0; k < 2; ++k) {
+        CompareSide& archive = k == 0 ? left : right;
+        CompareSide& folder = k == 0 ? right : left;
+        if (!archive.namesArchive() || archive.archiveFolder.length() > 0 || folder.kind != ContentKind::Directory)
+            continue;
+        const auto* members = dynamic_cast<const DirectoryContent*>(archive.content.get());
+        const auto* entries = dynamic_cast<const DirectoryContent*>(folder.content.get());
+        if (!members || !entries) continue;
+        const std::string top = onlyTopFolder(*members);
+        if (top.empty() || holdsFolder(*entries, top)) continue;
+        archive.archiveFolder.assign((top + "\\").c_str());
+        archive.pairsTopFolder = true;
+        if (archive.open(settings, monitor) != CompareSide::kOk) return k + 1;
+        return 0;
+    }
+    return 0;
+}
 
 int openSides(CompareSide& left, CompareSide& right, const Settings& settings, ProgressMonitor* monitor) {
     left.sideNumber = 1;

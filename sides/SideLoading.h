@@ -18,5 +18,14 @@ class Settings;
 // a failure of the side it stopped (the left one first). Memory that runs
 // out during a load throws std::bad_alloc here, in the calling thread, once
 // both loads have ended, as a load on this thread would have.
+// When both sides are open and one is an archive shown from its top
+// whose every member lies in one folder while the other is a folder without
+// a subfolder of that name, the archive side is opened again on that folder
+// (archiveFolder, pairsTopFolder), so that `zip -r A.zip A` against A pairs
+// file by file. Returns 0 (paired or nothing to do), or 1 or 2 when the side
+// opened again failed. openSides does this itself.
+[[nodiscard]] int pairTopFolder(CompareSide& left, CompareSide& right, const Settings& settings,
+                                ProgressMonitor* monitor);
+
 [[nodiscard]] int openSides(CompareSide& left, CompareSide& right, const Settings& settings,
                             ProgressMonitor* monitor);

@@ -26,7 +26,8 @@ constexpr uint16_t kAttrFifo = 0x200;
 constexpr uint16_t kAttrSocket = 0x400;
 constexpr uint16_t kAttrDevice = 0x800;
 constexpr uint16_t kAttrSpecial = kAttrFifo | kAttrSocket | kAttrDevice;
-// A symbolic link whose target cannot be reached (with kAttrUnreadable).
+// A symbolic link: one whose target cannot be reached (with kAttrUnreadable),
+// or an archive's link member (shown as a link, never followed).
 constexpr uint16_t kAttrLink = 0x1000;
 
 struct DirEntry {

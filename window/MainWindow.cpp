@@ -388,11 +388,13 @@ bool MainWindow::isDirectoryComparison() const {
     return document != nullptr && directoryLikeDocument(*document);
 }
 
-// A side is directory-like unless its path names a file that is not a ZIP
-// archive; a saved listing is a file.
+// A side is directory-like when it names a directory, a pattern or an
+// archive (what it holds was classified when it was opened); a saved
+// listing is a file.
 bool MainWindow::directoryLikeDocument(const CompareDocument& doc) {
     auto like = [](const CompareSide& side) {
-        return side.path.kind != PathKind::File || side.path.hasExt(".ZIP");
+        if (side.kind == ContentKind::Missing) return side.path.kind != PathKind::File;
+        return side.kind == ContentKind::Directory || isArchive(side.kind);
     };
     return like(doc.left) || like(doc.right);
 }

@@ -46,6 +46,20 @@ public:
     // Drops the bits up to the next byte boundary (RFC 1951, 3.2.4).
     void alignToByte() { drop(count_ & 7); }
 
+    // The next whole byte after the bits up to the byte boundary: one held
+    // already, else one from the byte reader; -1 at the end of the input.
+    // What follows a Deflate stream (a gzip trailer) is read this way.
+    int takeByte() {
+        alignToByte();
+        if (count_ >= 8) {
+            const int b = static_cast<int>(buffer_ & 0xFF);
+            buffer_ >>= 8;
+            count_ -= 8;
+            return b;
+        }
+        return io_.nextByte();
+    }
+
     // Decodes the next code with a non-empty table and returns its entry,
     // or null when the input ended inside the code. invert is 0 for Deflate
     // and all ones for Implode, whose codes are the complements of the

@@ -40,6 +40,9 @@ void DecoderIo::beginMember(uint64_t compressedSize, uint64_t uncompressedSize) 
     limitReached_ = false;
     written_ = 0;
     crc_ = 0;
+    segmentWritten_ = 0;
+    segmentCrc_ = 0;
+    segments_ = false;
     buffersSinceCheck_ = 0;
     stopped_ = false;
 }
@@ -110,6 +113,10 @@ void DecoderIo::flushOutput() {
         } else {
             crc_ = Crc32::update(crc_, output_.get(), static_cast<size_t>(n));
             written_ += count;
+            if (segments_) {
+                segmentCrc_ = Crc32::update(segmentCrc_, output_.get(), static_cast<size_t>(n));
+                segmentWritten_ += count;
+            }
         }
         if (limitReached_) outputFailed_ = true;
     }

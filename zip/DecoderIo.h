@@ -67,6 +67,15 @@ public:
         return static_cast<int>(lastByte_);
     }
 
+    // Gives back the byte that nextByte has just delivered, so that the next
+    // call delivers it again: a decoder's look ahead at what follows a
+    // stream. Only once after each byte delivered.
+    void unreadByte() {
+        --readPointer_;
+        ++available_;
+        ++toDeliver_;
+    }
+
     // Bit fill: while fewer than 25 bits are held and the byte reader gives
     // a byte, the byte goes above the held bits. endOfInput() is true after a
     // fill that could add nothing.
@@ -124,6 +133,15 @@ public:
     // Bytes written for the member so far, and their CRC-32.
     uint64_t outputCount() const { return written_; }
     uint32_t outputCrc() const { return crc_; }
+    // The same since the last startSegment (a gzip member of several):
+    // flushOutput first, so that everything decoded has been counted.
+    void startSegment() {
+        segments_ = true;
+        segmentWritten_ = 0;
+        segmentCrc_ = 0;
+    }
+    uint64_t segmentCount() const { return segmentWritten_; }
+    uint32_t segmentCrc() const { return segmentCrc_; }
 
     // The extraction was stopped (stopRequested answered true): the input
     // then ends and the output counts as failed, which stops every decoder.
@@ -182,4 +200,7 @@ private:
     bool limitReached_ = false;
     uint64_t written_ = 0;  // bytes written since beginMember
     uint32_t crc_ = 0;      // CRC-32 of those bytes
+    uint64_t segmentWritten_ = 0;  // bytes written since startSegment
+    uint32_t segmentCrc_ = 0;      // their CRC-32
+    bool segments_ = false;        // startSegment was called: keep the segment's CRC
 };

@@ -36,6 +36,10 @@ public:
     // not looked at, and the output length is not compared with any size.
     [[nodiscard]] int inflateMember();
 
+    // After inflateMember: the next byte behind the Deflate data (bits read
+    // ahead first, then the input), or -1 at the end of the input.
+    int byteAfter() { return in_.takeByte(); }
+
 private:
     int stored();
     int fixed();

@@ -108,6 +108,45 @@ int ZipArchive::readLocalHeader(int64_t offset, DynString& name, int64_t& dataSt
     return 0;
 }
 
+std::unique_ptr<DirEntry> ZipArchive::readNextMember() {
+    auto whole = [](std::string name, DosStamp stamp, uint64_t size, uint32_t crc) {
+        const bool folder = !name.empty() && name.back() == '\\';
+        while (!name.empty() && name.back() == '\\') name.pop_back();
+        const uint32_t shown = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+        auto entry = std::make_unique<DirEntry>(folder ? kAttrDirectory : 0, stamp, shown, name.c_str());
+        if (!folder) {
+            entry->crc = crc;
+            entry->hasCrc = true;
+        }
+        return entry;
+    };
+    if (walkOffset >= 0 && isOpen() && useCentralDirectory()) {
+        const std::vector<ZipMember>& members = centralDirectory_.members();
+        while (nextMember_ < members.size()) {
+            const ZipMember& m = members[nextMember_++];
+            if (!m.name.empty()) return whole(m.name, m.stamp, m.uncompressedSize, m.crc32);
+        }
+        walkOffset = -1;
+        return nullptr;
+    }
+    DynString name;
+    while (walkOffset >= 0) {
+        int64_t dataStart = 0, nextOffset = 0;
+        if (readLocalHeader(walkOffset, name, dataStart, nextOffset) != 0) break;
+        if (walked_ >= CentralDirectory::memberLimit()) {
+            walkCut_ = true;  // another member, past what a listing holds
+            break;
+        }
+        ++walked_;
+        walkOffset = nextOffset;
+        const std::string shown = membernames::displayName(name.str(), size_t(header.nameLength), header.flags,
+                                                           membernames::ExtraFields());
+        if (!shown.empty()) return whole(shown, DosStamp{header.time, header.date}, uncompressedSize64, header.crc32);
+    }
+    walkOffset = -1;
+    return nullptr;
+}
+
 std::unique_ptr<DirEntry> ZipArchive::readNextEntry(const char* prefix) {
     return readNextEntry(prefix, false);
 }

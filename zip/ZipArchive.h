@@ -49,6 +49,10 @@ public:
     // With wholeTree, every file member below prefix under its whole name
     // relative to prefix ("SUB\\A.TXT"); folder members are passed over.
     std::unique_ptr<DirEntry> readNextEntry(const char* prefix, bool wholeTree);
+    // Every member in turn under its whole name (UTF-8, backslashes), a
+    // folder's own member as a directory entry without its trailing
+    // backslash; nullptr when the listing is over. Files carry their CRC-32.
+    std::unique_ptr<DirEntry> readNextMember();
 
     // Offset of the next local header to read in the walk; -1 before
     // openRead and after the listing ended (also when the central directory

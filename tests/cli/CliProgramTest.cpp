@@ -557,7 +557,7 @@ TEST(CliProgram, RecursiveContentListsEveryDifferenceOnce) {
     }
     std::sort(rows.begin(), rows.end());
     const std::vector<std::string> expected = {
-        "+-/docs\\new\\added.txt", "+docs\\old.txt/-", "+src\\main.c/src\\main.c",
+        "+-/docs\\new", "+docs\\old.txt/-", "+src\\main.c/src\\main.c",
         "+src\\util\\deep\\er\\x.h/src\\util\\deep\\er\\x.h"};
     EXPECT_EQ(expected, rows) << result.out;
 

@@ -239,8 +239,9 @@ TEST(TreeCompare, ContentDecidesOverDatesAndSizes) {
 }
 
 // Two trees with edits, additions and deletions at several depths: every
-// file of either tree is one row, exactly as a plain recursive listing of
-// both and a byte comparison say.
+// file both trees hold is one row, and so is every file or folder that only
+// one tree holds (a folder once, however much lies below it), exactly as a
+// plain recursive listing of both and a byte comparison say.
 TEST(TreeCompare, RowsMatchALiteralWalkOfBothTrees) {
     TreePair t;
     t.both("top.c", "int top;\n");
@@ -253,6 +254,7 @@ TEST(TreeCompare, RowsMatchALiteralWalkOfBothTrees) {
     t.file("L", "a\\b\\c\\d\\deepedit.h", "x");
     t.file("R", "a\\b\\c\\d\\deepedit.h", "y");
     t.file("R", "added\\only\\here.txt", "added\n");
+    t.file("R", "added\\also.txt", "added\n");
     t.file("L", "removed\\sub\\there.txt", "removed\n");
     t.file("L", "kind", "a file on the left");
     t.file("R", "kind\\inside.txt", "a directory on the right");
@@ -261,18 +263,50 @@ TEST(TreeCompare, RowsMatchALiteralWalkOfBothTrees) {
     std::map<std::string, std::string> leftFiles, rightFiles;
     listLiterally(t.left, "", leftFiles);
     listLiterally(t.right, "", rightFiles);
-    std::vector<Row> expected;
-    std::set<std::string> names;
-    for (const auto& f : leftFiles) names.insert(f.first);
-    for (const auto& f : rightFiles) names.insert(f.first);
-    for (const std::string& name : names) {
-        if (name.compare(0, 5, ".git\\") == 0) continue;
-        const bool inLeft = leftFiles.count(name) != 0, inRight = rightFiles.count(name) != 0;
-        Row row{inLeft ? name : "-", inRight ? name : "-", true};
-        if (inLeft && inRight) row.differs = leftFiles[name] != rightFiles[name];
-        expected.push_back(row);
+    // The folders each tree holds, and each file's row: the file itself, or
+    // the outermost folder on its way that the other tree lacks.
+    auto foldersOf = [](const std::map<std::string, std::string>& files) {
+        std::set<std::string> folders;
+        for (const auto& f : files)
+            for (size_t s = f.first.find('\\'); s != std::string::npos; s = f.first.find('\\', s + 1))
+                folders.insert(f.first.substr(0, s));
+        return folders;
+    };
+    const std::set<std::string> leftFolders = foldersOf(leftFiles), rightFolders = foldersOf(rightFiles);
+    auto rowName = [](const std::string& name, const std::set<std::string>& otherFolders) {
+        for (size_t s = name.find('\\'); s != std::string::npos; s = name.find('\\', s + 1))
+            if (!otherFolders.count(name.substr(0, s))) return name.substr(0, s + 1);
+        return name;
+    };
+    std::set<Row> rows;
+    for (const auto& f : leftFiles) {
+        if (f.first.compare(0, 5, ".git\\") == 0) continue;
+        const std::string name = rowName(f.first, rightFolders);
+        const auto other = rightFiles.find(name);
+        if (other != rightFiles.end()) rows.insert(Row{name, name, f.second != other->second});
+        else rows.insert(Row{name, "-", true});
     }
-    std::sort(expected.begin(), expected.end());
+    for (const auto& f : rightFiles) {
+        if (f.first.compare(0, 5, ".git\\") == 0) continue;
+        const std::string name = rowName(f.first, leftFolders);
+        if (!leftFiles.count(name)) rows.insert(Row{"-", name, true});
+    }
+    const std::vector<Row> expected(rows.begin(), rows.end());
+    // A file and a folder of one name may share a row (by name, as in a
+    // one-level list) or not, by the sort key: counted as two findings.
+    auto findings = [](std::vector<Row> got) {
+        std::vector<Row> out;
+        for (const Row& r : got) {
+            if (r.left != "-" && r.right != "-" && r.left != r.right) {
+                out.push_back(Row{r.left, "-", true});
+                out.push_back(Row{"-", r.right, true});
+            } else {
+                out.push_back(r);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
 
     for (int sortMode : {kSortName, kSortDate, kSortSize}) {
         SCOPED_TRACE(sortMode);
@@ -281,9 +315,7 @@ TEST(TreeCompare, RowsMatchALiteralWalkOfBothTrees) {
         settings.SortMode = sortMode;
         Comparison c(t.left, t.right, settings);
         ASSERT_EQ(c.status, 0);
-        std::vector<Row> got = c.result();
-        std::sort(got.begin(), got.end());
-        EXPECT_EQ(got, expected);
+        EXPECT_EQ(findings(c.result()), expected);
         EXPECT_EQ(c.list(c.left).filteredCount, 1) << ".git counts once";
         EXPECT_EQ(c.list(c.right).filteredCount, 1);
     }
