@@ -137,8 +137,9 @@ int LineFilterSet::check(bool caseless, std::string& message) const {
                                                          "\" has an empty regular expression";
             return kBad;
         }
+        // Checking needs the pattern parsed, not compiled to machine code.
         Regex regex;
-        if (regex.compile(f.pattern, caseless, message) != Regex::kOk) {
+        if (regex.compile(f.pattern, caseless, message, false) != Regex::kOk) {
             if (message.empty()) message = "Not enough memory for the regular expression " + describe(f);
             return kBad;
         }
@@ -219,6 +220,9 @@ bool FilterMatcher::parseReplacement(const std::string& r, int groups, const std
     return true;
 }
 
+// How many of a set's patterns are compiled to machine code.
+constexpr size_t kMachineCodePatterns = 256;
+
 int FilterMatcher::build(const LineFilterSet& set, int side, bool caseless, std::string& message) {
     ignores_.clear();
     substitutions_.clear();
@@ -228,9 +232,13 @@ int FilterMatcher::build(const LineFilterSet& set, int side, bool caseless, std:
     for (const Filter& f : set.filters)
         if (f.enabled && (f.kind == FilterKind::Ignore || (f.sides & bit))) enabled.filters.push_back(f);
     if (enabled.check(caseless, message) != LineFilterSet::kOk) return LineFilterSet::kBad;
-    for (const Filter& f : enabled.filters) {
+    for (size_t i = 0; i < enabled.filters.size(); ++i) {
+        const Filter& f = enabled.filters[i];
+        // Machine code pays for itself on the first few hundred patterns; past
+        // them each one's own executable pages cost more than they save (a
+        // 100,000-line filter file took minutes to load under Wine).
         Regex regex;
-        if (regex.compile(f.pattern, caseless, message) != Regex::kOk) {
+        if (regex.compile(f.pattern, caseless, message, i < kMachineCodePatterns) != Regex::kOk) {
             ignores_.clear();
             substitutions_.clear();
             if (message.empty()) message = "Not enough memory for the regular expression " + describe(f);

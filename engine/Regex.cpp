@@ -55,7 +55,7 @@ void Regex::makeMatchData() {
     if (m->data) match_ = std::move(m);
 }
 
-int Regex::compile(const std::string& pattern, bool caseless, std::string& error) {
+int Regex::compile(const std::string& pattern, bool caseless, std::string& error, bool toMachineCode) {
     code_.reset();
     match_.reset();
     pattern_ = pattern;
@@ -82,10 +82,10 @@ int Regex::compile(const std::string& pattern, bool caseless, std::string& error
                 reinterpret_cast<const char*>(reason) + " at " + offset;
         return kInvalid;
     }
-    // Where the library has a just-in-time compiler (Debian's native
-    // package does), matching runs compiled; the match limit holds there
-    // too. Without one (the Win32 build) the interpreter runs.
-    (void)pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);
+    // Where the library has a just-in-time compiler, matching runs
+    // compiled; the match limit holds there too. Without one the
+    // interpreter runs.
+    if (toMachineCode) (void)pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);
     code->context = pcre2_match_context_create(nullptr);
     if (!code->context) return kNoMemory;
     pcre2_set_match_limit(code->context, kMatchLimit);

@@ -42,8 +42,12 @@ public:
     // Compiles the pattern (UTF-8). kOk; kEmptyPattern; kInvalid with error
     // set to "<pattern> is not a valid regular expression: <reason> at
     // <offset>" (the offset counts bytes of the pattern); kNoMemory. A
-    // failure leaves the expression uncompiled.
-    [[nodiscard]] int compile(const std::string& pattern, bool caseless, std::string& error);
+    // failure leaves the expression uncompiled. With toMachineCode the
+    // library's just-in-time compiler also runs where it has one: faster
+    // matching for a cost per pattern (pages of executable memory of its own),
+    // worth it for an expression that will match many lines.
+    [[nodiscard]] int compile(const std::string& pattern, bool caseless, std::string& error,
+                              bool toMachineCode = true);
     bool compiled() const { return code_ != nullptr; }
     const std::string& pattern() const { return pattern_; }
     // Capturing groups of the pattern (0 when not compiled).

@@ -35,18 +35,6 @@ std::set<std::string>& liveTemporaries() {
     return live;
 }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // Names under which the system keeps devices and processes (/dev/null,
 // /dev/stdout, /proc/self/fd/1, also reached through Wine's drive of the
 // root): never a place to create a file in.
@@ -125,7 +113,7 @@ void SafeWriter::removeLeftovers(const std::string& target) {
         if (name.size() != prefix.size() + 3) continue;
 #ifdef _WIN32
         // Names differ only in letter case there when they are one.
-        if (!sameIgnoringCase(name.substr(0, prefix.size()), prefix)) continue;
+        if (!sameNameIgnoringCase(name.substr(0, prefix.size()), prefix)) continue;
 #else
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
 #endif
@@ -158,7 +146,7 @@ void SafeWriter::keep(const char* path) {
 
 bool SafeWriter::isKept(const std::string& name, const platform::FileIdentity* identity) const {
     for (const std::string& kept : keptNames_)
-        if (sameIgnoringCase(kept, name)) return true;
+        if (sameNameIgnoringCase(kept, name)) return true;
     if (identity)
         for (const platform::FileIdentity& kept : keptFiles_)
             if (platform::sameFile(kept, *identity)) return true;

@@ -9,18 +9,6 @@
 
 namespace {
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The source's name without its extension, or the whole name where the
 // extension is all there is (a dotfile).
 std::string backupStem(const char* source) {
@@ -55,7 +43,7 @@ void SaveSession::closeKeptSources() {
 
 bool SaveSession::isKept(const std::string& name, const platform::FileIdentity* identity) const {
     for (const Kept& k : kept_) {
-        if (sameIgnoringCase(k.name, name)) return true;
+        if (sameNameIgnoringCase(k.name, name)) return true;
         if (identity && k.exists && platform::sameFile(k.identity, *identity)) return true;
     }
     return false;
@@ -76,7 +64,7 @@ int SaveSession::chooseBackup(const char* source, std::string& backup, bool& pas
         const std::string candidate = stem + ext;
         // The source's own name is the reason for the next name, not a
         // collision (a ".BAK" source keeps its old text as ".$RK").
-        if (sameIgnoringCase(candidate, source)) continue;
+        if (sameNameIgnoringCase(candidate, source)) continue;
         platform::FileIdentity there;
         const platform::NameKind kind = platform::os().nameKind(candidate.c_str());
         const bool exists = kind != platform::NameKind::Free && platform::os().fileIdentity(candidate.c_str(), there);

@@ -11,7 +11,7 @@ packages=(cmake g++ make python3 googletest libgtest-dev
           cups printer-driver-cups-pdf libcups2:i386 poppler-utils unicode-data
           chromium git patch diffutils file fonts-dejavu-core
           fonts-noto-cjk fonts-symbola
-          libpcre2-dev dpkg-dev)
+          libpcre2-dev libpcre2-dev:i386 dpkg-dev bzip2 xz-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/Platform.h"
 #include "strings/DirEntry.h"
@@ -152,3 +153,7 @@ public:
     platform::FileIdentity snapshotIdentity;  // with hasSnapshotIdentity
     bool hasSnapshotIdentity = false;
 };
+
+// Whether two names are the same apart from the letter case of a to z, as
+// the system's file names compare on Windows.
+bool sameNameIgnoringCase(const std::string& a, const std::string& b);

@@ -157,9 +157,16 @@ private:
 // trees hold the same files, the comparison (by contents) shows no
 // differing row, and diff -r finds nothing.
 TEST(FolderSync, AfterASyncTheTwoSidesCompareEqual) {
+#ifdef _WIN32
+    // Every file operation costs milliseconds under Wine: one tree pair a
+    // case there, three natively.
+    const unsigned seeds = 1;
+#else
+    const unsigned seeds = 3;
+#endif
     for (const bool wholeTree : {false, true}) {
         for (const int target : {kRightSide, kLeftSide}) {
-            for (unsigned seed = 1; seed <= 3; ++seed) {
+            for (unsigned seed = 1; seed <= seeds; ++seed) {
                 SCOPED_TRACE("tree " + std::to_string(wholeTree) + " target " + std::to_string(target) +
                              " seed " + std::to_string(seed));
                 TempDir dir;
